@@ -1,0 +1,300 @@
+// Connection worker and URL splitting (see Connection.h for the overall design).
+#include "Connection.h"
+
+#include <process.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// The upload body: zero bytes, sent again and again. Read-only, so every
+// upload connection can share it.
+const char UploadZeros[SendBufferBytes] = {};
+
+// Copies the characters in [from, to) into dst, cut to dstSize - 1.
+void CopyRange(char* dst, unsigned dstSize, const char* from, const char* to) {
+    if (to <= from) {
+        dst[0] = '\0';
+        return;
+    }
+    CopyBounded(dst, dstSize, static_cast<unsigned>(to - from), from);
+}
+
+void FileOfPath(UrlParts* out) {
+    const char* slash = strrchr(out->path, '/');
+    CopyBounded(out->file, sizeof out->file, 0, slash ? slash + 1 : out->path);
+}
+
+bool IsDottedQuad(const char* host) {
+    int dots = 0;
+    for (const char* c = host; *c; ++c) {
+        if (*c == '.')
+            ++dots;
+        else if (*c < '0' || *c > '9')
+            return false;
+    }
+    return dots == 3;
+}
+
+const char* DefaultPort(const char* scheme) {
+    if (_stricmp(scheme, "https") == 0)
+        return "443";
+    if (_stricmp(scheme, "ftp") == 0)
+        return "21";
+    if (_stricmp(scheme, "uxm") == 0)
+        return "9000";
+    if (_stricmp(scheme, "col") == 0)
+        return "8611";
+    return "80";
+}
+
+// Appends one formatted line to the request, cut to the room left.
+void AppendLine(char* buf, int bufSize, int* len, const char* fmt, ...) {
+    int room = bufSize - *len;
+    if (room <= 1)
+        return;
+    va_list ap;
+    va_start(ap, fmt);
+    int n = vsnprintf(buf + *len, room, fmt, ap);
+    va_end(ap);
+    if (n < 0)
+        return;
+    *len += (n >= room) ? room - 1 : n;
+}
+
+void SetIntOption(SOCKET s, int option, int value) {
+    setsockopt(s, SOL_SOCKET, option, reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// Receives or sends until the connection's own clock reaches the phase
+// length, the peer stops, or the phase is retired.
+void Transfer(SOCKET s, PhaseBlock* phase, int i) {
+    char* receiveBuffer = nullptr;
+    if (!phase->isUpload) {
+        receiveBuffer = new (std::nothrow) char[ReceiveBufferBytes];
+        if (!receiveBuffer)
+            return;
+    }
+    const DWORD start = timeGetTime();
+    const DWORD limit = static_cast<DWORD>(phase->phaseSeconds > 0 ? phase->phaseSeconds : 0);
+    while ((timeGetTime() - start) / 1000 < limit &&
+           !phase->retired.load(std::memory_order_relaxed)) {
+        int moved = phase->isUpload ? send(s, UploadZeros, SendBufferBytes, 0)
+                                    : recv(s, receiveBuffer, ReceiveBufferBytes, 0);
+        if (moved < 1)
+            break;
+        phase->ConnectionBytes[i].fetch_add(static_cast<uint64_t>(moved),
+                                            std::memory_order_relaxed);
+    }
+    delete[] receiveBuffer;
+}
+
+}  // namespace
+
+char* TrimSpaces(char* text) {
+    if (!text)
+        return text;
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    size_t len = strlen(text);
+    while (len > 0 && blank(text[len - 1])) text[--len] = '\0';
+    size_t lead = 0;
+    while (lead < len && blank(text[lead])) ++lead;
+    if (lead > 0)
+        memmove(text, text + lead, len - lead + 1);
+    return text;
+}
+
+int CopyBounded(char* dst, unsigned dstSize, unsigned count, const char* src) {
+    if (!dst || !src || dstSize == 0)
+        return 0;
+    unsigned limit = count == 0 ? dstSize : count;
+    unsigned n = 0;
+    while (src[n] != '\0' && n < limit && n + 1 < dstSize) {
+        dst[n] = src[n];
+        ++n;
+    }
+    dst[n] = '\0';
+    return static_cast<int>(n);
+}
+
+int SplitUrl(const char* url, UrlParts* out) {
+    if (!url || !out)
+        return -1;
+    memset(out, 0, sizeof *out);
+    strcpy(out->scheme, "http");
+    strcpy(out->path, "/");
+
+    char local[512];
+    CopyBounded(local, sizeof local, 0, url);
+    char* p = TrimSpaces(local);
+
+    const char* h;
+    const char* sep;
+    size_t sepLen;
+    const char* mark;
+    if (p[0] == '[') {
+        out->family = AF_INET6;
+        h = p + 1;
+        sep = strstr(h, "]:");
+        sepLen = 2;
+    } else if ((mark = strstr(p, "://[")) != nullptr) {
+        out->family = AF_INET6;
+        CopyRange(out->scheme, sizeof out->scheme, p, mark);
+        h = mark + 4;
+        sep = strstr(h, "]:");
+        sepLen = 2;
+    } else if ((mark = strstr(p, "://")) != nullptr) {
+        CopyRange(out->scheme, sizeof out->scheme, p, mark);
+        h = mark + 3;
+        sep = strchr(h, ':');
+        sepLen = 1;
+    } else {
+        h = p;
+        sep = strchr(h, ':');
+        sepLen = 1;
+    }
+
+    const char* s = strchr(h, '/');
+    if (sep && (!s || s > sep)) {
+        CopyRange(out->host, sizeof out->host, h, sep);
+        const char* portText = sep + sepLen;
+        const char* slash = strchr(portText, '/');
+        if (slash) {
+            CopyRange(out->port, sizeof out->port, portText, slash);
+            CopyBounded(out->path, sizeof out->path, 0, slash);
+            FileOfPath(out);
+        } else {
+            CopyBounded(out->port, sizeof out->port, 0, portText);
+        }
+    } else if (s) {
+        CopyRange(out->host, sizeof out->host, h, s);
+        CopyBounded(out->path, sizeof out->path, 0, s);
+        FileOfPath(out);
+    } else {
+        CopyBounded(out->host, sizeof out->host, 0, h);
+    }
+
+    if (out->family == AF_INET6) {
+        char* bracket = strrchr(out->host, ']');
+        if (bracket)
+            *bracket = '\0';
+    } else if (out->host[0] != '\0' && IsDottedQuad(out->host)) {
+        out->family = AF_INET;
+    }
+
+    if (out->port[0] == '\0')
+        strcpy(out->port, DefaultPort(out->scheme));
+    if (out->file[0] == '\0' &&
+        (_stricmp(out->scheme, "http") == 0 || _stricmp(out->scheme, "https") == 0))
+        strcpy(out->file, "index.html");
+    return 0;
+}
+
+int BindLocalAddress(const char* address, SOCKET s) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = 0;
+    local.sin_addr.s_addr = inet_addr(address ? address : "");
+    return bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local);
+}
+
+int BuildRequest(const UrlParts& url, int isUpload, char* buf, int bufSize) {
+    if (!buf || bufSize <= 0)
+        return 0;
+    int len = 0;
+    buf[0] = '\0';
+    AppendLine(buf, bufSize, &len, "%s %s HTTP/1.1\r\n", isUpload ? "POST" : "GET", url.path);
+    if (atoi(url.port) == 80)
+        AppendLine(buf, bufSize, &len, "Host: %s\r\n", url.host);
+    else
+        AppendLine(buf, bufSize, &len, "Host: %s:%s\r\n", url.host, url.port);
+    AppendLine(buf, bufSize, &len,
+               "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; "
+               "Trident/5.0);\r\n");
+    AppendLine(buf, bufSize, &len, "Accept: */*\r\n");
+    AppendLine(buf, bufSize, &len, "Accept-Encoding: gzip, deflate\r\n");
+    AppendLine(buf, bufSize, &len, "Connection: close\r\n");
+    if (isUpload) {
+        AppendLine(buf, bufSize, &len, "Content-Type: application/x-www-form-urlencoded\r\n");
+        AppendLine(buf, bufSize, &len, "Content-Length: %d\r\n", UploadDeclaredLength);
+    }
+    AppendLine(buf, bufSize, &len, "\r\n");
+    return len;
+}
+
+PhaseBlock::PhaseBlock() {
+    for (int i = 0; i < MaxConnections; ++i) {
+        ConnectionBytes[i].store(0, std::memory_order_relaxed);
+        ConnectionFinished[i].store(0, std::memory_order_relaxed);
+    }
+}
+
+void PhaseBlock::Release() {
+    if (refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete this;
+}
+
+unsigned __stdcall HttpConnectionThread(void* param) {
+    auto* cell = static_cast<ConnectionCell*>(param);
+    const int i = cell->index;
+    PhaseBlock* phase = cell->phase;
+    delete cell;
+    if (i < 0 || i >= MaxConnections) {
+        phase->Release();
+        return 0;
+    }
+    phase->ConnectionBytes[i].store(0, std::memory_order_relaxed);
+    phase->ConnectionFinished[i].store(0, std::memory_order_relaxed);
+
+    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    if (s != INVALID_SOCKET) {
+        if (phase->bindAddress0[0] != '\0' && phase->bindAddress1[0] != '\0')
+            BindLocalAddress(i % 2 == 0 ? phase->bindAddress0 : phase->bindAddress1, s);
+        SetIntOption(s, SO_SNDTIMEO, ConnectionTimeoutMs);
+        SetIntOption(s, SO_RCVTIMEO, ConnectionTimeoutMs);
+        SetIntOption(s, SO_RCVBUF, ReceiveBufferBytes);
+        SetIntOption(s, SO_SNDBUF, SendBufferBytes);
+
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(static_cast<u_short>(atoi(phase->url.port)));
+        server.sin_addr.s_addr = i < 8 ? phase->primaryTarget : phase->secondaryTarget;
+        // A connect that outlived its phase sends nothing: its request would
+        // only load the line under the next phase.
+        if (connect(s, reinterpret_cast<const sockaddr*>(&server), sizeof server) == 0 &&
+            !phase->retired.load(std::memory_order_relaxed)) {
+            char request[RequestBufferBytes];
+            int len = BuildRequest(phase->url, phase->isUpload, request, sizeof request);
+            if (send(s, request, len, 0) == len)
+                Transfer(s, phase, i);
+        }
+        closesocket(s);
+    }
+    phase->ConnectionFinished[i].store(1, std::memory_order_release);
+    phase->Release();
+    return 0;
+}
+
+bool StartConnection(PhaseBlock* phase, int index) {
+    if (!phase || index < 0 || index >= MaxConnections)
+        return false;
+    auto* cell = new (std::nothrow) ConnectionCell{index, phase};
+    if (!cell) {
+        phase->ConnectionFinished[index].store(1);
+        return false;
+    }
+    phase->AddRef();
+    uintptr_t thread = _beginthreadex(nullptr, 0, HttpConnectionThread, cell, 0, nullptr);
+    if (thread == 0) {
+        delete cell;
+        phase->ConnectionFinished[index].store(1);
+        phase->Release();
+        return false;
+    }
+    CloseHandle(reinterpret_cast<HANDLE>(thread));
+    return true;
+}

@@ -1,0 +1,232 @@
+// The measurement run (see Measure.h for the overall design).
+//
+// A phase: set-up (URL split and checked, host resolved, fresh counters), the
+// connections started, then up to PhaseSeconds ticks of one second each. A
+// tick sums the counters of the phase's connections, turns the bytes moved
+// since the previous tick into Mbit/s over the time really elapsed, reports it
+// and offers it to the sample store. When every connection has ended the phase
+// ends after that tick. The run is download, a second's pause, then upload.
+//
+// The download connections are not waited for. Each phase has its own counter
+// block, so a download connection still blocked when the upload starts can
+// only ever write to the download phase's counters.
+#include "Measure.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
+std::atomic<int32_t> PhaseSeconds{DefaultPhaseSeconds};
+std::atomic<int32_t> IsUploadPhase{0};
+char CurrentUrl[512];
+UrlParts PrimaryUrlParts;
+UrlParts SecondaryUrlParts;
+uint32_t PrimaryTarget;
+uint32_t SecondaryTarget;
+char BindAddress0[16];
+char BindAddress1[16];
+
+double SampleStore::Samples[SampleCount];
+
+namespace {
+
+// The current phase's block; the store holds one reference on it.
+std::atomic<PhaseBlock*> CurrentBlock{nullptr};
+
+constexpr double SampleFloorMbps = 1e-5;
+constexpr int MinimumGoodSamples = 4;
+// An upload phase that ended within its first ticks has no result.
+constexpr int MinimumUploadTicks = 3;
+
+bool UrlUsable(const UrlParts& parts) {
+    int port = atoi(parts.port);
+    return parts.host[0] != '\0' && parts.path[0] != '\0' && port >= 1 && port <= 65535;
+}
+
+bool Resolve(const char* host, uint32_t* address) {
+    hostent* answer = gethostbyname(host);
+    if (!answer || answer->h_addrtype != AF_INET || !answer->h_addr_list || !answer->h_addr_list[0])
+        return false;
+    memcpy(address, answer->h_addr_list[0], sizeof *address);
+    return true;
+}
+
+// Common set-up of both phases. Returns 0, -1 (URL unusable) or -2 (no answer);
+// on success *resolved holds the host's first address.
+int SetUpPhase(const char* url, int upload, int requested, int* n, uint32_t* resolved) {
+    CopyBounded(CurrentUrl, sizeof CurrentUrl, 0, url);
+    PhaseSeconds.store(DefaultPhaseSeconds);
+    IsUploadPhase.store(upload);
+    *n = requested < 0 ? 0 : (requested > MaxConnections ? MaxConnections : requested);
+    SampleStore::Reset();
+    SplitUrl(CurrentUrl, &PrimaryUrlParts);
+    if (!UrlUsable(PrimaryUrlParts))
+        return -1;
+    if (!Resolve(PrimaryUrlParts.host, resolved))
+        return -2;
+    return 0;
+}
+
+// Hands the phase's parameters to its block and starts its connections.
+PhaseBlock* StartPhase(int n) {
+    PhaseBlock* phase = SampleStore::Current();
+    phase->phaseSeconds = PhaseSeconds.load();
+    phase->isUpload = IsUploadPhase.load();
+    phase->url = PrimaryUrlParts;
+    phase->primaryTarget = PrimaryTarget;
+    phase->secondaryTarget = SecondaryTarget;
+    CopyBounded(phase->bindAddress0, sizeof phase->bindAddress0, 0, BindAddress0);
+    CopyBounded(phase->bindAddress1, sizeof phase->bindAddress1, 0, BindAddress1);
+    for (int i = 0; i < n; ++i) StartConnection(phase, i);
+    return phase;
+}
+
+void Report(const MeasureJob* job, int32_t code, double mbps) {
+    if (job->callback)
+        job->callback(code, RateToReport(mbps));
+}
+
+// The ticks of one phase; returns the tick counter at the end of the loop.
+int RunTicks(const MeasureJob* job, PhaseBlock* phase, int n, int32_t code) {
+    bool started = false;
+    DWORD lastTime = 0;
+    uint64_t lastBytes = 0;
+    int tick = 0;
+    while (tick < PhaseSeconds.load()) {
+        if (!started) {
+            lastTime = timeGetTime();
+            started = true;
+        }
+        Sleep(1000);
+        uint64_t total = 0;
+        int done = 0;
+        for (int i = 0; i < n; ++i) {
+            total += phase->ConnectionBytes[i].load(std::memory_order_relaxed);
+            if (phase->ConnectionFinished[i].load(std::memory_order_acquire) == 1)
+                ++done;
+        }
+        DWORD now = timeGetTime();
+        // The clock wraps every 49.7 days: the unsigned difference stays right.
+        uint64_t micros = static_cast<uint64_t>(static_cast<DWORD>(now - lastTime)) * 1000u;
+        double rate = 0.0;
+        if (micros > 0)
+            rate = static_cast<double>(total - lastBytes) * 8.0 * RateOverheadFactor /
+                   static_cast<double>(micros);
+        Report(job, code, rate);
+        SampleStore::Insert(rate);
+        lastTime = now;
+        lastBytes = total;
+        if (done == n)
+            break;
+        ++tick;
+    }
+    return tick;
+}
+
+}  // namespace
+
+int32_t RateToReport(double mbps) {
+    double kbps = std::trunc(mbps * 1000.0);
+    if (!(kbps == kbps))
+        return 0;  // NaN
+    if (kbps >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (kbps <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(kbps);
+}
+
+void SampleStore::Reset() {
+    for (double& s : Samples) s = 0.0;
+    PhaseBlock* fresh = new (std::nothrow) PhaseBlock();
+    if (!fresh) {
+        // Out of memory: keep the old block; zeroing it is the best left to do.
+        PhaseBlock* keep = Current();
+        for (int i = 0; i < MaxConnections; ++i) {
+            keep->ConnectionBytes[i].store(0);
+            keep->ConnectionFinished[i].store(0);
+        }
+        return;
+    }
+    PhaseBlock* old = CurrentBlock.exchange(fresh);
+    if (old) {
+        old->retired.store(1);
+        old->Release();
+    }
+}
+
+PhaseBlock* SampleStore::Current() {
+    PhaseBlock* block = CurrentBlock.load();
+    if (!block) {
+        Reset();
+        block = CurrentBlock.load();
+    }
+    return block;
+}
+
+void SampleStore::Insert(double x) {
+    int smallest = 0;
+    for (int i = 1; i < SampleCount; ++i)
+        if (Samples[i] < Samples[smallest])
+            smallest = i;
+    if (x > Samples[smallest])
+        Samples[smallest] = x;
+}
+
+double SampleStore::Average() {
+    double sum = 0.0;
+    int count = 0;
+    for (double s : Samples) {
+        if (s > SampleFloorMbps) {
+            sum += s;
+            ++count;
+        }
+    }
+    return count >= MinimumGoodSamples ? sum / count : 0.0;
+}
+
+unsigned __stdcall MeasureThread(void* param) {
+    auto* job = static_cast<MeasureJob*>(param);
+    if (!job)
+        return static_cast<unsigned>(-1);
+    WSADATA wsa;
+    WSAStartup(0x202, &wsa);
+
+    // Download phase.
+    int n = 0;
+    uint32_t address = 0;
+    int rc = SetUpPhase(job->downloadUrl, 0, job->downloadConnections, &n, &address);
+    if (rc != 0)
+        return static_cast<unsigned>(rc);
+    PrimaryTarget = SecondaryTarget = address;
+
+    // A second server takes connections 8 and above; any failure here leaves
+    // them on the primary server, silently.
+    if (job->downloadUrl2[0] != '\0') {
+        SplitUrl(job->downloadUrl2, &SecondaryUrlParts);
+        uint32_t second = 0;
+        if (SecondaryUrlParts.host[0] != '\0' && SecondaryUrlParts.path[0] != '\0' &&
+            atoi(SecondaryUrlParts.port) > 0 && Resolve(SecondaryUrlParts.host, &second))
+            SecondaryTarget = second;
+    }
+
+    PhaseBlock* phase = StartPhase(n);
+    RunTicks(job, phase, n, DownloadRate);
+    job->downloadMbps = SampleStore::Average();
+    Report(job, DownloadDone, job->downloadMbps);
+
+    Sleep(1000);
+
+    // Upload phase: the host must resolve, but the connections go to the
+    // servers of the download phase (both URLs of a server share its host).
+    rc = SetUpPhase(job->uploadUrl, 1, job->uploadConnections, &n, &address);
+    if (rc != 0)
+        return static_cast<unsigned>(rc);
+    phase = StartPhase(n);
+    int ticks = RunTicks(job, phase, n, UploadRate);
+    job->uploadMbps = ticks > MinimumUploadTicks ? SampleStore::Average() : 0.0;
+    Report(job, UploadDone, job->uploadMbps);
+    return 0;
+}

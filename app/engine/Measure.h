@@ -1,0 +1,80 @@
+// The measurement run: one thread measures the download rate and then the
+// upload rate of the line against a speed-test server. Each phase starts up to
+// 32 connections (Connection.h), lets them run for PhaseSeconds seconds, and
+// once a second sums the bytes they have moved into a one-second rate. The ten
+// best one-second rates are kept (SampleStore); their mean is the phase's
+// result. Every rate is reported through the job's callback as kbit/s.
+#pragma once
+
+#include "Connection.h"
+
+#include <atomic>
+
+// Receives the progress reports on the measurement thread; the result is ignored.
+using MeasureProgressFn = int (*)(int32_t code, int32_t value);
+
+// What the start of a test hands to the measurement thread. One process-wide
+// record, reused by every test.
+struct MeasureJob {
+    MeasureProgressFn callback;
+    char downloadUrl[512];
+    char uploadUrl[512];
+    char downloadUrl2[512];  // a second download server, or empty
+    char uploadUrl2[512];    // never read by the run
+    int32_t downloadConnections;
+    int32_t uploadConnections;
+    int32_t reserved;
+    double downloadMbps;
+    double uploadMbps;
+};
+
+// The first argument of the progress callback.
+enum MeasureCode : int32_t {
+    DownloadRate = 16,  // after every tick of the download phase
+    UploadRate = 32,    // after every tick of the upload phase
+    DownloadDone = 48,  // end of the download phase: downloadMbps
+    UploadDone = 64,    // end of the upload phase: uploadMbps
+};
+
+// Each rate counts every byte moved in the second, scaled by this factor for
+// the protocol overhead below the payload.
+constexpr double RateOverheadFactor = 1.0373;
+constexpr int DefaultPhaseSeconds = 15;
+constexpr int SampleCount = 10;
+
+// Engine state, process-wide and reused by every run. The measurement thread
+// (or the start of a test, for the bind addresses) writes these before the
+// connections of a phase start; the connections read their own copy (PhaseBlock).
+extern std::atomic<int32_t> PhaseSeconds;
+extern std::atomic<int32_t> IsUploadPhase;
+extern char CurrentUrl[512];
+extern UrlParts PrimaryUrlParts;
+extern UrlParts SecondaryUrlParts;
+extern uint32_t PrimaryTarget;    // network byte order; connections 0 to 7
+extern uint32_t SecondaryTarget;  // network byte order; connections 8 and above
+extern char BindAddress0[16];
+extern char BindAddress1[16];
+
+// The counters and flags of the current phase, and the phase's one-second samples.
+struct SampleStore {
+    static double Samples[SampleCount];
+
+    // Clears the samples and gives the next phase fresh counters and flags.
+    static void Reset();
+    // Keeps the ten largest rates: replaces the first of the smallest samples
+    // when x is strictly greater.
+    static void Insert(double x);
+    // Mean of the samples above 1e-5 Mbit/s when there are four or more, else 0.0.
+    static double Average();
+
+    // The current phase's counters (never null after the first Reset).
+    static PhaseBlock* Current();
+};
+
+// Thread procedure (started detached with _beginthreadex, argument a MeasureJob*).
+// 0 after both phases; -1 when a phase's URL is unusable; -2 when its host does
+// not resolve.
+unsigned __stdcall MeasureThread(void* job);
+
+// Converts a rate in Mbit/s to the callback's kbit/s value (truncated toward zero).
+int32_t RateToReport(double mbps);

@@ -1,0 +1,301 @@
+// URL splitting, the request a connection sends, and one connection against
+// real loopback peers that behave in the ways a line can.
+#include "Measure.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "LoopbackFixtures.h"
+
+namespace {
+
+struct SplitCase {
+    const char* url;
+    int family;
+    const char* scheme;
+    const char* host;
+    const char* port;
+    const char* path;
+    const char* file;
+};
+
+TEST(SplitUrl, Table) {
+    const SplitCase cases[] = {
+        {"http://speed.example.net:12347/shmfile/2000", 0, "http", "speed.example.net", "12347",
+         "/shmfile/2000", "2000"},
+        {"http://speed.example.net/shmfile/2000", 0, "http", "speed.example.net", "80",
+         "/shmfile/2000", "2000"},
+        {"https://a.b/x", 0, "https", "a.b", "443", "/x", "x"},
+        {"HTTPS://h", 0, "HTTPS", "h", "443", "/", "index.html"},
+        {"ftp://a/x", 0, "ftp", "a", "21", "/x", "x"},
+        {"uxm://a", 0, "uxm", "a", "9000", "/", ""},
+        {"COL://a/", 0, "COL", "a", "8611", "/", ""},
+        {"http://host/a:b", 0, "http", "host", "80", "/a:b", "a:b"},
+        {"http://10.1.2.3:8080/x", AF_INET, "http", "10.1.2.3", "8080", "/x", "x"},
+        {"10.1.2/x", 0, "http", "10.1.2", "80", "/x", "x"},
+        {"10.1.2.3a/x", 0, "http", "10.1.2.3a", "80", "/x", "x"},
+        {"1.2.3.4.5", 0, "http", "1.2.3.4.5", "80", "/", "index.html"},
+        {"[::1]:8080/p/q", AF_INET6, "http", "::1", "8080", "/p/q", "q"},
+        {"http://[fe80::1]/x", AF_INET6, "http", "fe80::1", "80", "/x", "x"},
+        {"http://[fe80::1]:81", AF_INET6, "http", "fe80::1", "81", "/", "index.html"},
+        {"  \t http://h:1/p \r\n", 0, "http", "h", "1", "/p", "p"},
+        {"abcdefgh://h/x", 0, "abcde", "h", "80", "/x", "x"},
+        {"host", 0, "http", "host", "80", "/", "index.html"},
+        {"http://h:123456/x", 0, "http", "h", "12345", "/x", "x"},
+        {"http://h:8080", 0, "http", "h", "8080", "/", "index.html"},
+        {"http://h:/x", 0, "http", "h", "80", "/x", "x"},
+        {"", 0, "http", "", "80", "/", "index.html"},
+    };
+    for (const SplitCase& c : cases) {
+        SCOPED_TRACE(c.url);
+        UrlParts u;
+        ASSERT_EQ(0, SplitUrl(c.url, &u));
+        EXPECT_EQ(c.family, u.family);
+        EXPECT_STREQ(c.scheme, u.scheme);
+        EXPECT_STREQ(c.host, u.host);
+        EXPECT_STREQ(c.port, u.port);
+        EXPECT_STREQ(c.path, u.path);
+        EXPECT_STREQ(c.file, u.file);
+    }
+    UrlParts u;
+    EXPECT_EQ(-1, SplitUrl(nullptr, &u));
+    EXPECT_EQ(-1, SplitUrl("http://h/", nullptr));
+}
+
+TEST(SplitUrl, LongPiecesAreCutAndTerminated) {
+    std::string longHost(100, 'h'), longPath(400, 'p');
+    UrlParts u;
+    ASSERT_EQ(0, SplitUrl(("http://" + longHost + ":80/" + longPath).c_str(), &u));
+    EXPECT_EQ(63u, strlen(u.host));
+    EXPECT_EQ(255u, strlen(u.path));
+    EXPECT_EQ(254u, strlen(u.file));
+    // A URL beyond the 511 characters kept is cut, never overrun.
+    std::string huge = "http://h/" + std::string(5000, 'x');
+    ASSERT_EQ(0, SplitUrl(huge.c_str(), &u));
+    EXPECT_STREQ("h", u.host);
+    EXPECT_EQ(255u, strlen(u.path));
+}
+
+TEST(TrimSpaces, Table) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{"  a b \t\r\n", "a b"}, {"", ""}, {" \t\r\n ", ""}, {"x", "x"}, {"\nx y", "x y"}};
+    for (const auto& c : cases) {
+        char buf[32];
+        strcpy(buf, c.in);
+        EXPECT_EQ(buf, TrimSpaces(buf));
+        EXPECT_STREQ(c.out, buf) << '"' << c.in << '"';
+    }
+    EXPECT_EQ(nullptr, TrimSpaces(nullptr));
+}
+
+TEST(CopyBounded, Table) {
+    const struct {
+        unsigned dstSize, count;
+        const char* src;
+        const char* out;
+        int copied;
+    } cases[] = {
+        {8, 0, "hello world", "hello w", 7},
+        {8, 3, "hello", "hel", 3},
+        {8, 10, "hi", "hi", 2},
+        {1, 0, "abc", "", 0},
+        {8, 20, "0123456789", "0123456", 7},
+    };
+    for (const auto& c : cases) {
+        char dst[16];
+        memset(dst, '#', sizeof dst);
+        EXPECT_EQ(c.copied, CopyBounded(dst, c.dstSize, c.count, c.src));
+        EXPECT_STREQ(c.out, dst);
+        EXPECT_EQ('#', dst[c.dstSize]) << "wrote past the destination";
+    }
+    char dst[4] = "ab";
+    EXPECT_EQ(0, CopyBounded(nullptr, 4, 0, "x"));
+    EXPECT_EQ(0, CopyBounded(dst, 4, 0, nullptr));
+    EXPECT_STREQ("ab", dst);
+}
+
+const char* const UserAgentLine =
+    "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0);\r\n";
+
+std::string Request(const char* url, int upload) {
+    UrlParts u;
+    SplitUrl(url, &u);
+    char buf[RequestBufferBytes];
+    int len = BuildRequest(u, upload, buf, sizeof buf);
+    return std::string(buf, len);
+}
+
+TEST(BuildRequest, HostRuleAndHeaders) {
+    const std::string common = std::string(UserAgentLine) +
+                               "Accept: */*\r\nAccept-Encoding: gzip, deflate\r\n"
+                               "Connection: close\r\n";
+    EXPECT_EQ("GET /shmfile/2000 HTTP/1.1\r\nHost: s.example\r\n" + common + "\r\n",
+              Request("http://s.example/shmfile/2000", 0));
+    EXPECT_EQ("GET /shmfile/2000 HTTP/1.1\r\nHost: s.example:12347\r\n" + common + "\r\n",
+              Request("http://s.example:12347/shmfile/2000", 0));
+    // The default port of https is not 80, so it is written out.
+    EXPECT_EQ("GET / HTTP/1.1\r\nHost: s.example:443\r\n" + common + "\r\n",
+              Request("https://s.example", 0));
+    EXPECT_EQ("POST /upload HTTP/1.1\r\nHost: s.example\r\n" + common +
+                  "Content-Type: application/x-www-form-urlencoded\r\n"
+                  "Content-Length: 1073741824\r\n\r\n",
+              Request("http://s.example:80/upload", 1));
+}
+
+TEST(BuildRequest, LongestRequestFitsAndSmallBuffersAreCut) {
+    std::string url = "http://" + std::string(63, 'h') + ":65535/" + std::string(254, 'p');
+    std::string r = Request(url.c_str(), 1);
+    EXPECT_EQ(576u, r.size());
+    UrlParts u;
+    SplitUrl(url.c_str(), &u);
+    char small[40];
+    memset(small, '#', sizeof small);
+    int len = BuildRequest(u, 1, small, 32);
+    EXPECT_EQ(31, len);
+    EXPECT_EQ('\0', small[31]);
+    EXPECT_EQ('#', small[32]);
+}
+
+// Runs one connection of a phase to 127.0.0.1:port on this thread.
+struct OneConnection {
+    PhaseBlock* phase = new PhaseBlock();
+    OneConnection(const std::string& url, int upload, int seconds, int index = 0) {
+        SplitUrl(url.c_str(), &phase->url);
+        phase->isUpload = upload;
+        phase->phaseSeconds = seconds;
+        phase->primaryTarget = phase->secondaryTarget = htonl(INADDR_LOOPBACK);
+        phase->AddRef();
+        HttpConnectionThread(new ConnectionCell{index, phase});
+    }
+    ~OneConnection() { phase->Release(); }
+    uint64_t bytes(int i = 0) const { return phase->ConnectionBytes[i].load(); }
+    int finished(int i = 0) const { return phase->ConnectionFinished[i].load(); }
+};
+
+TEST(ConnectionWire, ExactRequestBytesOfDownloadAndUpload) {
+    WSADATA wsa;
+    WSAStartup(0x202, &wsa);
+    const std::string down = fixtures::UniquePath("down/file"), up = fixtures::UniquePath("up");
+    {
+        OneConnection c("http://127.0.0.1:12350" + down, 0, 2);
+        EXPECT_EQ(1, c.finished());
+        EXPECT_EQ(0u, c.bytes()) << "the record server answers nothing";
+    }
+    fixtures::Recorded r = fixtures::RecordedRequests(down);
+    ASSERT_EQ(1, r.count);
+    EXPECT_EQ("GET " + down + " HTTP/1.1\r\nHost: 127.0.0.1:12350\r\n" + UserAgentLine +
+                  "Accept: */*\r\nAccept-Encoding: gzip, deflate\r\nConnection: close\r\n\r\n",
+              r.last);
+
+    {
+        OneConnection c("http://127.0.0.1:12350" + up, 1, 2);
+        EXPECT_EQ(1, c.finished());
+        EXPECT_GT(c.bytes(), 0u);
+    }
+    r = fixtures::RecordedRequests(up);
+    ASSERT_EQ(1, r.count);
+    const std::string head = "POST " + up + " HTTP/1.1\r\nHost: 127.0.0.1:12350\r\n" +
+                             UserAgentLine +
+                             "Accept: */*\r\nAccept-Encoding: gzip, deflate\r\nConnection: "
+                             "close\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                             "Content-Length: 1073741824\r\n\r\n";
+    ASSERT_GT(r.last.size(), head.size());
+    EXPECT_EQ(head, r.last.substr(0, head.size()));
+    const std::string body = r.last.substr(head.size());
+    EXPECT_GE(body.size(), 65536u);
+    EXPECT_EQ(std::string::npos, body.find_first_not_of('\0')) << "the body is zero bytes only";
+}
+
+TEST(ConnectionWire, PeersThatRefuseResetTrickleOrStaySilent) {
+    WSADATA wsa;
+    WSAStartup(0x202, &wsa);
+    {
+        OneConnection c("http://127.0.0.1:12351/shmfile/2000", 0, 15);
+        EXPECT_EQ(1, c.finished());
+        EXPECT_EQ(0u, c.bytes());
+    }
+    {
+        OneConnection c("http://127.0.0.1:12353/shmfile/2000", 0, 15);
+        EXPECT_EQ(1, c.finished());
+        EXPECT_LE(c.bytes(), 1019u) << "bytes counted before the reset stay, nothing more";
+    }
+    {
+        DWORD start = GetTickCount();
+        OneConnection c("http://127.0.0.1:12354/shmfile/2000", 0, 2);
+        EXPECT_EQ(1, c.finished());
+        EXPECT_GE(c.bytes(), 10u);
+        EXPECT_LE(c.bytes(), 40u);
+        EXPECT_LT(GetTickCount() - start, 4500u) << "the connection's own clock ends it";
+    }
+    {
+        DWORD start = GetTickCount();
+        OneConnection c("http://127.0.0.1:12352/shmfile/2000", 0, 15);
+        DWORD took = GetTickCount() - start;
+        EXPECT_EQ(1, c.finished());
+        EXPECT_EQ(0u, c.bytes());
+        EXPECT_GE(took, 4500u) << "a silent peer ends the connection on the receive time-out";
+        EXPECT_LT(took, 8000u);
+    }
+}
+
+TEST(ConnectionWire, BindsOnlyWhenBothAddressesAreSet) {
+    WSADATA wsa;
+    WSAStartup(0x202, &wsa);
+    const std::string both = fixtures::UniquePath("bind-both"),
+                      one = fixtures::UniquePath("bind-one");
+    for (int i = 0; i < 2; ++i) {
+        PhaseBlock* phase = new PhaseBlock();
+        SplitUrl(("http://127.0.0.1:12350" + both).c_str(), &phase->url);
+        phase->phaseSeconds = 2;
+        phase->primaryTarget = htonl(INADDR_LOOPBACK);
+        strcpy(phase->bindAddress0, "127.0.0.2");
+        strcpy(phase->bindAddress1, "127.0.0.3");
+        HttpConnectionThread(new ConnectionCell{i, phase});
+    }
+    fixtures::Recorded r = fixtures::RecordedRequests(both);
+    ASSERT_EQ(2, r.count);
+    EXPECT_EQ("127.0.0.2", r.peers[0]) << "even connections bind the first address";
+    EXPECT_EQ("127.0.0.3", r.peers[1]) << "odd connections bind the second";
+
+    PhaseBlock* phase = new PhaseBlock();
+    SplitUrl(("http://127.0.0.1:12350" + one).c_str(), &phase->url);
+    phase->phaseSeconds = 2;
+    phase->primaryTarget = htonl(INADDR_LOOPBACK);
+    strcpy(phase->bindAddress0, "127.0.0.2");
+    HttpConnectionThread(new ConnectionCell{0, phase});
+    r = fixtures::RecordedRequests(one);
+    ASSERT_EQ(1, r.count);
+    EXPECT_EQ("127.0.0.1", r.peers[0]);
+}
+
+// A download connection still receiving when the next phase resets the
+// counters must not count into the new phase or mark its slot finished.
+TEST(PhaseSeparation, StaleConnectionNeverWritesIntoTheNextPhase) {
+    WSADATA wsa;
+    WSAStartup(0x202, &wsa);
+    SampleStore::Reset();
+    PhaseBlock* download = SampleStore::Current();
+    download->AddRef();
+    SplitUrl("http://127.0.0.1:12354/shmfile/2000", &download->url);
+    download->phaseSeconds = 15;
+    download->primaryTarget = download->secondaryTarget = htonl(INADDR_LOOPBACK);
+    ASSERT_TRUE(StartConnection(download, 0));
+    Sleep(1500);
+    EXPECT_GT(download->ConnectionBytes[0].load(), 0u);
+
+    SampleStore::Reset();  // the upload phase's set-up
+    PhaseBlock* upload = SampleStore::Current();
+    ASSERT_NE(download, upload);
+    Sleep(3000);
+    EXPECT_EQ(0u, upload->ConnectionBytes[0].load());
+    EXPECT_EQ(0, upload->ConnectionFinished[0].load());
+    EXPECT_EQ(1, download->ConnectionFinished[0].load())
+        << "a retired connection stops at its next receive";
+    download->Release();
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+// The measurement run: the sample store's arithmetic, whole runs against the
+// nginx speed-test server, and runs that fail in the ways a line can.
+#include "Measure.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "LoopbackFixtures.h"
+
+namespace {
+
+std::mutex ReportsLock;
+std::vector<std::pair<int, int>> Reports;
+
+int RecordReport(int32_t code, int32_t value) {
+    std::lock_guard<std::mutex> hold(ReportsLock);
+    Reports.emplace_back(code, value);
+    return 0;
+}
+
+struct MeasuredRun {
+    MeasureJob job{};
+    int result = 0;
+    DWORD millis = 0;
+    std::vector<std::pair<int, int>> reports;
+
+    MeasuredRun(const std::string& down, const std::string& up, int connections,
+                const std::string& down2 = "") {
+        job.callback = RecordReport;
+        CopyBounded(job.downloadUrl, sizeof job.downloadUrl, 0, down.c_str());
+        CopyBounded(job.uploadUrl, sizeof job.uploadUrl, 0, up.c_str());
+        CopyBounded(job.downloadUrl2, sizeof job.downloadUrl2, 0, down2.c_str());
+        job.downloadConnections = job.uploadConnections = connections;
+        job.downloadMbps = job.uploadMbps = -1.0;
+        {
+            std::lock_guard<std::mutex> hold(ReportsLock);
+            Reports.clear();
+        }
+        DWORD start = GetTickCount();
+        result = static_cast<int>(MeasureThread(&job));
+        millis = GetTickCount() - start;
+        std::lock_guard<std::mutex> hold(ReportsLock);
+        reports = Reports;
+    }
+    int count(int code) const {
+        int n = 0;
+        for (auto& r : reports) n += r.first == code;
+        return n;
+    }
+    int value(int code) const {
+        for (auto& r : reports)
+            if (r.first == code)
+                return r.second;
+        return -1;
+    }
+};
+
+TEST(SampleStore, KeepsTheTenBestAndAveragesGoodSeconds) {
+    const struct {
+        const char* name;
+        std::vector<double> rates;
+        double average;
+    } cases[] = {
+        {"fifteen ticks keep the ten largest",
+         {1, 15, 2, 14, 3, 13, 4, 12, 5, 11, 6, 10, 7, 9, 8},
+         (6 + 7 + 8 + 9 + 10 + 11 + 12 + 13 + 14 + 15) / 10.0},
+        {"equal to the smallest does not replace it",
+         {5, 5, 5, 5, 5, 5, 5, 5, 5, 1, 1, 1},
+         (9 * 5 + 1) / 10.0},
+        {"three good seconds give nothing", {9, 9, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0.0},
+        {"four good seconds give their mean", {2, 4, 6, 8, 0, 0, 0}, 5.0},
+        {"rates at the floor do not count", {1e-5, 1e-5, 1e-5, 1e-5, 3, 3, 3}, 0.0},
+        {"no samples", {}, 0.0},
+    };
+    for (const auto& c : cases) {
+        SampleStore::Reset();
+        for (double r : c.rates) SampleStore::Insert(r);
+        EXPECT_DOUBLE_EQ(c.average, SampleStore::Average()) << c.name;
+    }
+    SampleStore::Reset();
+    for (int i = 0; i < 32; ++i) {
+        EXPECT_EQ(0u, SampleStore::Current()->ConnectionBytes[i].load());
+        EXPECT_EQ(0, SampleStore::Current()->ConnectionFinished[i].load());
+    }
+}
+
+TEST(SampleStore, ReportedValuesTruncateToKbps) {
+    EXPECT_EQ(0, RateToReport(0.0009999));
+    EXPECT_EQ(12345, RateToReport(12.3456));
+    EXPECT_EQ(999, RateToReport(0.9999999));
+    EXPECT_EQ(0, RateToReport(0.0));
+    EXPECT_EQ(2147483647, RateToReport(1e12)) << "clamped, not undefined";
+}
+
+// A whole run against nginx: fifteen ticks each way, both results good.
+TEST(MeasureRunNginx, WholeRunReportsEveryTickAndBothResults) {
+    MeasuredRun run("http://127.0.0.1:12347/shmfile/2000", "http://127.0.0.1:12347/upload", 8);
+    ASSERT_EQ(0, run.result);
+    EXPECT_EQ(15, run.count(DownloadRate));
+    EXPECT_EQ(1, run.count(DownloadDone));
+    EXPECT_EQ(15, run.count(UploadRate));
+    EXPECT_EQ(1, run.count(UploadDone));
+    ASSERT_EQ(32u, run.reports.size());
+    // In order: the download's ticks and result, then the upload's.
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(DownloadRate, run.reports[i].first);
+    EXPECT_EQ(DownloadDone, run.reports[15].first);
+    for (int i = 16; i < 31; ++i) EXPECT_EQ(UploadRate, run.reports[i].first);
+    EXPECT_EQ(UploadDone, run.reports[31].first);
+
+    EXPECT_GT(run.job.downloadMbps, 1.0);
+    EXPECT_GT(run.job.uploadMbps, 1.0);
+    EXPECT_EQ(RateToReport(run.job.downloadMbps), run.value(DownloadDone));
+    EXPECT_EQ(RateToReport(run.job.uploadMbps), run.value(UploadDone));
+    EXPECT_NEAR(run.job.downloadMbps, run.value(DownloadDone) / 1000.0, 0.001);
+    EXPECT_NEAR(run.job.uploadMbps, run.value(UploadDone) / 1000.0, 0.001);
+}
+
+TEST(MeasureRunFailures, RefusedEverywhereEndsQuicklyWithZeroResults) {
+    MeasuredRun run("http://127.0.0.1:12351/shmfile/2000", "http://127.0.0.1:12351/upload", 8);
+    EXPECT_EQ(0, run.result);
+    EXPECT_EQ(0.0, run.job.downloadMbps);
+    EXPECT_EQ(0.0, run.job.uploadMbps);
+    EXPECT_EQ(1, run.count(DownloadRate));
+    EXPECT_EQ(1, run.count(UploadRate));
+    EXPECT_EQ(0, run.value(DownloadDone));
+    EXPECT_EQ(0, run.value(UploadDone));
+    EXPECT_GE(run.millis, 2500u);
+    EXPECT_LT(run.millis, 4500u);
+}
+
+TEST(MeasureRunFailures, UnusableUrlsAndUnknownHostsReportNothing) {
+    const struct {
+        std::string down, up;
+        int result;
+    } cases[] = {
+        {"http://127.0.0.1:0/shmfile/2000", "http://127.0.0.1:12351/upload", -1},
+        {"http://127.0.0.1:70000/shmfile/2000", "http://127.0.0.1:12351/upload", -1},
+        {"", "http://127.0.0.1:12351/upload", -1},
+        {"http:///shmfile/2000", "http://127.0.0.1:12351/upload", -1},
+        {"http://no-such-host.invalid:12347/shmfile/2000", "http://127.0.0.1:12351/upload", -2},
+        {"http://" + std::string(600, 'a') + "/shmfile/2000", "http://127.0.0.1:12351/upload", -2},
+        {"http://[::1]:12347/shmfile/2000", "http://127.0.0.1:12351/upload", -2},
+    };
+    for (const auto& c : cases) {
+        MeasuredRun run(c.down, c.up, 4);
+        EXPECT_EQ(c.result, run.result) << c.down;
+        EXPECT_TRUE(run.reports.empty()) << c.down;
+    }
+    // A failure of the upload phase comes after the download's result.
+    MeasuredRun run("http://127.0.0.1:12351/shmfile/2000", "http://127.0.0.1:99999/upload", 4);
+    EXPECT_EQ(-1, run.result);
+    EXPECT_EQ(1, run.count(DownloadDone));
+    EXPECT_EQ(0, run.count(UploadDone));
+}
+
+TEST(MeasureRunFailures, NoCallbackStillWritesResults) {
+    MeasureJob job{};
+    strcpy(job.downloadUrl, "http://127.0.0.1:12351/shmfile/2000");
+    strcpy(job.uploadUrl, "http://127.0.0.1:12351/upload");
+    job.downloadConnections = job.uploadConnections = 2;
+    job.downloadMbps = job.uploadMbps = -1;
+    EXPECT_EQ(0u, MeasureThread(&job));
+    EXPECT_EQ(0.0, job.downloadMbps);
+    EXPECT_EQ(0.0, job.uploadMbps);
+}
+
+// More than 32 connections requested run 32; a server that answers at once
+// and closes ends each phase after its first tick.
+TEST(MeasureRunConnections, AtMostThirtyTwoPerPhase) {
+    const std::string down = fixtures::UniquePath("count-dl"),
+                      up = fixtures::UniquePath("count-ul");
+    MeasuredRun run("http://127.0.0.1:12350" + down, "http://127.0.0.1:12350" + up, 40);
+    EXPECT_EQ(0, run.result);
+    EXPECT_EQ(32, fixtures::RecordedRequests(down).count);
+    EXPECT_EQ(32, fixtures::RecordedRequests(up).count);
+    EXPECT_EQ(0.0, run.job.downloadMbps);
+}
+
+// A second server takes the connections from index 8 up; one that does not
+// resolve leaves them all on the first, silently.
+TEST(MeasureRunConnections, SecondServerTakesConnectionsFromEightUp) {
+    const std::string down = fixtures::UniquePath("two-dl"), up = fixtures::UniquePath("two-ul");
+    // Connections use the first URL's port everywhere; nothing listens on
+    // 127.0.0.2 at that port, so the second server refuses its four.
+    MeasuredRun run("http://127.0.0.1:12350" + down, "http://127.0.0.1:12350" + up, 12,
+                    "http://127.0.0.2:12350/shmfile/2000");
+    EXPECT_EQ(0, run.result);
+    EXPECT_EQ(8, fixtures::RecordedRequests(down).count) << "4 went to the second server";
+    EXPECT_EQ(8, fixtures::RecordedRequests(up).count) << "the upload keeps the download's servers";
+
+    const std::string down2 = fixtures::UniquePath("bad2-dl");
+    MeasuredRun bad("http://127.0.0.1:12350" + down2, "http://127.0.0.1:12350" + up, 12,
+                    "http://no-such-host.invalid/shmfile/2000");
+    EXPECT_EQ(0, bad.result);
+    EXPECT_EQ(12, fixtures::RecordedRequests(down2).count);
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+// Clients for the loopback servers the tests start (tests/fixtures/).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace fixtures {
+
+constexpr unsigned short SpeedServerPort = 12347;  // nginx
+constexpr unsigned short RecordPort = 12350;       // records each request by path
+constexpr unsigned short RefusePort = 12351;       // nothing listens
+constexpr unsigned short SilentPort = 12352;       // accepts, never sends
+constexpr unsigned short ResetPort = 12353;        // sends a little, then resets
+constexpr unsigned short TricklePort = 12354;      // 10 bytes a second
+
+// Sends request to 127.0.0.1:port and returns all the peer sends until it
+// closes (or the time-out passes). Starts Winsock on first use.
+std::string TcpExchange(unsigned short port, const std::string& request, int timeoutMs = 5000);
+
+struct Recorded {
+    int count = 0;                   // requests recorded for the path
+    std::vector<std::string> peers;  // their client addresses
+    std::string last;                // the bytes of the last one
+};
+// What the record server holds for path.
+Recorded RecordedRequests(const std::string& path);
+
+// A path prefix unique to this test process, so parallel test runs never
+// read each other's recordings.
+std::string UniquePath(const std::string& name);
+
+}  // namespace fixtures
