@@ -1,0 +1,314 @@
+#include "WebService.h"
+
+#include "Connection.h"
+#include "EngineConfig.h"
+#include "TextCipher.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+
+char ServerAnswer[ServerAnswerSize];
+
+namespace {
+
+constexpr long TransferTimeoutSeconds = 3;
+constexpr unsigned LookupUrlSize = ConfigTextSize + 128;
+// Room for the longest result query: every value escaped to three times its
+// length, and numbers however large, never cut.
+constexpr unsigned UploadUrlSize = 4096;
+constexpr unsigned UploadBodySize = 1024;
+constexpr unsigned NumberTextSize = 32;
+
+const char LookupBody[] = "{\"ip\":\"\"}";
+const char LogFileName[] = "speed.log";
+
+// libcurl counts its global initialisations, but the counting is not safe
+// when two threads do it at once, and lookups and uploads overlap.
+std::mutex CurlGlobalLock;
+
+class CurlGlobal {
+public:
+    CurlGlobal() {
+        std::lock_guard<std::mutex> hold(CurlGlobalLock);
+        ready_ = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+    }
+    ~CurlGlobal() {
+        if (!ready_)
+            return;
+        std::lock_guard<std::mutex> hold(CurlGlobalLock);
+        curl_global_cleanup();
+    }
+    bool Ready() const { return ready_; }
+
+private:
+    bool ready_;
+};
+
+// Any generator over 0 to 32767 serves the rand keys: they only defeat caches.
+int NextRand() {
+    static std::atomic<uint32_t> sequence{0};
+    uint32_t x = sequence.fetch_add(0x9E3779B9u, std::memory_order_relaxed) + GetTickCount();
+    x ^= x >> 16;
+    x *= 0x45D9F3Bu;
+    x ^= x >> 16;
+    return static_cast<int>(x & 0x7FFF);
+}
+
+// A fixed-width record field as a terminated text, even when the field lacks its NUL.
+template <size_t N>
+struct FieldText {
+    char text[N];
+    explicit FieldText(const char (&field)[N]) { CopyBounded(text, N, N - 1, field); }
+};
+
+// A field as a query value. The bytes go out raw (the service reads the city
+// as raw UTF-8); only those that would end the value, start another or change
+// its meaning are escaped.
+template <size_t N>
+struct QueryValue {
+    char text[3 * N + 1];
+    explicit QueryValue(const char (&field)[N]) {
+        static const char hex[] = "0123456789ABCDEF";
+        size_t out = 0;
+        for (size_t i = 0; i < N && field[i] != '\0'; ++i) {
+            uint8_t c = static_cast<uint8_t>(field[i]);
+            if (c < 0x20 || c == 0x7F || c == ' ' || c == '#' || c == '&' || c == '%' || c == '+') {
+                text[out++] = '%';
+                text[out++] = hex[c >> 4];
+                text[out++] = hex[c & 0x0F];
+            } else {
+                text[out++] = static_cast<char>(c);
+            }
+        }
+        text[out] = '\0';
+    }
+};
+
+// snprintf that refuses to leave a cut URL or body behind.
+template <typename... Args>
+bool Format(char* out, size_t size, const char* format, Args... args) {
+    int n = snprintf(out, size, format, args...);
+    return n >= 0 && static_cast<size_t>(n) < size;
+}
+
+// Appends text to speed.log in the working directory, when it can be opened.
+void AppendToLog(const char* text) {
+    FILE* log = fopen(LogFileName, "a+");
+    if (log == nullptr)
+        return;
+    fwrite(text, 1, strlen(text), log);
+    fflush(log);
+    fclose(log);
+}
+
+// Runs the transfer set up on handle and releases the handle. Reports and
+// returns -1 on failure; otherwise copies the answer into out.
+int Finish(CURL* handle, const CollectBuffer& collected, char* out, unsigned outSize) {
+    CURLcode rc = curl_easy_perform(handle);
+    curl_easy_cleanup(handle);
+    if (rc != CURLE_OK) {
+        fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(rc));
+        return -1;
+    }
+    if (out != nullptr && outSize > 0)
+        CopyBounded(out, outSize, 0, collected.data);
+    return 0;
+}
+
+void UploadOrdinary(const ResultRecord& r) {
+    for (const char* file : {"proxy_result.s92.php", "proxy_result.php"}) {
+        char url[UploadUrlSize];
+        if (!Format(url, sizeof url,
+                    "https://%s/%s?TestTypeExt=DownloadTest&BandWidth=%s&DownloadSpeed=%.1f&Logs=%s"
+                    "&city=%s&failureValue=&account=%s&Client=qvClient&version=%s&connType=%d"
+                    "&uploadBandWidth=%s&uploadSpeed=%.2f",
+                    WebServiceHost(), file, QueryValue<16>(r.bandwidthDown).text, r.downloadMbps,
+                    QueryValue<256>(r.downloadSamples).text, QueryValue<16>(r.city).text,
+                    QueryValue<32>(r.account).text, QueryValue<32>(r.version).text,
+                    static_cast<int>(r.connType), QueryValue<16>(r.bandwidthUp).text, r.uploadMbps))
+            continue;
+        HttpGet(url, nullptr, 0);
+    }
+}
+
+// The leased-line values go out under the account name; cirName only chose
+// this road.
+void UploadLeasedLine(const ResultRecord& r) {
+    char upText[NumberTextSize];
+    char downText[NumberTextSize];
+    snprintf(upText, sizeof upText, "%.1f", r.uploadMbps);
+    snprintf(downText, sizeof downText, "%.1f", r.downloadMbps);
+
+    // Sized for the longest field (the address), so no value is ever refused.
+    constexpr unsigned Size = EncryptedSize(sizeof(ResultRecord::localIp) - 1);
+    static_assert(Size >= EncryptedSize(NumberTextSize - 1), "number texts fit too");
+    char up[Size], down[Size], bandDown[Size], bandUp[Size], ip[Size], account[Size], city[Size],
+        client[Size];
+    EncryptText(upText, up, Size);
+    EncryptText(downText, down, Size);
+    EncryptText(FieldText<16>(r.bandwidthDown).text, bandDown, Size);
+    EncryptText(FieldText<16>(r.bandwidthUp).text, bandUp, Size);
+    EncryptText(FieldText<36>(r.localIp).text, ip, Size);
+    EncryptText(FieldText<32>(r.account).text, account, Size);
+    EncryptText(FieldText<16>(r.city).text, city, Size);
+    EncryptText("client", client, Size);
+
+    char body[UploadBodySize];
+    char url[LookupUrlSize];
+    if (!Format(body, sizeof body,
+                "{\"accessNum\":\"%s\", \"city\":\"%s\", "
+                "\"downloadSpeed\":\"%s\",\"uploadSpeed\":\"%s\","
+                "\"downloadBandWidth\":\"%s\",\"uploadBandWidth\":\"%s\",\"ip\":\"%s\","
+                "\"dataFrom\":\"%s\"} ",
+                account, city, down, up, bandDown, bandUp, ip, client) ||
+        !Format(url, sizeof url, "http://%s:8000/zq_Sys/ZqController/sendZDMessage.do",
+                AccountServiceHost()))
+        return;
+    char answer[ServerAnswerSize];
+    JsonPost(body, url, answer);
+}
+
+void LogResult(const ResultRecord& r) {
+    char when[128] = "";
+    time_t now = time(nullptr);
+    if (const tm* local = localtime(&now))
+        strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", local);
+    char text[512];
+    snprintf(text, sizeof text,
+             "\n测试开始时间:%s\n下载测速结果:%.2f Mbps\n上传测速结果:%.2f Mbps\n下行带宽:%s Mb\n"
+             "上行带宽:%s Mbps\n",
+             when, r.downloadMbps, r.uploadMbps, FieldText<16>(r.bandwidthDown).text,
+             FieldText<16>(r.bandwidthUp).text);
+    AppendToLog(text);
+}
+
+}  // namespace
+
+size_t WriteCallback(char* data, size_t size, size_t count, void* buffer) {
+    size_t taken = size * count;
+    auto* collect = static_cast<CollectBuffer*>(buffer);
+    if (collect == nullptr || data == nullptr || collect->size == 0 ||
+        collect->length >= collect->size)
+        return taken;
+    const char* piece = data;
+    size_t length = taken;
+    // Only a mark that opens the answer is dropped: the same bytes later on
+    // are text (a zero-width no-break space).
+    if (collect->length == 0 && length >= 3 && memcmp(piece, "\xEF\xBB\xBF", 3) == 0) {
+        piece += 3;
+        length -= 3;
+    }
+    length = strnlen(piece, length);
+    size_t room = collect->size - 1 - collect->length;
+    if (length > room)
+        length = room;
+    memcpy(collect->data + collect->length, piece, length);
+    collect->length += length;
+    collect->data[collect->length] = '\0';
+    return taken;
+}
+
+int HttpGet(const char* url, char* out, unsigned outSize) {
+    if (url == nullptr)
+        return -1;
+    char text[HttpGetCollectSize] = {};
+    CollectBuffer collected{text, sizeof text, 0};
+    CurlGlobal global;
+    if (!global.Ready())
+        return -1;
+    CURL* handle = curl_easy_init();
+    if (handle == nullptr)
+        return -1;
+    curl_easy_setopt(handle, CURLOPT_URL, url);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, TransferTimeoutSeconds);
+    // Anyone on the path could otherwise answer as the operator.
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(handle, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+    if (ExtraCaFile()[0] != '\0')
+        curl_easy_setopt(handle, CURLOPT_CAINFO, ExtraCaFile());
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteCallback);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &collected);
+    return Finish(handle, collected, out, outSize);
+}
+
+int JsonPost(const char* body, const char* url, char* out) {
+    if (url == nullptr)
+        return -1;
+    if (body == nullptr)
+        body = "";
+    char text[JsonPostCollectSize] = {};
+    CollectBuffer collected{text, sizeof text, 0};
+    CurlGlobal global;
+    if (!global.Ready())
+        return -1;
+    CURL* handle = curl_easy_init();
+    if (handle == nullptr)
+        return -1;
+    curl_slist* headers =
+        curl_slist_append(nullptr, "Content-Type:application/json; charset=UTF-8");
+    curl_slist* both =
+        headers
+            ? curl_slist_append(headers, "Accept:application/json, text/javascript, */*; q=0.01")
+            : nullptr;
+    if (both == nullptr) {
+        curl_slist_free_all(headers);
+        curl_easy_cleanup(handle);
+        return -1;
+    }
+    curl_easy_setopt(handle, CURLOPT_URL, url);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, TransferTimeoutSeconds);
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, both);
+    curl_easy_setopt(handle, CURLOPT_POST, 1L);
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body);
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(strlen(body)));
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteCallback);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &collected);
+    int rc = Finish(handle, collected, out, out != nullptr ? ServerAnswerSize : 0);
+    curl_slist_free_all(both);
+    return rc;
+}
+
+unsigned __stdcall ServerApiThread(void* handler) {
+    auto deliver = reinterpret_cast<ServerAnswerHandler>(handler);
+    memset(ServerAnswer, 0, sizeof ServerAnswer);
+    char url[LookupUrlSize];
+    if (Format(url, sizeof url, "https://%s/getServerIps.php?rand=%d&ip_real=%s&port_real=%d",
+               WebServiceHost(), NextRand(), "", 0))
+        HttpGet(url, ServerAnswer, sizeof ServerAnswer);
+    // An empty answer, or one that names no account: ask the account service.
+    // A failed request there leaves what the web service gave.
+    if (ServerAnswer[0] == '\0' || strstr(ServerAnswer, "\"account\":null") != nullptr) {
+        if (Format(url, sizeof url, "http://%s:8000/zq_Sys/ZqController/getAccessNum.do?rand=%d",
+                   AccountServiceHost(), NextRand()))
+            JsonPost(LookupBody, url, ServerAnswer);
+        if (DebugMode.load(std::memory_order_relaxed))
+            AppendToLog(LookupBody);
+    }
+    if (deliver != nullptr)
+        deliver(ServerAnswer);
+    return 0;
+}
+
+unsigned __stdcall ResultUploadThread(void* record) {
+    const auto* r = static_cast<const ResultRecord*>(record);
+    if (r == nullptr)
+        return static_cast<unsigned>(-1);
+    if (r->cirName[0] == '\0')
+        UploadOrdinary(*r);
+    else
+        UploadLeasedLine(*r);
+    if (DebugMode.load(std::memory_order_relaxed)) {
+        LogResult(*r);
+        Sleep(3000);
+        // Ends the program as the debug run expects, whatever the window is doing.
+        fflush(nullptr);
+        ExitProcess(0);
+    }
+    return 0;
+}

@@ -1,0 +1,77 @@
+// The client of the operator's two services, over libcurl.
+//
+// The web service (WebServiceHost, HTTPS) names the caller's account, city,
+// bandwidths and speed-test servers and receives every ordinary result; the
+// account service (AccountServiceHost, plain HTTP on port 8000) answers the
+// lookup when the web service knows no account, and receives the results of
+// leased-line accounts, enciphered value by value (TextCipher.h).
+//
+// Every transfer stands alone: libcurl's global state is set up, one handle
+// makes one request with a 3-second limit, and both are released again. The
+// answer is collected into a fixed buffer (a longer one is cut, never failed)
+// and copied out. TLS verifies the peer and the host name against the
+// system's certificate store, plus the CA file a test rig names (EngineConfig.h).
+#pragma once
+
+#include "EngineCommon.h"
+
+#include <cstddef>
+
+// The finished result handed to ResultUploadThread. One process-wide record,
+// filled by the main window.
+struct ResultRecord {
+    double downloadMbps;
+    double uploadMbps;
+    char downloadSamples[256];  // one-second rates, each "%0.1f|"
+    char uploadSamples[256];    // the same for the upload; not sent
+    char bandwidthDown[16];     // contracted, Mbit/s as text
+    char bandwidthUp[16];
+    char account[32];
+    char city[16];     // UTF-8 bytes as the web service sent them
+    char version[32];  // "%d.%d.%d"
+    int32_t connType;  // 0 wireless, 1 wired or dial-up, 2 other
+    char cirName[32];  // leased-line name; empty for an ordinary account
+    char localIp[36];
+};
+
+constexpr unsigned ServerAnswerSize = 1024;
+// The text of the last lookup; overwritten by the next one.
+extern char ServerAnswer[ServerAnswerSize];
+
+// Receives ServerAnswer when a lookup is done (on the lookup's thread).
+using ServerAnswerHandler = void (*)(const char* answer);
+
+// What an answer is collected into; size counts the terminating NUL.
+struct CollectBuffer {
+    char* data;
+    size_t size;
+    size_t length;
+};
+constexpr size_t HttpGetCollectSize = 4096;
+constexpr size_t JsonPostCollectSize = 8192;
+
+// libcurl write function: appends the piece (up to its first NUL, and without
+// a byte-order mark that opens the answer) as far as room is left. Always
+// reports the whole piece taken, so a long answer is cut, never failed.
+size_t WriteCallback(char* data, size_t size, size_t count, void* buffer);
+
+// GET url. 0 when the transfer completed, -1 when it failed (the reason goes
+// to the standard error stream). out, when not null, receives the answer cut
+// to outSize - 1 characters; it is untouched on failure.
+int HttpGet(const char* url, char* out, unsigned outSize);
+
+// POST body as JSON to url. As HttpGet; out, when not null, holds
+// ServerAnswerSize bytes.
+int JsonPost(const char* body, const char* url, char* out);
+
+// Thread procedure (argument: a ServerAnswerHandler or null): asks the web
+// service for the server list and account, falls back to the account service
+// when the answer is empty or names no account, then hands ServerAnswer to
+// the handler. Returns 0.
+unsigned __stdcall ServerApiThread(void* handler);
+
+// Thread procedure (argument: a ResultRecord): sends the result, two GETs to
+// the web service for an ordinary account, one enciphered POST to the account
+// service for a leased line. In debug mode it then logs the result and ends
+// the process 3 seconds later. 0, or -1 for a null record.
+unsigned __stdcall ResultUploadThread(void* record);

@@ -1,0 +1,453 @@
+// The web-service client against the loopback services of
+// tests/fixtures/webservice: the lookup with each answer shape, the
+// transfers' certificate checks and cuts, and both forms of the result
+// upload, read back from the service's recordings.
+#include "EngineConfig.h"
+#include "WebFixture.h"
+#include "WebService.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using webfixture::Request;
+
+const char LookupFile[] = "getServerIps.php";
+const char AccountFile[] = "getAccessNum.do";
+const char ContentType[] = "application/json; charset=UTF-8";
+const char Accept[] = "application/json, text/javascript, */*; q=0.01";
+const char City[] = "\xE5\xB9\xBF\xE5\xB7\x9E";  // UTF-8, as the service sends it
+
+std::string delivered;
+int deliveries = 0;
+void Deliver(const char* answer) {
+    delivered = answer;
+    ++deliveries;
+}
+
+std::string WebUrl(unsigned short port, const std::string& pathAndQuery) {
+    return "https://" + webfixture::LaneAddress() + ":" + std::to_string(port) + "/" + pathAndQuery;
+}
+
+// "<prefix><n><suffix>" with n a number from 0 to 32767.
+bool MatchesRand(const std::string& text, const std::string& prefix, const std::string& suffix) {
+    if (text.size() <= prefix.size() + suffix.size() ||
+        text.compare(0, prefix.size(), prefix) != 0 ||
+        text.compare(text.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    std::string n = text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
+    return n.size() <= 5 && n.find_first_not_of("0123456789") == std::string::npos &&
+           std::stoi(n) <= 32767;
+}
+
+// A working directory of its own, so speed.log can be read back.
+class ScratchDirectory {
+public:
+    ScratchDirectory() {
+        char temp[MAX_PATH];
+        GetTempPathA(sizeof temp, temp);
+        path_ = std::string(temp) + "rateprobe-web-" + std::to_string(GetCurrentProcessId()) + "-" +
+                std::to_string(GetTickCount());
+        CreateDirectoryA(path_.c_str(), nullptr);
+        GetCurrentDirectoryA(sizeof previous_, previous_);
+    }
+    ~ScratchDirectory() {
+        SetCurrentDirectoryA(previous_);
+        DeleteFileA(LogPath().c_str());
+        RemoveDirectoryA(path_.c_str());
+    }
+    void Enter() { SetCurrentDirectoryA(path_.c_str()); }
+    const std::string& Path() const { return path_; }
+    std::string LogPath() const { return path_ + "\\speed.log"; }
+    std::string Log() const {
+        std::ifstream in(LogPath(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    std::string path_;
+    char previous_[MAX_PATH] = "";
+};
+
+class WebServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(webfixture::Lane(), 0) << "the webservice fixture is not running";
+        ASSERT_TRUE(webfixture::ResetLane());
+        DebugMode = 0;
+    }
+    void TearDown() override { DebugMode = 0; }
+};
+
+class WebServiceLookup : public WebServiceTest {};
+class WebServiceTransfer : public WebServiceTest {};
+class WebServiceUpload : public WebServiceTest {};
+
+void ExpectLookupRequest(const Request& r) {
+    EXPECT_EQ(r.port, webfixture::WebPort);
+    EXPECT_EQ(r.method, "GET");
+    EXPECT_TRUE(MatchesRand(r.target, "/getServerIps.php?rand=", "&ip_real=&port_real=0"))
+        << r.target;
+}
+
+void ExpectAccountRequest(const Request& r) {
+    EXPECT_EQ(r.port, webfixture::AccountPort);
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_TRUE(MatchesRand(r.target, "/zq_Sys/ZqController/getAccessNum.do?rand=", ""))
+        << r.target;
+    EXPECT_EQ(r.body, "{\"ip\":\"\"}");
+    EXPECT_EQ(r.Header("Content-Type"), ContentType);
+    EXPECT_EQ(r.Header("Accept"), Accept);
+}
+
+TEST_F(WebServiceLookup, EachAnswerShape) {
+    const std::string account = R"({"account":"gz1234","city":")" + std::string(City) + R"("})";
+    const std::string fromAccountService = R"({"account":"acc9","cirName":"LINE-7"})";
+    struct {
+        const char* what;
+        std::string web;
+        int webDelay;
+        std::string accountService;
+        int accountDelay;
+        bool fallback;
+        std::string expected;
+    } const cases[] = {
+        {"an account", account, 0, fromAccountService, 0, false, account},
+        {"a byte-order mark", "\xEF\xBB\xBF" + account, 0, fromAccountService, 0, false, account},
+        {"not JSON", "<html>busy</html>", 0, fromAccountService, 0, false, "<html>busy</html>"},
+        {"empty", "", 0, fromAccountService, 0, true, fromAccountService},
+        {"no account", R"({"account":null,"city":"x"})", 0, fromAccountService, 0, true,
+         fromAccountService},
+        {"both empty", "", 0, "", 0, true, ""},
+        // The web service passes the 3-second limit: -1, then the fallback.
+        {"slow", account, 8000, fromAccountService, 0, true, fromAccountService},
+        // The account service fails: the web service's answer stays.
+        {"slow fallback", R"({"account":null})", 0, fromAccountService, 8000, true,
+         R"({"account":null})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(webfixture::ResetLane());
+        ASSERT_TRUE(webfixture::SetAnswer(LookupFile, c.web, c.webDelay));
+        ASSERT_TRUE(webfixture::SetAnswer(AccountFile, c.accountService, c.accountDelay));
+        deliveries = 0;
+        DWORD start = GetTickCount();
+        EXPECT_EQ(ServerApiThread(reinterpret_cast<void*>(&Deliver)), 0u);
+        DWORD elapsed = GetTickCount() - start;
+        EXPECT_EQ(deliveries, 1);
+        EXPECT_EQ(delivered, c.expected);
+        EXPECT_STREQ(ServerAnswer, c.expected.c_str());
+        if (c.webDelay || c.accountDelay) {
+            EXPECT_LT(elapsed, 7000u) << "the time-out did not stop the wait";
+        }
+
+        std::vector<Request> requests = webfixture::Requests();
+        ASSERT_EQ(requests.size(), c.fallback ? 2u : 1u);
+        ExpectLookupRequest(requests[0]);
+        if (c.fallback)
+            ExpectAccountRequest(requests[1]);
+    }
+}
+
+TEST_F(WebServiceLookup, NoHandlerAndLongAnswers) {
+    // Without a handler the lookup still runs and fills ServerAnswer.
+    ASSERT_TRUE(webfixture::SetAnswer(LookupFile, R"({"account":"gz1"})"));
+    EXPECT_EQ(ServerApiThread(nullptr), 0u);
+    EXPECT_STREQ(ServerAnswer, R"({"account":"gz1"})");
+
+    // A 10 KB answer keeps its first 1023 characters.
+    std::string big;
+    while (big.size() < 10240) big += "{\"account\":\"" + std::to_string(big.size()) + "\"},";
+    ASSERT_TRUE(webfixture::SetAnswer(LookupFile, big));
+    ServerApiThread(reinterpret_cast<void*>(&Deliver));
+    EXPECT_EQ(delivered, big.substr(0, ServerAnswerSize - 1));
+}
+
+TEST_F(WebServiceLookup, DebugModeLogsTheAccountServiceBody) {
+    ScratchDirectory dir;
+    dir.Enter();
+    DebugMode = 1;
+    ASSERT_TRUE(webfixture::SetAnswer(LookupFile, ""));
+    ServerApiThread(nullptr);
+    ServerApiThread(nullptr);
+    // No line end: the next log text follows on the same line.
+    EXPECT_EQ(dir.Log(), "{\"ip\":\"\"}{\"ip\":\"\"}");
+    ASSERT_TRUE(webfixture::SetAnswer(LookupFile, R"({"account":"gz1"})"));
+    ServerApiThread(nullptr);
+    EXPECT_EQ(dir.Log(), "{\"ip\":\"\"}{\"ip\":\"\"}");
+}
+
+TEST_F(WebServiceTransfer, CertificatesAreVerified) {
+    ASSERT_TRUE(webfixture::SetAnswer("probe.php", "fine"));
+    char out[64] = "untouched";
+    EXPECT_EQ(HttpGet(WebUrl(webfixture::WebPort, "probe.php").c_str(), out, sizeof out), 0);
+    EXPECT_STREQ(out, "fine");
+
+    for (unsigned short port : {webfixture::UnknownCaPort, webfixture::WrongNamePort}) {
+        strcpy(out, "untouched");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(HttpGet(WebUrl(port, "probe.php").c_str(), out, sizeof out), -1) << port;
+        std::string err = testing::internal::GetCapturedStderr();
+        const std::string prefix = "curl_easy_perform() failed: ";
+        EXPECT_EQ(err.compare(0, prefix.size(), prefix), 0) << err;
+        EXPECT_EQ(err.back(), '\n');
+        EXPECT_STREQ(out, "untouched");
+    }
+    // Only the test CA's certificate was answered.
+    std::vector<Request> requests = webfixture::Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].port, webfixture::WebPort);
+}
+
+TEST_F(WebServiceTransfer, LongAnswersAreCut) {
+    std::string big;
+    for (int i = 0; big.size() < 10240; ++i) big += "line " + std::to_string(i) + "\n";
+    ASSERT_TRUE(webfixture::SetAnswer("big.php", big));
+    ASSERT_TRUE(webfixture::SetAnswer("big.do", big));
+
+    static char out[8192];
+    EXPECT_EQ(HttpGet(WebUrl(webfixture::WebPort, "big.php").c_str(), out, sizeof out), 0);
+    EXPECT_EQ(std::string(out), big.substr(0, HttpGetCollectSize - 1));
+    EXPECT_EQ(HttpGet(WebUrl(webfixture::WebPort, "big.php").c_str(), out, 100), 0);
+    EXPECT_EQ(std::string(out), big.substr(0, 99));
+    EXPECT_EQ(HttpGet(WebUrl(webfixture::WebPort, "big.php").c_str(), nullptr, 0), 0);
+
+    char answer[ServerAnswerSize];
+    std::string url = "http://" + webfixture::LaneAddress() + ":8000/big.do";
+    EXPECT_EQ(JsonPost("{}", url.c_str(), answer), 0);
+    EXPECT_EQ(std::string(answer), big.substr(0, ServerAnswerSize - 1));
+}
+
+TEST(WriteCallback, CollectsCutsAndDropsTheOpeningMark) {
+    struct {
+        const char* what;
+        std::vector<std::string> pieces;
+        size_t size;
+        std::string expected;
+    } const cases[] = {
+        {"pieces", {"ab", "cd", "e"}, 16, "abcde"},
+        {"opening mark", {"\xEF\xBB\xBF{}", "x"}, 16, "{}x"},
+        {"mark alone", {"\xEF\xBB\xBF", "{}"}, 16, "{}"},
+        {"mark later on", {"a", "\xEF\xBB\xBF"}, 16, "a\xEF\xBB\xBF"},
+        {"NUL ends a piece", {std::string("ab\0cd", 5), "ef"}, 16, "abef"},
+        {"cut", {"0123456789", "abcdef"}, 8, "0123456"},
+        {"full", {"0123456", "7"}, 8, "0123456"},
+    };
+    for (const auto& c : cases) {
+        std::string storage(c.size, '\0');
+        CollectBuffer buffer{&storage[0], c.size, 0};
+        for (const std::string& piece : c.pieces) {
+            std::string copy = piece;
+            EXPECT_EQ(WriteCallback(&copy[0], 1, copy.size(), &buffer), copy.size()) << c.what;
+        }
+        EXPECT_EQ(std::string(storage.c_str()), c.expected) << c.what;
+        EXPECT_EQ(buffer.length, c.expected.size()) << c.what;
+    }
+}
+
+ResultRecord OrdinaryResult() {
+    ResultRecord r;
+    memset(&r, 0, sizeof r);
+    r.downloadMbps = 95.34;
+    r.uploadMbps = 19.567;
+    strcpy(r.downloadSamples, "90.1|95.2|");
+    strcpy(r.bandwidthDown, "100");
+    strcpy(r.bandwidthUp, "20");
+    strcpy(r.account, "gz1234");
+    strcpy(r.city, City);
+    strcpy(r.version, "1.0.0");
+    r.connType = 1;
+    strcpy(r.localIp, "10.1.2.3");
+    return r;
+}
+
+std::string ResultQuery(const std::string& file, const std::string& account) {
+    return "/" + file +
+           "?TestTypeExt=DownloadTest&BandWidth=100&DownloadSpeed=95.3&Logs=90.1|95.2|&city=" +
+           City + "&failureValue=&account=" + account +
+           "&Client=qvClient&version=1.0.0&connType=1&uploadBandWidth=20&uploadSpeed=19.57";
+}
+
+TEST_F(WebServiceUpload, OrdinaryResultIsTwoGets) {
+    struct {
+        const char* account;
+        const char* sent;
+    } const cases[] = {
+        {"gz1234", "gz1234"},
+        // Bytes that would end or split the value, or change its meaning.
+        {"a b#c&d%e+f\x01g\x7F", "a%20b%23c%26d%25e%2Bf%01g%7F"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(webfixture::ResetLane());
+        ResultRecord r = OrdinaryResult();
+        strcpy(r.account, c.account);
+        EXPECT_EQ(ResultUploadThread(&r), 0u);
+        std::vector<Request> requests = webfixture::Requests();
+        ASSERT_EQ(requests.size(), 2u);
+        for (const Request& q : requests) {
+            EXPECT_EQ(q.port, webfixture::WebPort);
+            EXPECT_EQ(q.method, "GET");
+        }
+        EXPECT_EQ(requests[0].target, ResultQuery("proxy_result.s92.php", c.sent));
+        EXPECT_EQ(requests[1].target, ResultQuery("proxy_result.php", c.sent));
+    }
+    EXPECT_EQ(ResultUploadThread(nullptr), static_cast<unsigned>(-1));
+}
+
+// The inverse of the account service's side, through OpenSSL's own
+// interfaces: Base64, AES-128-ECB, then the fill bytes stripped.
+std::string Decipher(const std::string& base64) {
+    unsigned char raw[256];
+    if (base64.empty() || base64.size() > 4 * sizeof raw / 3)
+        return std::string();
+    int n = EVP_DecodeBlock(raw, reinterpret_cast<const unsigned char*>(base64.data()),
+                            static_cast<int>(base64.size()));
+    for (size_t i = base64.size(); i > 0 && base64[i - 1] == '='; --i) --n;
+    if (n <= 0 || n % 16 != 0)
+        return "(bad length)";
+    static const unsigned char key[] = "k4tn8wqe2mzr6vhb";
+    unsigned char plain[256 + 16];
+    int length = 0, last = 0;
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    EVP_DecryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, key, nullptr);
+    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    EVP_DecryptUpdate(ctx, plain, &length, raw, n);
+    EVP_DecryptFinal_ex(ctx, plain + length, &last);
+    EVP_CIPHER_CTX_free(ctx);
+    length += last;
+    int fill = plain[length - 1];
+    if (fill >= 1 && fill <= 15)
+        length -= fill;
+    return std::string(reinterpret_cast<char*>(plain), length);
+}
+
+TEST_F(WebServiceUpload, LeasedLineIsOneEncipheredPost) {
+    ResultRecord r = OrdinaryResult();
+    strcpy(r.cirName, "LINE-7");
+    // The widest address the record holds: 35 characters.
+    strcpy(r.localIp, "2001:db8:85a3:1234:5678:8a2e:370:73");
+    ASSERT_EQ(strlen(r.localIp), 35u);
+    EXPECT_EQ(ResultUploadThread(&r), 0u);
+
+    std::vector<Request> requests = webfixture::Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const Request& post = requests[0];
+    EXPECT_EQ(post.port, webfixture::AccountPort);
+    EXPECT_EQ(post.method, "POST");
+    EXPECT_EQ(post.target, "/zq_Sys/ZqController/sendZDMessage.do");
+    EXPECT_EQ(post.Header("Content-Type"), ContentType);
+    EXPECT_EQ(post.Header("Accept"), Accept);
+
+    const char* const names[] = {
+        "accessNum",       "city", "downloadSpeed", "uploadSpeed", "downloadBandWidth",
+        "uploadBandWidth", "ip",   "dataFrom"};
+    std::string values[8];
+    for (int i = 0; i < 8; ++i) {
+        std::string key = std::string("\"") + names[i] + "\":\"";
+        size_t at = post.body.find(key);
+        ASSERT_NE(at, std::string::npos) << names[i];
+        at += key.size();
+        values[i] = post.body.substr(at, post.body.find('"', at) - at);
+        EXPECT_EQ(values[i].find_first_not_of(
+                      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
+                  std::string::npos);
+    }
+    char expectedBody[1024];
+    snprintf(
+        expectedBody, sizeof expectedBody,
+        "{\"accessNum\":\"%s\", \"city\":\"%s\", \"downloadSpeed\":\"%s\",\"uploadSpeed\":\"%s\","
+        "\"downloadBandWidth\":\"%s\",\"uploadBandWidth\":\"%s\",\"ip\":\"%s\",\"dataFrom\":\"%s\"}"
+        " ",
+        values[0].c_str(), values[1].c_str(), values[2].c_str(), values[3].c_str(),
+        values[4].c_str(), values[5].c_str(), values[6].c_str(), values[7].c_str());
+    EXPECT_EQ(post.body, expectedBody);
+
+    // The account name goes out, not the leased-line name.
+    const std::string plain[] = {
+        "gz1234", City, "95.3", "19.6", "100", "20", "2001:db8:85a3:1234:5678:8a2e:370:73",
+        "client"};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(Decipher(values[i]), plain[i]) << names[i];
+}
+
+bool IsLogTime(const std::string& t) {
+    if (t.size() != 19)
+        return false;
+    for (size_t i = 0; i < t.size(); ++i) {
+        char want = "dddd-dd-dd dd:dd:dd"[i];
+        if (want == 'd' ? !isdigit(static_cast<unsigned char>(t[i])) : t[i] != want)
+            return false;
+    }
+    return true;
+}
+
+// Runs in a child process started by the test below: it must never return.
+TEST_F(WebServiceUpload, DISABLED_DebugUploadChild) {
+    DebugMode = 1;
+    ResultRecord r = OrdinaryResult();
+    ResultUploadThread(&r);
+    FAIL() << "the debug upload returned";
+}
+
+TEST_F(WebServiceUpload, DebugModeEndsTheProcessAfterTheUpload) {
+    ScratchDirectory dir;
+    char exe[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameA(nullptr, exe, sizeof exe), 0u);
+    std::string command = std::string("\"") + exe +
+                          "\" --gtest_also_run_disabled_tests"
+                          " --gtest_filter=WebServiceUpload.DISABLED_DebugUploadChild";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    DWORD start = GetTickCount();
+    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                               dir.Path().c_str(), &si, &pi));
+    DWORD waited = WaitForSingleObject(pi.hProcess, 60000);
+    DWORD elapsed = GetTickCount() - start;
+    SYSTEMTIME ended;
+    GetLocalTime(&ended);
+    DWORD code = 1;
+    GetExitCodeProcess(pi.hProcess, &code);
+    if (waited != WAIT_OBJECT_0)
+        TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    ASSERT_EQ(waited, WAIT_OBJECT_0);
+    EXPECT_EQ(code, 0u);
+    EXPECT_GE(elapsed, 3000u);
+
+    std::vector<Request> requests = webfixture::Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].target, ResultQuery("proxy_result.php", "gz1234"));
+
+    // Written in text mode: each line end reaches the file as CR LF.
+    const std::string head = "\r\n测试开始时间:";
+    const std::string tail =
+        "\r\n下载测速结果:95.34 Mbps\r\n上传测速结果:19.57 Mbps\r\n下行带宽:100 Mb\r\n"
+        "上行带宽:20 Mbps\r\n";
+    std::string log = dir.Log();
+    ASSERT_EQ(log.size(), head.size() + 19 + tail.size()) << log;
+    EXPECT_EQ(log.substr(0, head.size()), head);
+    std::string when = log.substr(head.size(), 19);
+    EXPECT_TRUE(IsLogTime(when)) << when;
+    EXPECT_EQ(log.substr(head.size() + 19), tail);
+
+    // The process ended about three seconds after it wrote the log.
+    int h, m, s;
+    ASSERT_EQ(sscanf(when.c_str() + 11, "%d:%d:%d", &h, &m, &s), 3);
+    int gap = (ended.wHour * 3600 + ended.wMinute * 60 + ended.wSecond) - (h * 3600 + m * 60 + s);
+    if (gap < 0)
+        gap += 86400;
+    EXPECT_GE(gap, 2);
+    EXPECT_LE(gap, 10);
+}
+
+}  // namespace
