@@ -1,8 +1,11 @@
 // Compiled-in defaults come as macros named like the environment variables
-// that replace them (see app/engine/CMakeLists.txt).
+// that replace them, the city servers' as one list (RATEPROBE_CITY_SERVER_HOSTS,
+// see app/engine/CMakeLists.txt).
 #include "EngineConfig.h"
 
 #include "Connection.h"
+
+#include <cstdio>
 
 std::atomic<int32_t> DebugMode{0};
 
@@ -19,34 +22,39 @@ struct ConfigEntry {
 enum { WebIndex, AccountIndex, DefaultIndex, SecondaryIndex, FirstCityIndex };
 
 const ConfigEntry Entries[] = {
-    CONFIG_ENTRY(RATEPROBE_WEB_SERVICE_HOST),    CONFIG_ENTRY(RATEPROBE_ACCOUNT_SERVICE_HOST),
-    CONFIG_ENTRY(RATEPROBE_DEFAULT_SERVER),      CONFIG_ENTRY(RATEPROBE_SECONDARY_SERVER_HOST),
-    CONFIG_ENTRY(RATEPROBE_CITY_SERVER_HOST_1),  CONFIG_ENTRY(RATEPROBE_CITY_SERVER_HOST_2),
-    CONFIG_ENTRY(RATEPROBE_CITY_SERVER_HOST_3),  CONFIG_ENTRY(RATEPROBE_CITY_SERVER_HOST_4),
-    CONFIG_ENTRY(RATEPROBE_CITY_SERVER_HOST_5),  CONFIG_ENTRY(RATEPROBE_CITY_SERVER_HOST_6),
-    CONFIG_ENTRY(RATEPROBE_CITY_SERVER_HOST_7),  CONFIG_ENTRY(RATEPROBE_CITY_SERVER_HOST_8),
-    CONFIG_ENTRY(RATEPROBE_CITY_SERVER_HOST_9),  CONFIG_ENTRY(RATEPROBE_CITY_SERVER_HOST_10),
-    CONFIG_ENTRY(RATEPROBE_CITY_SERVER_HOST_11), CONFIG_ENTRY(RATEPROBE_CITY_SERVER_HOST_12),
-    CONFIG_ENTRY(RATEPROBE_CITY_SERVER_HOST_13), CONFIG_ENTRY(RATEPROBE_CITY_SERVER_HOST_14),
-    CONFIG_ENTRY(RATEPROBE_CITY_SERVER_HOST_15), CONFIG_ENTRY(RATEPROBE_CITY_SERVER_HOST_16),
-    CONFIG_ENTRY(RATEPROBE_CITY_SERVER_HOST_17), CONFIG_ENTRY(RATEPROBE_CITY_SERVER_HOST_18),
-    CONFIG_ENTRY(RATEPROBE_CITY_SERVER_HOST_19), CONFIG_ENTRY(RATEPROBE_CITY_SERVER_HOST_20),
-    CONFIG_ENTRY(RATEPROBE_CITY_SERVER_HOST_21),
+    CONFIG_ENTRY(RATEPROBE_WEB_SERVICE_HOST),
+    CONFIG_ENTRY(RATEPROBE_ACCOUNT_SERVICE_HOST),
+    CONFIG_ENTRY(RATEPROBE_DEFAULT_SERVER),
+    CONFIG_ENTRY(RATEPROBE_SECONDARY_SERVER_HOST),
 };
-constexpr int EntryCount = sizeof Entries / sizeof Entries[0];
-static_assert(EntryCount == FirstCityIndex + CityServerCount, "one entry per city server");
+static_assert(sizeof Entries / sizeof Entries[0] == FirstCityIndex, "one entry per index");
+
+// City i (from 1) is RATEPROBE_CITY_SERVER_HOST_<i>.
+const char* const CityDefaults[] = {RATEPROBE_CITY_SERVER_HOSTS};
+static_assert(sizeof CityDefaults / sizeof CityDefaults[0] == CityServerCount,
+              "one default per city server");
+
+constexpr int ValueCount = FirstCityIndex + CityServerCount;
 
 struct Config {
-    char values[EntryCount][ConfigTextSize];
+    char values[ValueCount][ConfigTextSize];
     char caFile[MAX_PATH];
 
     Config() {
-        for (int i = 0; i < EntryCount; ++i) {
-            if (!ReadEnvironment(Entries[i].name, values[i], ConfigTextSize))
-                CopyBounded(values[i], ConfigTextSize, 0, Entries[i].fallback);
+        for (int i = 0; i < FirstCityIndex; ++i)
+            Load(Entries[i].name, Entries[i].fallback, values[i]);
+        for (int city = 1; city <= CityServerCount; ++city) {
+            char name[40];
+            snprintf(name, sizeof name, "RATEPROBE_CITY_SERVER_HOST_%d", city);
+            Load(name, CityDefaults[city - 1], values[FirstCityIndex + city - 1]);
         }
         if (!ReadEnvironment("RATEPROBE_CA_FILE", caFile, sizeof caFile))
             caFile[0] = '\0';
+    }
+
+    static void Load(const char* name, const char* fallback, char* out) {
+        if (!ReadEnvironment(name, out, ConfigTextSize))
+            CopyBounded(out, ConfigTextSize, 0, fallback);
     }
 
     // False when the variable is unset, empty or longer than the field.

@@ -131,11 +131,15 @@ constexpr void SetDigits(Tables& t, uint8_t state, uint8_t entry) {
     t.next[state][CDigit] = entry;
 }
 
-// Blanks, and the comment starts, in the states between tokens.
-constexpr void SetBetweenTokens(Tables& t, uint8_t state) {
-    t.next[state][CBlank] = t.next[state][CLineFeed] = t.next[state][CTabCr] = Go(state);
+constexpr void SetBlanksAndComments(Tables& t, uint8_t state, uint8_t afterBlank) {
+    t.next[state][CBlank] = t.next[state][CLineFeed] = t.next[state][CTabCr] = afterBlank;
     t.next[state][CSlash] = Do(ABlockComment);
     t.next[state][CHash] = Do(ALineComment);
+}
+
+// Blanks, and the comment starts, in the states between tokens.
+constexpr void SetBetweenTokens(Tables& t, uint8_t state) {
+    SetBlanksAndComments(t, state, Go(state));
 }
 
 constexpr void SetValueStarts(Tables& t, uint8_t state) {
@@ -155,9 +159,7 @@ constexpr void SetValueEnds(Tables& t, uint8_t state) {
     t.next[state][CComma] = Do(AComma);
     t.next[state][CRBrace] = Do(AObjectClose);
     t.next[state][CRBracket] = Do(AArrayClose);
-    t.next[state][CSlash] = Do(ABlockComment);
-    t.next[state][CHash] = Do(ALineComment);
-    t.next[state][CBlank] = t.next[state][CLineFeed] = t.next[state][CTabCr] = Go(SAfterValue);
+    SetBlanksAndComments(t, state, Go(SAfterValue));
 }
 
 constexpr void SetWord(Tables& t, uint8_t first, const uint8_t* classes, int letters, Action last) {

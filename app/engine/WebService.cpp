@@ -75,7 +75,7 @@ struct QueryValue {
     explicit QueryValue(const char (&field)[N]) {
         static const char hex[] = "0123456789ABCDEF";
         size_t out = 0;
-        for (size_t i = 0; i < N && field[i] != '\0'; ++i) {
+        for (size_t i = 0; i + 1 < N && field[i] != '\0'; ++i) {
             uint8_t c = static_cast<uint8_t>(field[i]);
             if (c < 0x20 || c == 0x7F || c == ' ' || c == '#' || c == '&' || c == '%' || c == '+') {
                 text[out++] = '%';
@@ -106,9 +106,26 @@ void AppendToLog(const char* text) {
     fclose(log);
 }
 
-// Runs the transfer set up on handle and releases the handle. Reports and
-// returns -1 on failure; otherwise copies the answer into out.
-int Finish(CURL* handle, const CollectBuffer& collected, char* out, unsigned outSize) {
+// One transfer on a handle of its own: the URL and the time limit, then the
+// caller's options, then the collection of the answer. Reports and returns -1
+// on failure; otherwise copies the answer into out.
+template <size_t CollectSize, typename Options>
+int Transfer(const char* url, char* out, unsigned outSize, Options setOptions) {
+    if (url == nullptr)
+        return -1;
+    char text[CollectSize] = {};
+    CollectBuffer collected{text, sizeof text, 0};
+    CurlGlobal global;
+    if (!global.Ready())
+        return -1;
+    CURL* handle = curl_easy_init();
+    if (handle == nullptr)
+        return -1;
+    curl_easy_setopt(handle, CURLOPT_URL, url);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, TransferTimeoutSeconds);
+    setOptions(handle);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteCallback);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &collected);
     CURLcode rc = curl_easy_perform(handle);
     curl_easy_cleanup(handle);
     if (rc != CURLE_OK) {
@@ -116,7 +133,7 @@ int Finish(CURL* handle, const CollectBuffer& collected, char* out, unsigned out
         return -1;
     }
     if (out != nullptr && outSize > 0)
-        CopyBounded(out, outSize, 0, collected.data);
+        CopyBounded(out, outSize, 0, text);
     return 0;
 }
 
@@ -214,42 +231,19 @@ size_t WriteCallback(char* data, size_t size, size_t count, void* buffer) {
 }
 
 int HttpGet(const char* url, char* out, unsigned outSize) {
-    if (url == nullptr)
-        return -1;
-    char text[HttpGetCollectSize] = {};
-    CollectBuffer collected{text, sizeof text, 0};
-    CurlGlobal global;
-    if (!global.Ready())
-        return -1;
-    CURL* handle = curl_easy_init();
-    if (handle == nullptr)
-        return -1;
-    curl_easy_setopt(handle, CURLOPT_URL, url);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, TransferTimeoutSeconds);
-    // Anyone on the path could otherwise answer as the operator.
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(handle, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
-    if (ExtraCaFile()[0] != '\0')
-        curl_easy_setopt(handle, CURLOPT_CAINFO, ExtraCaFile());
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteCallback);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &collected);
-    return Finish(handle, collected, out, outSize);
+    return Transfer<HttpGetCollectSize>(url, out, outSize, [](CURL* handle) {
+        // Anyone on the path could otherwise answer as the operator.
+        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(handle, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+        if (ExtraCaFile()[0] != '\0')
+            curl_easy_setopt(handle, CURLOPT_CAINFO, ExtraCaFile());
+    });
 }
 
 int JsonPost(const char* body, const char* url, char* out) {
-    if (url == nullptr)
-        return -1;
     if (body == nullptr)
         body = "";
-    char text[JsonPostCollectSize] = {};
-    CollectBuffer collected{text, sizeof text, 0};
-    CurlGlobal global;
-    if (!global.Ready())
-        return -1;
-    CURL* handle = curl_easy_init();
-    if (handle == nullptr)
-        return -1;
     curl_slist* headers =
         curl_slist_append(nullptr, "Content-Type:application/json; charset=UTF-8");
     curl_slist* both =
@@ -258,18 +252,15 @@ int JsonPost(const char* body, const char* url, char* out) {
             : nullptr;
     if (both == nullptr) {
         curl_slist_free_all(headers);
-        curl_easy_cleanup(handle);
         return -1;
     }
-    curl_easy_setopt(handle, CURLOPT_URL, url);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, TransferTimeoutSeconds);
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, both);
-    curl_easy_setopt(handle, CURLOPT_POST, 1L);
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body);
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(strlen(body)));
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteCallback);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &collected);
-    int rc = Finish(handle, collected, out, out != nullptr ? ServerAnswerSize : 0);
+    int rc = Transfer<JsonPostCollectSize>(
+        url, out, out != nullptr ? ServerAnswerSize : 0, [body, both](CURL* handle) {
+            curl_easy_setopt(handle, CURLOPT_HTTPHEADER, both);
+            curl_easy_setopt(handle, CURLOPT_POST, 1L);
+            curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body);
+            curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(strlen(body)));
+        });
     curl_slist_free_all(both);
     return rc;
 }

@@ -9,11 +9,14 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -208,6 +211,27 @@ TEST_F(WebServiceTransfer, CertificatesAreVerified) {
     EXPECT_EQ(requests[0].port, webfixture::WebPort);
 }
 
+// Lookups and uploads overlap: transfers on many threads at once, each
+// setting up and releasing libcurl's global state around its own.
+TEST_F(WebServiceTransfer, ConcurrentTransfers) {
+    ASSERT_TRUE(webfixture::SetAnswer("probe.php", "fine"));
+    const std::string url = WebUrl(webfixture::WebPort, "probe.php");
+    std::atomic<int> good{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 2; ++i) {
+                char out[16] = "";
+                if (HttpGet(url.c_str(), out, sizeof out) == 0 && strcmp(out, "fine") == 0)
+                    ++good;
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(good.load(), 12);
+    EXPECT_EQ(webfixture::Requests().size(), 12u);
+}
+
 TEST_F(WebServiceTransfer, LongAnswersAreCut) {
     std::string big;
     for (int i = 0; big.size() < 10240; ++i) big += "line " + std::to_string(i) + "\n";
@@ -285,11 +309,16 @@ TEST_F(WebServiceUpload, OrdinaryResultIsTwoGets) {
         {"gz1234", "gz1234"},
         // Bytes that would end or split the value, or change its meaning.
         {"a b#c&d%e+f\x01g\x7F", "a%20b%23c%26d%25e%2Bf%01g%7F"},
+        {nullptr, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(webfixture::ResetLane());
         ResultRecord r = OrdinaryResult();
-        strcpy(r.account, c.account);
+        // A field that fills its width without a NUL goes out cut to width less one.
+        if (c.account == nullptr)
+            memset(r.account, 'a', sizeof r.account);
+        else
+            strcpy(r.account, c.account);
         EXPECT_EQ(ResultUploadThread(&r), 0u);
         std::vector<Request> requests = webfixture::Requests();
         ASSERT_EQ(requests.size(), 2u);
