@@ -126,6 +126,12 @@ constexpr void SetClasses(Tables& t, const char* chars, uint8_t cls) {
     for (; *chars; ++chars) t.classOf[static_cast<uint8_t>(*chars)] = cls;
 }
 
+// Each character its own class, in the order of the classes from first.
+constexpr void SetOwnClasses(Tables& t, const char* chars, uint8_t first) {
+    for (int i = 0; chars[i]; ++i)
+        t.classOf[static_cast<uint8_t>(chars[i])] = static_cast<uint8_t>(first + i);
+}
+
 constexpr void SetDigits(Tables& t, uint8_t state, uint8_t entry) {
     t.next[state][CZero] = entry;
     t.next[state][CDigit] = entry;
@@ -175,23 +181,10 @@ constexpr Tables BuildTables() {
     t.classOf[' '] = CBlank;
     t.classOf['\n'] = CLineFeed;
     t.classOf['\t'] = t.classOf['\r'] = CTabCr;
-    t.classOf['{'] = CLBrace;
-    t.classOf['}'] = CRBrace;
-    t.classOf['['] = CLBracket;
-    t.classOf[']'] = CRBracket;
-    t.classOf[':'] = CColon;
-    t.classOf[','] = CComma;
-    t.classOf['/'] = CSlash;
-    t.classOf['+'] = CPlus;
-    t.classOf['-'] = CMinus;
-    t.classOf['.'] = CDot;
-    t.classOf['"'] = CQuote;
-    t.classOf['\\'] = CBackslash;
+    SetOwnClasses(t, "{}[]:,/+-.\"\\", CLBrace);
     t.classOf['0'] = CZero;
     SetClasses(t, "123456789", CDigit);
-    const char letters[] = "abcdeflnrstu";
-    for (int i = 0; letters[i]; ++i)
-        t.classOf[static_cast<uint8_t>(letters[i])] = static_cast<uint8_t>(Ca + i);
+    SetOwnClasses(t, "abcdeflnrstu", Ca);
     SetClasses(t, "ABCDF", CHexCapital);
     t.classOf['E'] = CCapitalE;
     t.classOf['*'] = CStar;
