@@ -91,8 +91,8 @@ public:
     DWORD ExtractWhole(int index, void* block, unsigned length);
     DWORD Close();
 
-    // Creates base + each directory level of path up to (not including) its last
-    // slash or backslash (existing directories are fine).
+    // Creates the directory base + path, each level above it first (levels
+    // end at slashes or backslashes; existing directories are fine).
     static void EnsureDirectory(const char* base, const char* path);
 
     // Members in the archive, 0 when none is open.
