@@ -1,0 +1,546 @@
+// CManagerUI: the manager of one window's control tree, and the records and
+// interfaces that carry input and notifications through the framework.
+//
+// A window that shows controls owns one manager. The manager is attached to
+// the host window (Init), owns the root of the tree (SetRootControl), turns
+// window messages into TUIEvent records for single controls, keeps the focus,
+// the mouse capture and the control timers, delivers TUINotify records to the
+// INotifyUI listeners, and paints the tree into an off-screen bitmap. It also
+// holds what the window's controls share: colours, fonts, images loaded by
+// name, default attribute lists per control class, the table of named
+// controls and the option groups.
+//
+// Controls are touched only on the host window's thread. Controls removed
+// from a live tree are deleted at a safe moment: AddDelayedCleanup posts
+// UIMsgDelayedCleanup to the host window and the control is deleted when that
+// message arrives, never while one of its own handlers runs. A control that
+// is deleted anyway is forgotten by the manager (ForgetControl), and every
+// place that calls out to controls or listeners re-checks what it holds
+// afterwards.
+#pragma once
+
+#include "UICommon.h"
+
+#include <commctrl.h>
+
+#include "UIPtrArray.h"
+#include "UIRect.h"
+#include "UIString.h"
+#include "UIStringMap.h"
+#include "UIZip.h"
+
+namespace ProbeUI {
+
+class CControlUI;
+class CManagerUI;
+
+// ------------------------------------------------------------ shared values
+
+// Flags of every FindControl walk.
+enum UIFindFlags : UINT {
+    FindVisible = 0x00000001,   // skip invisible controls
+    FindEnabled = 0x00000002,   // skip disabled controls
+    FindHitTest = 0x00000004,   // the data points to a POINT; skip controls not under it
+    FindTopFirst = 0x00000008,  // children from the last to the first
+    FindMeFirst = 0x80000000,   // a container offers itself before its children
+};
+
+// Messages the framework reserves on every window it manages.
+enum UIReservedMessage : UINT {
+    // Deletes the controls handed to CManagerUI::AddDelayedCleanup.
+    UIMsgDelayedCleanup = WM_APP + 1,
+    // Added to WM_COMMAND, WM_NOTIFY, WM_CTLCOLOREDIT and WM_CTLCOLORSTATIC
+    // when the manager reflects them to the native child window that sent
+    // them (0x2111, 0x204E, 0x2133, 0x2138).
+    UIMsgReflect = 0x2000,
+};
+
+// Kinds of TUIEvent. 8 and 19 are never sent: 8 < kind < 19 is a mouse event.
+enum UIEventKind {
+    EventKeyDown = 3,
+    EventKeyUp = 4,
+    EventChar = 5,
+    EventSysKey = 6,
+    EventMouseBegin = 8,
+    EventMouseMove = 9,
+    EventMouseLeave = 10,
+    EventMouseEnter = 11,
+    EventMouseHover = 12,
+    EventButtonDown = 13,
+    EventButtonUp = 14,
+    EventRButtonDown = 15,
+    EventDblClick = 16,
+    EventContextMenu = 17,
+    EventScrollWheel = 18,
+    EventMouseEnd = 19,
+    EventKillFocus = 20,
+    EventSetFocus = 21,
+    EventWindowSize = 22,
+    EventSetCursor = 23,
+    EventTimer = 24,
+};
+
+// Bits of TUIEvent::keyState (MK_LBUTTON, MK_RBUTTON, MK_SHIFT, MK_CONTROL
+// and an Alt bit of our own).
+enum UIKeyState : WORD {
+    UIKeyLButton = 0x01,
+    UIKeyRButton = 0x02,
+    UIKeyShift = 0x04,
+    UIKeyControl = 0x08,
+    UIKeyAlt = 0x20,
+};
+
+// ------------------------------------------------------------------ records
+
+// One input or timer event for a control; built on the stack, passed by
+// reference, never kept.
+struct TUIEvent {
+    int kind;            // a UIEventKind
+    CControlUI* sender;  // the control the event is about
+    DWORD timestamp;     // GetTickCount() when the event was built
+    POINT mousePos;      // client coordinates
+    char key;            // character or virtual-key code of keyboard events
+    WORD keyState;       // UIKeyState bits
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// One notification, e.g. "click".
+struct TUINotify {
+    CUIString type;
+    // Filled only while the manager uses virtual windows.
+    CUIString virtualWnd;
+    CControlUI* sender;  // may be none
+    DWORD timestamp;     // set by SendNotify
+    POINT mousePos;      // set by SendNotify: the manager's last mouse position
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// One control timer; owned by the manager's timer list.
+struct TUITimer {
+    CControlUI* control;
+    UINT localId;     // the control's own id
+    HWND hWnd;        // the host window when the timer was set
+    UINT winTimerId;  // the Win32 timer id
+    bool killed;      // KillTimer of this id ran; SetTimer revives the record
+};
+
+// A font kept by a manager.
+struct TUIFont {
+    HFONT handle;
+    CUIString faceName;
+    int size;  // pixels; the LOGFONT height is its negative
+    bool bold;
+    bool underline;
+    bool italic;
+    bool antialias;
+    // Measured on first use (while tmHeight is 0) in the manager's host DC.
+    TEXTMETRICA metrics;
+};
+
+// A loaded image kept by a manager: a top-down 32-bit DIB section with
+// premultiplied alpha.
+struct TUIImage {
+    HBITMAP bitmap;
+    int width;
+    int height;
+    bool hasAlpha;  // some pixel is transparent
+    // The resource type it was loaded from; empty for the skin archive or a file.
+    CUIString resourceType;
+    DWORD maskColor;  // colour made transparent at load, 0 for none
+    // Display time in milliseconds of one frame of an animated GIF; 0 otherwise.
+    DWORD delay;
+};
+
+// ------------------------------------------------------------- interfaces
+
+// Receives the notifications of a manager's controls.
+class INotifyUI {
+public:
+    virtual void Notify(TUINotify& msg) = 0;
+
+protected:
+    ~INotifyUI() {}
+};
+
+// Sees window messages first. Setting handled ends the handling with the
+// filter's result.
+class IMessageFilterUI {
+public:
+    virtual LRESULT FilterMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) = 0;
+
+protected:
+    ~IMessageFilterUI() {}
+};
+
+// Translates accelerators of queued messages; 0 means the message was consumed.
+class ITranslateAccelerator {
+public:
+    virtual LRESULT TranslateAccelerator(MSG* msg) = 0;
+
+protected:
+    ~ITranslateAccelerator() {}
+};
+
+// A control that can claim the Tab key while it has the focus (the rich
+// edit, by its want-tab setting) answers GetInterface("WantTab") with this
+// part; the manager then leaves Tab to it instead of moving the focus.
+class IWantTabUI {
+public:
+    virtual bool IsWantTab() = 0;
+
+protected:
+    ~IWantTabUI() {}
+};
+
+// Factory exported as "CreateControl" by a plug-in module: a new control for
+// a skin tag, or null.
+typedef CControlUI* (*UICreateControlProc)(const char* className);
+
+// ------------------------------------------------------------- CManagerUI
+
+class CManagerUI {
+public:
+    CManagerUI();
+    ~CManagerUI();
+    CManagerUI(const CManagerUI&) = delete;
+    CManagerUI& operator=(const CManagerUI&) = delete;
+
+    // ---- attachment and window settings
+
+    void Init(HWND hWnd);
+    // The old root (if any) goes to the delayed clean-up; names are bound
+    // and the first paint lays out and sends "windowinit".
+    bool SetRootControl(CControlUI* root);
+    CControlUI* GetRoot() const;
+    // Detaches the control (no parent) and deletes it when
+    // UIMsgDelayedCleanup arrives.
+    void AddDelayedCleanup(CControlUI* control);
+    // InvalidateRect of the host window without erasing.
+    void Invalidate(const RECT& rc);
+    void SetUpdateNeeded();
+
+    HWND GetHostWindow() const;
+    HDC GetHostDC() const;
+    HWND GetTooltipWindow() const;
+    POINT GetLastMousePos() const;
+    SIZE GetClientSize() const;
+    SIZE GetInitialSize() const;
+    // Also resizes the host window when it exists and no root is attached yet.
+    void SetInitialSize(int cx, int cy);
+    const RECT& GetSizeBox() const;
+    void SetSizeBox(const RECT& rc);
+    const RECT& GetCaptionRect() const;
+    void SetCaptionRect(const RECT& rc);
+    SIZE GetRoundCorner() const;
+    void SetRoundCorner(int cx, int cy);
+    SIZE GetMinInfo() const;
+    void SetMinInfo(int cx, int cy);
+    SIZE GetMaxInfo() const;
+    void SetMaxInfo(int cx, int cy);
+    // Paint over a copy of what the window showed before the first paint.
+    void SetBkTrans(bool on);
+    bool IsShowDirty() const;
+    // Frame every painted update rectangle in red.
+    void SetShowDirty(bool on);
+    int GetAlpha() const;
+    // Opacity 0..255 of a layered host window.
+    void SetAlpha(int alpha);
+
+    // ---- messages
+
+    // True: handled, lRes is the result. False: the caller goes on.
+    bool HandleWindowMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+    // True consumes a queued message before translation and dispatch.
+    bool PreTranslate(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+    bool TranslateAccelerator(MSG* msg);
+    bool AddTranslateAccelerator(ITranslateAccelerator* translator);
+    bool RemoveTranslateAccelerator(ITranslateAccelerator* translator);
+    // Offers a queued message to the manager of its window (or of the
+    // nearest ancestor that has one).
+    static bool PreDispatchMessage(const MSG* msg);
+    static void MessageLoop();
+    // UIKeyState bits from GetKeyState.
+    static WORD GetModifierState();
+
+    // ---- focus and capture
+
+    CControlUI* GetFocus() const;
+    void SetFocus(CControlUI* control);
+    // Focuses the control at the next paint, through a tab-order move.
+    void SetFocusDeferred(CControlUI* control);
+    // Tab order; wraps around. Always true.
+    bool MoveFocus(bool forward);
+    void SetCapture();
+    void ReleaseCapture();
+    bool IsCaptured() const;
+
+    // ---- timers (ids are the control's own)
+
+    bool SetTimer(CControlUI* control, UINT id, UINT elapse);
+    bool KillTimer(CControlUI* control, UINT id);
+    void KillTimer(CControlUI* control);
+    void RemoveAllTimers();
+
+    // ---- listeners and filters (not owned; Add appends, Remove takes the
+    // first equal entry). Safe to change while the list is being called.
+
+    bool AddNotifyListener(INotifyUI* listener);
+    bool RemoveNotifyListener(INotifyUI* listener);
+    bool AddPreFilter(IMessageFilterUI* filter);
+    bool RemovePreFilter(IMessageFilterUI* filter);
+    bool AddMessageFilter(IMessageFilterUI* filter);
+    bool RemoveMessageFilter(IMessageFilterUI* filter);
+    // Controls painted a second time (PaintOverlay) over the tree.
+    int GetPostPaintControlCount() const;
+    bool AddPostPaintControl(CControlUI* control);
+    bool RemovePostPaintControl(CControlUI* control);
+    bool SetPostPaintControlIndex(CControlUI* control, int index);
+
+    // ---- notifications
+
+    void SendNotify(CControlUI* sender, const char* type, WPARAM wParam = 0, LPARAM lParam = 0,
+                    bool async = false);
+    // Synchronous: the sender's OnNotify delegates, then every listener.
+    // Asynchronous: queued and delivered at the start or the end of the
+    // window's next message.
+    void SendNotify(TUINotify& msg, bool async = false);
+    void SetUsesVirtualWnd(bool uses);
+    bool UsesVirtualWnd() const;
+
+    // ---- process-wide settings
+
+    static void SetInstance(HINSTANCE instance);
+    static HINSTANCE GetInstance();
+    static void SetResourceModule(HINSTANCE module);
+    // The resource module, else the instance.
+    static HINSTANCE GetResourceModule();
+    // The module's folder with its trailing backslash; empty without an instance.
+    static CUIString GetModuleFolder();
+    static CUIString GetCurrentPath();
+    static void SetCurrentPath(const char* path);
+    static void SetResourcePath(const char* path);
+    static CUIString GetResourcePath();
+    static void SetSkinArchive(const char* file, bool keepOpen);
+    static void SetSkinArchive(const void* data, unsigned length);
+    static CUIString GetSkinArchive();
+    static bool IsSkinArchiveKept();
+    static UIZipHandle* GetSkinArchiveHandle();
+    static void CloseSkinArchive();
+    static bool LoadPlugin(const char* file);
+    // UICreateControlProc entries.
+    static const CUIPtrArray& GetPlugins();
+    static void GetHSL(short* h, short* s, short* l);
+    static void SetHSL(bool on, short h, short s, short l);
+    static void ReloadAllImages();
+
+    // ---- colours (the resource parent's when one is set)
+
+    DWORD GetDisabledFontColor() const;
+    void SetDisabledFontColor(DWORD color);
+    DWORD GetDefaultFontColor() const;
+    void SetDefaultFontColor(DWORD color);
+    DWORD GetLinkFontColor() const;
+    void SetLinkFontColor(DWORD color);
+    DWORD GetLinkHoverFontColor() const;
+    void SetLinkHoverFontColor(DWORD color);
+    DWORD GetSelectedColor() const;
+    void SetSelectedColor(DWORD color);
+
+    // A manager whose fonts, images, colours and default attributes serve
+    // when this one has none; a cycle is refused.
+    bool SetResourceParent(CManagerUI* parent);
+    CManagerUI* GetResourceParent() const;
+
+    // ---- fonts (index = position in this manager's own list)
+
+    void SetDefaultFont(const char* face, int size, bool bold, bool underline, bool italic,
+                        bool antialias);
+    TUIFont* GetDefaultFontRecord();
+    HFONT AddFont(const char* face, int size, bool bold, bool underline, bool italic,
+                  bool antialias);
+    HFONT AddFontAt(int index, const char* face, int size, bool bold, bool underline, bool italic,
+                    bool antialias);
+    int GetFontCount() const;
+    // An index out of range gives the default font.
+    HFONT GetFont(int index);
+    HFONT GetFont(const char* face, int size, bool bold, bool underline, bool italic);
+    bool FindFont(const char* face, int size, bool bold, bool underline, bool italic);
+    bool FindFont(HFONT font);
+    int GetFontIndex(HFONT font);
+    int GetFontIndex(const char* face, int size, bool bold, bool underline, bool italic);
+    TUIFont* GetFontRecord(int index);
+    TUIFont* GetFontRecord(HFONT font);
+    bool RemoveFont(HFONT font);
+    bool RemoveFontAt(int index);
+    void RemoveAllFonts();
+
+    // ---- images, by the names image attributes use
+
+    TUIImage* GetImage(const char* name);
+    TUIImage* GetOrLoadImage(const char* name, const char* type, DWORD mask);
+    TUIImage* AddImage(const char* name, const char* type, DWORD mask);
+    // Takes the bitmap; a name already present frees it and gives null.
+    TUIImage* AddImage(const char* name, HBITMAP bitmap, int width, int height, bool alpha);
+    bool RemoveImage(const char* name);
+    void RemoveAllImages();
+    void ReloadImages();
+
+    // ---- default attribute lists per control class
+
+    // The first list given for a class stays.
+    void AddDefaultAttributeList(const char* className, const char* list);
+    const char* GetDefaultAttributeList(const char* className) const;
+    bool RemoveDefaultAttributeList(const char* className);
+    const CUIStringMap& GetDefaultAttributeLists() const;
+    void RemoveAllDefaultAttributeLists();
+
+    // ---- the control table and searches
+
+    // Sets manager and parent (default: the control's own) on the subtree,
+    // runs Init and enters every named control into the name table.
+    bool BindControls(CControlUI* control, CControlUI* parent = nullptr);
+    // The control leaves every reference the manager holds to it.
+    void ForgetControl(CControlUI* control);
+    // By name: exact, case-sensitive.
+    CControlUI* FindControl(const char* name) const;
+    // The topmost visible control under the point (client coordinates).
+    CControlUI* FindControl(POINT pt) const;
+    CControlUI* FindChildAt(CControlUI* parent, POINT pt) const;
+    // Below parent (none: the root); the name compared ignoring case.
+    CControlUI* FindChildByName(CControlUI* parent, const char* name) const;
+    // "*" matches every class; index counts matches from 0.
+    CControlUI* FindChildByClass(CControlUI* parent, const char* className, int index = 0);
+    // Valid until the next class search.
+    CUIPtrArray* FindChildrenByClass(CControlUI* parent, const char* className);
+    CUIPtrArray* GetFoundControls();
+
+    // ---- option groups (radio groups of option buttons)
+
+    bool AddOptionGroup(const char* group, CControlUI* control);
+    CUIPtrArray* GetOptionGroup(const char* group);
+    void RemoveOptionGroup(const char* group, CControlUI* control);
+    void RemoveAllOptionGroups();
+
+private:
+    // A list of listener pointers that the listeners themselves may change
+    // while it is being called: removal during a call only nulls the slot,
+    // and the nulls are tidied when the outermost call ends.
+    class CListenerArray {
+    public:
+        bool Add(void* p);
+        bool Remove(void* p);
+        int GetSize() const { return m_items.GetSize(); }
+        void* GetAt(int i) const { return m_items.GetAt(i); }
+        void BeginCall() { ++m_depth; }
+        void EndCall();
+
+    private:
+        CUIPtrArray m_items;
+        int m_depth = 0;
+        bool m_holes = false;
+    };
+    class CCallScope;
+    class CControlWatch;
+    class CAliveFlag;
+
+    struct TTabSearch;
+    struct TShortcutSearch;
+    struct TClassSearch;
+
+    // Event delivery and paint (UIManager.cpp).
+    void Deliver(CControlUI* control, TUIEvent& event);
+    void DrainNotifyQueue();
+    void DeliverNotify(TUINotify& msg);
+    void DeleteDelayedControls();
+    void OnPaint();
+    void OnMouseHover(LPARAM lParam);
+    void OnMouseMove(LPARAM lParam);
+    void ShowTooltip(CControlUI* control);
+    void HideTooltip();
+    void ReleaseOffscreen();
+    void EnsureFontMetrics(TUIFont* font);
+    bool ReflectToChild(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+
+    // Focus (UIManagerFocus.cpp).
+    CControlUI* FindTabStop(CControlUI* from, bool forward) const;
+    bool CallMessageFilters(CListenerArray& filters, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                            LRESULT& lRes);
+    bool IsWinTimerIdTaken(UINT winTimerId) const;
+
+    // Fonts and images (UIManagerResources.cpp).
+    static HFONT CreateUIFont(const char* face, int size, bool bold, bool underline, bool italic,
+                              bool antialias);
+    TUIFont* NewFontRecord(const char* face, int size, bool bold, bool underline, bool italic,
+                           bool antialias);
+    TUIImage* LoadNamedImage(const char* name, const char* type, DWORD mask) const;
+    CUIPtrArray* FindOptionGroup(const char* group) const;
+
+    HWND m_hWndHost;
+    int m_alpha;
+    HDC m_hdcHost;
+    HDC m_hdcOffscreen;
+    HDC m_hdcBackground;
+    HBITMAP m_hbmpOffscreen;
+    HBITMAP m_hbmpBackground;
+    HWND m_hwndTooltip;
+    TOOLINFOA m_toolTip;
+    bool m_showDirty;
+
+    CControlUI* m_root;
+    CControlUI* m_focus;
+    CControlUI* m_hover;
+    CControlUI* m_click;
+    CControlUI* m_key;
+    POINT m_lastMousePos;
+
+    SIZE m_minTrackSize;
+    SIZE m_maxTrackSize;
+    SIZE m_initialSize;
+    RECT m_sizeBox;
+    SIZE m_roundCorner;
+    RECT m_captionRect;
+
+    UINT m_timerIdCounter;
+    bool m_firstLayout;
+    bool m_updateNeeded;
+    bool m_focusNeeded;
+    bool m_offscreenPaint;
+    bool m_bkTrans;
+    bool m_mouseTracking;
+    bool m_captured;
+    bool m_usesVirtualWnd;
+
+    CListenerArray m_notifyListeners;  // INotifyUI*
+    CUIPtrArray m_timers;              // TUITimer*, owned
+    CListenerArray m_preFilters;       // IMessageFilterUI*
+    CListenerArray m_messageFilters;   // IMessageFilterUI*
+    CUIPtrArray m_postPaintControls;   // CControlUI*
+    CUIPtrArray m_delayedCleanup;      // CControlUI*, owned
+    CUIPtrArray m_notifyQueue;         // TUINotify*, owned
+    CUIPtrArray m_foundControls;       // CControlUI*
+    CUIStringMap m_nameTable;          // name -> CControlUI*
+    CUIStringMap m_optionGroups;       // group -> CUIPtrArray*, owned
+    CManagerUI* m_resourceParent;
+
+    DWORD m_disabledFontColor;
+    DWORD m_defaultFontColor;
+    DWORD m_linkFontColor;
+    DWORD m_linkHoverFontColor;
+    DWORD m_selectedColor;
+
+    TUIFont m_defaultFont;
+    CUIPtrArray m_fonts;                     // TUIFont*, owned
+    CUIStringMap m_images;                   // name -> TUIImage*, owned
+    CUIStringMap m_defaultAttributes;        // class -> CUIString*, owned
+    CListenerArray m_translateAccelerators;  // ITranslateAccelerator*
+
+    // Controls whose pointers a running handler holds (CControlWatch);
+    // ForgetControl clears them.
+    CUIPtrArray m_watches;
+    // Set by the destructor when it runs inside a message handler.
+    bool* m_destroyedFlag;
+};
+
+}  // namespace ProbeUI
