@@ -102,7 +102,7 @@ TUITileLayoutResult UITileLayout(const TUITileLayoutInput& in,
                                  const std::vector<TUILayoutItem>& items,
                                  IUILayoutMeasure* measure);
 
-// The parts of a scroll bar inside its rectangle. `thickness` is the bar's
+// Buttons and thumb of a scroll bar inside its rectangle. `thickness` is the bar's
 // fixed width (vertical) or fixed height (horizontal).
 struct TUIScrollBarInput {
     RECT rect = {0, 0, 0, 0};

@@ -1,4 +1,4 @@
-// The scroll bar: the arithmetic of its parts (buttons, thumb, rail, drag).
+// The scroll bar: the arithmetic of its buttons, thumb, rail and drag.
 #include "UICommon.h"
 
 #include "UILayoutMath.h"

@@ -1,0 +1,800 @@
+// CContainerUI: child list, placement, lookup, painting and scrolling (see
+// UIContainer.h).
+#include "UICommon.h"
+
+#include "UIContainer.h"
+
+#include "UIManager.h"
+#include "UIRender.h"
+#include "UIScrollBar.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace ProbeUI {
+
+namespace {
+
+bool Meets(const RECT& a, const RECT& b) {
+    RECT tmp;
+    return ::IntersectRect(&tmp, &a, &b) != FALSE;
+}
+
+}  // namespace
+
+CContainerUI::CContainerUI()
+    : m_inset{0, 0, 0, 0},
+      m_childPadding(0),
+      m_autoDestroy(true),
+      m_delayedDestroy(true),
+      m_mouseChildEnabled(true),
+      m_scrollUpdating(false),
+      m_verticalScrollBar(nullptr),
+      m_horizontalScrollBar(nullptr) {}
+
+CContainerUI::~CContainerUI() {
+    // Owned children go at once: the container they would be re-laid in is
+    // going away. The list is emptied first so a child's destructor that
+    // calls back into this container finds no stale entries.
+    m_delayedDestroy = false;
+    if (m_autoDestroy) {
+        CUIPtrArray children(m_items);
+        m_items.Empty();
+        for (int i = 0; i < children.GetSize(); ++i)
+            delete static_cast<CControlUI*>(children.GetAt(i));
+    }
+    m_items.Empty();
+    delete m_verticalScrollBar;
+    m_verticalScrollBar = nullptr;
+    delete m_horizontalScrollBar;
+    m_horizontalScrollBar = nullptr;
+}
+
+const char* CContainerUI::GetClassName() const {
+    return "ContainerUI";
+}
+
+void* CContainerUI::GetInterface(const char* name) {
+    if (name != nullptr && strcmp(name, "IContainer") == 0)
+        return static_cast<IContainerUI*>(this);
+    if (name != nullptr && strcmp(name, "Container") == 0)
+        return this;
+    return CControlUI::GetInterface(name);
+}
+
+// ---------------------------------------------------------------- children
+
+CControlUI* CContainerUI::GetItemAt(int index) const {
+    if (index < 0 || index >= m_items.GetSize())
+        return nullptr;
+    return static_cast<CControlUI*>(m_items.GetAt(index));
+}
+
+int CContainerUI::GetItemIndex(CControlUI* control) const {
+    return m_items.Find(control);
+}
+
+bool CContainerUI::SetItemIndex(CControlUI* control, int newIndex) {
+    const int index = GetItemIndex(control);
+    if (index < 0)
+        return false;
+    // Refused before the child leaves its place, so a bad index never loses it.
+    if (newIndex < 0 || newIndex > m_items.GetSize() - 1)
+        return false;
+    RequestLayout();
+    m_items.Remove(index);
+    return m_items.InsertAt(newIndex, control);
+}
+
+int CContainerUI::GetCount() const {
+    return m_items.GetSize();
+}
+
+bool CContainerUI::Add(CControlUI* control) {
+    return AddAt(control, m_items.GetSize());
+}
+
+bool CContainerUI::AddAt(CControlUI* control, int index) {
+    // Checked before binding: a refused control is left untouched.
+    if (control == nullptr || index < 0 || index > m_items.GetSize())
+        return false;
+    if (m_manager != nullptr)
+        m_manager->BindControls(control, this);
+    if (IsVisible())
+        RequestLayout();
+    else
+        control->SetInternalVisible(false);
+    // Binding ran the child's Init, which may have changed the list.
+    if (index > m_items.GetSize())
+        index = m_items.GetSize();
+    return m_items.InsertAt(index, control);
+}
+
+bool CContainerUI::Remove(CControlUI* control) {
+    if (control == nullptr)
+        return false;
+    const int index = GetItemIndex(control);
+    if (index < 0)
+        return false;
+    RequestLayout();
+    const bool removed = m_items.Remove(index);
+    if (m_autoDestroy)
+        DisposeChild(control);
+    return removed;
+}
+
+bool CContainerUI::RemoveAt(int index) {
+    CControlUI* control = static_cast<IContainerUI*>(this)->GetItemAt(index);
+    if (control == nullptr)
+        return false;
+    return CContainerUI::Remove(control);
+}
+
+void CContainerUI::RemoveAll() {
+    CUIPtrArray children(m_items);
+    m_items.Empty();
+    if (m_autoDestroy) {
+        for (int i = 0; i < children.GetSize(); ++i)
+            DisposeChild(static_cast<CControlUI*>(children.GetAt(i)));
+    }
+    RequestLayout();
+}
+
+void CContainerUI::DisposeChild(CControlUI* control) {
+    if (m_delayedDestroy && m_manager != nullptr)
+        m_manager->AddDelayedCleanup(control);
+    else
+        delete control;
+}
+
+// ------------------------------------------------------ settings and flags
+
+RECT CContainerUI::GetInset() const {
+    return m_inset;
+}
+
+void CContainerUI::SetInset(RECT inset) {
+    m_inset = inset;
+    RequestLayout();
+}
+
+int CContainerUI::GetChildPadding() const {
+    return m_childPadding;
+}
+
+void CContainerUI::SetChildPadding(int padding) {
+    m_childPadding = padding;
+    RequestLayout();
+}
+
+bool CContainerUI::IsAutoDestroy() const {
+    return m_autoDestroy;
+}
+
+void CContainerUI::SetAutoDestroy(bool on) {
+    m_autoDestroy = on;
+}
+
+bool CContainerUI::IsDelayedDestroy() const {
+    return m_delayedDestroy;
+}
+
+void CContainerUI::SetDelayedDestroy(bool on) {
+    m_delayedDestroy = on;
+}
+
+bool CContainerUI::IsMouseChildEnabled() const {
+    return m_mouseChildEnabled;
+}
+
+void CContainerUI::SetMouseChildEnabled(bool on) {
+    m_mouseChildEnabled = on;
+}
+
+void CContainerUI::SetVisible(bool visible) {
+    if (m_visible == visible)
+        return;
+    CControlUI::SetVisible(visible);
+    for (int i = 0; i < m_items.GetSize(); ++i)
+        static_cast<CControlUI*>(m_items.GetAt(i))->SetInternalVisible(IsVisible());
+}
+
+void CContainerUI::SetInternalVisible(bool visible) {
+    CControlUI::SetInternalVisible(visible);
+    for (int i = 0; i < m_items.GetSize(); ++i)
+        static_cast<CControlUI*>(m_items.GetAt(i))->SetInternalVisible(IsVisible());
+}
+
+void CContainerUI::SetMouseEnabled(bool enabled) {
+    if (m_verticalScrollBar != nullptr)
+        m_verticalScrollBar->SetMouseEnabled(enabled);
+    if (m_horizontalScrollBar != nullptr)
+        m_horizontalScrollBar->SetMouseEnabled(enabled);
+    CControlUI::SetMouseEnabled(enabled);
+}
+
+void CContainerUI::SetManager(CManagerUI* manager, CControlUI* parent, bool init) {
+    for (int i = 0; i < m_items.GetSize(); ++i)
+        static_cast<CControlUI*>(m_items.GetAt(i))->SetManager(manager, this, init);
+    if (m_verticalScrollBar != nullptr)
+        m_verticalScrollBar->SetManager(manager, this, init);
+    if (m_horizontalScrollBar != nullptr)
+        m_horizontalScrollBar->SetManager(manager, this, init);
+    CControlUI::SetManager(manager, parent, init);
+}
+
+void CContainerUI::SetAttribute(const char* name, const char* value) {
+    if (name == nullptr || value == nullptr)
+        return;
+    if (strcmp(name, "inset") == 0) {
+        int v[4];
+        UIParseIntList(value, v, 4);
+        SetInset(RECT{v[0], v[1], v[2], v[3]});
+    } else if (strcmp(name, "mousechild") == 0) {
+        SetMouseChildEnabled(strcmp(value, "true") == 0);
+    } else if (strcmp(name, "vscrollbar") == 0) {
+        EnableScrollBar(strcmp(value, "true") == 0, m_horizontalScrollBar != nullptr);
+    } else if (strcmp(name, "vscrollbarstyle") == 0) {
+        EnableScrollBar(true, m_horizontalScrollBar != nullptr);
+        if (m_verticalScrollBar != nullptr)
+            m_verticalScrollBar->ApplyAttributeList(value);
+    } else if (strcmp(name, "hscrollbar") == 0) {
+        EnableScrollBar(m_verticalScrollBar != nullptr, strcmp(value, "true") == 0);
+    } else if (strcmp(name, "hscrollbarstyle") == 0) {
+        EnableScrollBar(m_verticalScrollBar != nullptr, true);
+        if (m_horizontalScrollBar != nullptr)
+            m_horizontalScrollBar->ApplyAttributeList(value);
+    } else if (strcmp(name, "childpadding") == 0) {
+        SetChildPadding(atoi(value));
+    } else {
+        CControlUI::SetAttribute(name, value);
+    }
+}
+
+// ---------------------------------------------------------------- placement
+
+bool CContainerUI::IsBarShown(const CScrollBarUI* bar) {
+    return bar != nullptr && bar->IsVisible();
+}
+
+RECT CContainerUI::GetInsetRect() const {
+    return RECT{m_itemRect.left + m_inset.left, m_itemRect.top + m_inset.top,
+                m_itemRect.right - m_inset.right, m_itemRect.bottom - m_inset.bottom};
+}
+
+RECT CContainerUI::GetInnerRect() const {
+    RECT rc = GetInsetRect();
+    if (IsBarShown(m_verticalScrollBar))
+        rc.right -= m_verticalScrollBar->GetFixedWidth();
+    if (IsBarShown(m_horizontalScrollBar))
+        rc.bottom -= m_horizontalScrollBar->GetFixedHeight();
+    return rc;
+}
+
+std::vector<TUILayoutItem> CContainerUI::DescribeChildren() const {
+    std::vector<TUILayoutItem> items(m_items.GetSize());
+    for (int i = 0; i < m_items.GetSize(); ++i) {
+        const CControlUI* child = static_cast<const CControlUI*>(m_items.GetAt(i));
+        TUILayoutItem& item = items[i];
+        item.visible = child->IsVisible();
+        item.isFloat = child->IsFloat();
+        item.padding = child->GetPadding();
+        item.fixedWidth = child->GetFixedWidth();
+        item.fixedHeight = child->GetFixedHeight();
+        item.minWidth = child->GetMinWidth();
+        item.minHeight = child->GetMinHeight();
+        item.maxWidth = child->GetMaxWidth();
+        item.maxHeight = child->GetMaxHeight();
+    }
+    return items;
+}
+
+SIZE CContainerUI::CChildMeasure::Measure(int index, SIZE available) {
+    CControlUI* child = m_owner->GetItemAt(index);
+    if (child == nullptr)
+        return SIZE{0, 0};
+    return child->MeasureSize(available);
+}
+
+void CContainerUI::PlaceChildren(const std::vector<RECT>& rects) {
+    // A child's SetPos may run handlers that change the list: the count is
+    // read again at every step and the rectangles are used only while they
+    // still line up with it.
+    for (int i = 0; i < m_items.GetSize() && i < static_cast<int>(rects.size()); ++i) {
+        CControlUI* child = static_cast<CControlUI*>(m_items.GetAt(i));
+        if (!child->IsVisible())
+            continue;
+        if (child->IsFloat())
+            PlaceFloatChild(i);
+        else
+            child->SetPos(rects[i]);
+    }
+}
+
+void CContainerUI::SetPos(RECT rc) {
+    CControlUI::SetPos(rc);
+    if (m_items.GetSize() == 0)
+        return;
+    // Children lie on top of one another over the inner rectangle.
+    std::vector<RECT> rects(m_items.GetSize(), GetInsetRect());
+    PlaceChildren(rects);
+}
+
+void CContainerUI::PlaceFloatChild(int index) {
+    CControlUI* child = GetItemAt(index);
+    if (child == nullptr || !child->IsVisible() || !child->IsFloat())
+        return;
+    TUIFloatPlacement fp;
+    fp.fixedXY = child->GetFixedXY();
+    fp.width = child->GetFixedWidth();
+    fp.height = child->GetFixedHeight();
+    const TUIRelativePos rel = child->GetRelativePos();
+    fp.relative = child->IsRelativePos();
+    fp.parentSize = rel.parentSize;
+    fp.move = rel.move;
+    fp.zoom = rel.zoom;
+    const RECT rc = UIFloatChildRect(m_itemRect, fp);
+    if (fp.relative) {
+        child->SetRelativeParentSize(
+            SIZE{m_itemRect.right - m_itemRect.left, m_itemRect.bottom - m_itemRect.top});
+    }
+    child->SetPos(rc);
+}
+
+// ------------------------------------------------------------------ lookup
+
+CControlUI* CContainerUI::FindControl(FINDCONTROLPROC proc, void* data, UINT flags) {
+    if ((flags & FindVisible) != 0 && !IsVisible())
+        return nullptr;
+    if ((flags & FindEnabled) != 0 && !IsEnabled())
+        return nullptr;
+    const bool hitTest = (flags & FindHitTest) != 0;
+    if (hitTest) {
+        if (data == nullptr || !::PtInRect(&m_itemRect, *static_cast<const POINT*>(data)))
+            return nullptr;
+        if (!m_mouseChildEnabled) {
+            CControlUI* found = nullptr;
+            if (m_verticalScrollBar != nullptr)
+                found = m_verticalScrollBar->FindControl(proc, data, flags);
+            if (found == nullptr && m_horizontalScrollBar != nullptr)
+                found = m_horizontalScrollBar->FindControl(proc, data, flags);
+            if (found != nullptr)
+                return found;
+            return CControlUI::FindControl(proc, data, flags);
+        }
+    }
+
+    CControlUI* found = nullptr;
+    if (m_verticalScrollBar != nullptr)
+        found = m_verticalScrollBar->FindControl(proc, data, flags);
+    if (found == nullptr && m_horizontalScrollBar != nullptr)
+        found = m_horizontalScrollBar->FindControl(proc, data, flags);
+    if (found != nullptr)
+        return found;
+
+    const bool meFirst = (flags & FindMeFirst) != 0;
+    if (meFirst) {
+        found = CControlUI::FindControl(proc, data, flags);
+        if (found != nullptr)
+            return found;
+    }
+
+    const RECT inner = GetInnerRect();
+    const bool topFirst = (flags & FindTopFirst) != 0;
+    // The callback may change the tree: the count is read at every step.
+    for (int n = 0; n < m_items.GetSize(); ++n) {
+        const int i = topFirst ? m_items.GetSize() - 1 - n : n;
+        CControlUI* child = static_cast<CControlUI*>(m_items.GetAt(i));
+        found = child->FindControl(proc, data, flags);
+        if (found == nullptr)
+            continue;
+        if (!hitTest || found->IsFloat() || ::PtInRect(&inner, *static_cast<const POINT*>(data)))
+            return found;
+    }
+    if (!meFirst)
+        return CControlUI::FindControl(proc, data, flags);
+    return nullptr;
+}
+
+int CContainerUI::FindSelectableItem(int index, bool forward) const {
+    const int count = m_items.GetSize();
+    if (count == 0)
+        return -1;
+    if (index < 0)
+        index = 0;
+    if (index > count - 1)
+        index = count - 1;
+    const int step = forward ? 1 : -1;
+    for (int i = index; i >= 0 && i < count; i += step) {
+        CControlUI* child = static_cast<CControlUI*>(m_items.GetAt(i));
+        if (child->GetInterface("ListItem") != nullptr && child->IsVisible() && child->IsEnabled())
+            return i;
+    }
+    return forward ? -1 : FindSelectableItem(0, true);
+}
+
+CControlUI* CContainerUI::FindDescendant(const char* name) {
+    if (m_manager == nullptr || name == nullptr)
+        return nullptr;
+    return m_manager->FindChildByName(this, name);
+}
+
+bool CContainerUI::SetDescendantText(const char* name, const char* text) {
+    CControlUI* control = FindDescendant(name);
+    if (control == nullptr)
+        return false;
+    control->SetText(text);
+    return true;
+}
+
+CUIString CContainerUI::GetDescendantText(const char* name) {
+    CControlUI* control = FindDescendant(name);
+    return control != nullptr ? control->GetText() : CUIString();
+}
+
+bool CContainerUI::SetDescendantFixedHeight(const char* name, int cy) {
+    CControlUI* control = FindDescendant(name);
+    if (control == nullptr)
+        return false;
+    control->SetFixedHeight(cy);
+    return true;
+}
+
+int CContainerUI::GetDescendantFixedHeight(const char* name) {
+    CControlUI* control = FindDescendant(name);
+    return control != nullptr ? control->GetFixedHeight() : -1;
+}
+
+bool CContainerUI::SetDescendantFixedWidth(const char* name, int cx) {
+    CControlUI* control = FindDescendant(name);
+    if (control == nullptr)
+        return false;
+    control->SetFixedWidth(cx);
+    return true;
+}
+
+int CContainerUI::GetDescendantFixedWidth(const char* name) {
+    CControlUI* control = FindDescendant(name);
+    return control != nullptr ? control->GetFixedWidth() : -1;
+}
+
+bool CContainerUI::SetDescendantUserData(const char* name, const char* text) {
+    CControlUI* control = FindDescendant(name);
+    if (control == nullptr)
+        return false;
+    control->SetUserData(text);
+    return true;
+}
+
+CUIString CContainerUI::GetDescendantUserData(const char* name) {
+    CControlUI* control = FindDescendant(name);
+    return control != nullptr ? CUIString(control->GetUserData()) : CUIString();
+}
+
+// ------------------------------------------------------------------ events
+
+void CContainerUI::HandleEvent(TUIEvent& event) {
+    if (!IsMouseEnabled() && event.kind > EventMouseBegin && event.kind < EventMouseEnd) {
+        if (m_parent != nullptr)
+            m_parent->HandleEvent(event);
+        else
+            CControlUI::HandleEvent(event);
+        return;
+    }
+    if (event.kind == EventSetFocus) {
+        m_focused = true;
+        return;
+    }
+    if (event.kind == EventKillFocus) {
+        m_focused = false;
+        return;
+    }
+    const bool vertical = m_verticalScrollBar != nullptr && m_verticalScrollBar->IsVisible() &&
+                          m_verticalScrollBar->IsEnabled();
+    const bool horizontal = !vertical && m_horizontalScrollBar != nullptr &&
+                            m_horizontalScrollBar->IsVisible() &&
+                            m_horizontalScrollBar->IsEnabled();
+    if (vertical || horizontal) {
+        if (event.kind == EventKeyDown) {
+            switch (static_cast<unsigned char>(event.key)) {
+                case VK_PRIOR:
+                    vertical ? ScrollPageUp() : ScrollPageLeft();
+                    return;
+                case VK_NEXT:
+                    vertical ? ScrollPageDown() : ScrollPageRight();
+                    return;
+                case VK_HOME:
+                    vertical ? ScrollToTop() : ScrollToLeft();
+                    return;
+                case VK_END:
+                    vertical ? ScrollToBottom() : ScrollToRight();
+                    return;
+                case VK_UP:
+                    vertical ? ScrollLineUp() : ScrollLineLeft();
+                    return;
+                case VK_DOWN:
+                    vertical ? ScrollLineDown() : ScrollLineRight();
+                    return;
+                default:
+                    break;
+            }
+        } else if (event.kind == EventScrollWheel) {
+            switch (LOWORD(event.wParam)) {
+                case 0:
+                    vertical ? ScrollLineUp() : ScrollLineLeft();
+                    return;
+                case 1:
+                    vertical ? ScrollLineDown() : ScrollLineRight();
+                    return;
+                default:
+                    break;
+            }
+        }
+    }
+    CControlUI::HandleEvent(event);
+}
+
+// ---------------------------------------------------------------- scrolling
+
+SIZE CContainerUI::GetScrollPos() const {
+    SIZE pos = {0, 0};
+    if (IsBarShown(m_verticalScrollBar))
+        pos.cy = m_verticalScrollBar->GetScrollPos();
+    if (IsBarShown(m_horizontalScrollBar))
+        pos.cx = m_horizontalScrollBar->GetScrollPos();
+    return pos;
+}
+
+SIZE CContainerUI::GetScrollRange() const {
+    SIZE range = {0, 0};
+    if (IsBarShown(m_verticalScrollBar))
+        range.cy = m_verticalScrollBar->GetScrollRange();
+    if (IsBarShown(m_horizontalScrollBar))
+        range.cx = m_horizontalScrollBar->GetScrollRange();
+    return range;
+}
+
+void CContainerUI::SetScrollPos(SIZE pos) {
+    int dx = 0;
+    int dy = 0;
+    if (IsBarShown(m_verticalScrollBar)) {
+        const int old = m_verticalScrollBar->GetScrollPos();
+        m_verticalScrollBar->SetScrollPos(pos.cy);
+        dy = m_verticalScrollBar->GetScrollPos() - old;
+    }
+    if (IsBarShown(m_horizontalScrollBar)) {
+        const int old = m_horizontalScrollBar->GetScrollPos();
+        m_horizontalScrollBar->SetScrollPos(pos.cx);
+        dx = m_horizontalScrollBar->GetScrollPos() - old;
+    }
+    if (dx == 0 && dy == 0)
+        return;
+    for (int i = 0; i < m_items.GetSize(); ++i) {
+        CControlUI* child = static_cast<CControlUI*>(m_items.GetAt(i));
+        if (!child->IsVisible() || child->IsFloat())
+            continue;
+        RECT rc = child->GetPos();
+        ::OffsetRect(&rc, -dx, -dy);
+        child->SetPos(rc);
+    }
+    Invalidate();
+}
+
+int CContainerUI::ScrollLineStep() {
+    if (m_manager == nullptr)
+        return 8;
+    const TUIFont* font = m_manager->GetDefaultFontRecord();
+    return (font != nullptr ? font->metrics.tmHeight : 0) + 8;
+}
+
+int CContainerUI::ScrollPageHeight() const {
+    int page = m_itemRect.bottom - m_itemRect.top - m_inset.top - m_inset.bottom;
+    if (IsBarShown(m_horizontalScrollBar))
+        page -= m_horizontalScrollBar->GetFixedHeight();
+    return page;
+}
+
+int CContainerUI::ScrollPageWidth() const {
+    int page = m_itemRect.right - m_itemRect.left - m_inset.left - m_inset.right;
+    if (IsBarShown(m_verticalScrollBar))
+        page -= m_verticalScrollBar->GetFixedWidth();
+    return page;
+}
+
+void CContainerUI::ScrollBy(int dx, int dy) {
+    SIZE pos = GetScrollPos();
+    pos.cx += dx;
+    pos.cy += dy;
+    SetScrollPos(pos);
+}
+
+void CContainerUI::ScrollLineUp() {
+    ScrollBy(0, -ScrollLineStep());
+}
+
+void CContainerUI::ScrollLineDown() {
+    ScrollBy(0, ScrollLineStep());
+}
+
+void CContainerUI::ScrollPageUp() {
+    ScrollBy(0, -ScrollPageHeight());
+}
+
+void CContainerUI::ScrollPageDown() {
+    ScrollBy(0, ScrollPageHeight());
+}
+
+void CContainerUI::ScrollToTop() {
+    SIZE pos = GetScrollPos();
+    pos.cy = 0;
+    SetScrollPos(pos);
+}
+
+void CContainerUI::ScrollToBottom() {
+    SIZE pos = GetScrollPos();
+    pos.cy = GetScrollRange().cy;
+    SetScrollPos(pos);
+}
+
+void CContainerUI::ScrollLineLeft() {
+    ScrollBy(-8, 0);
+}
+
+void CContainerUI::ScrollLineRight() {
+    ScrollBy(8, 0);
+}
+
+void CContainerUI::ScrollPageLeft() {
+    ScrollBy(-ScrollPageWidth(), 0);
+}
+
+void CContainerUI::ScrollPageRight() {
+    ScrollBy(ScrollPageWidth(), 0);
+}
+
+void CContainerUI::ScrollToLeft() {
+    SIZE pos = GetScrollPos();
+    pos.cx = 0;
+    SetScrollPos(pos);
+}
+
+void CContainerUI::ScrollToRight() {
+    SIZE pos = GetScrollPos();
+    pos.cx = GetScrollRange().cx;
+    SetScrollPos(pos);
+}
+
+void CContainerUI::EnableScrollBar(bool vertical, bool horizontal) {
+    if (vertical && m_verticalScrollBar == nullptr) {
+        CScrollBarUI* bar = new CScrollBarUI;
+        bar->SetOwner(this);
+        bar->SetManager(m_manager, nullptr, false);
+        m_verticalScrollBar = bar;
+        if (m_manager != nullptr) {
+            const char* list = m_manager->GetDefaultAttributeList("VScrollBar");
+            if (list != nullptr)
+                bar->ApplyAttributeList(list);
+        }
+    } else if (!vertical && m_verticalScrollBar != nullptr) {
+        delete m_verticalScrollBar;
+        m_verticalScrollBar = nullptr;
+    }
+    if (horizontal && m_horizontalScrollBar == nullptr) {
+        CScrollBarUI* bar = new CScrollBarUI;
+        bar->SetHorizontal(true);
+        bar->SetOwner(this);
+        bar->SetManager(m_manager, nullptr, false);
+        m_horizontalScrollBar = bar;
+        if (m_manager != nullptr) {
+            const char* list = m_manager->GetDefaultAttributeList("HScrollBar");
+            if (list != nullptr)
+                bar->ApplyAttributeList(list);
+        }
+    } else if (!horizontal && m_horizontalScrollBar != nullptr) {
+        delete m_horizontalScrollBar;
+        m_horizontalScrollBar = nullptr;
+    }
+    RequestLayout();
+}
+
+CScrollBarUI* CContainerUI::GetVerticalScrollBar() const {
+    return m_verticalScrollBar;
+}
+
+CScrollBarUI* CContainerUI::GetHorizontalScrollBar() const {
+    return m_horizontalScrollBar;
+}
+
+void CContainerUI::UpdateScrollBars(RECT rc, int cxRequired, int cyRequired) {
+    // The horizontal bar is only placed: the layouts that use it (the list
+    // body) show and range it themselves before they get here.
+    (void)cxRequired;
+    if (IsBarShown(m_horizontalScrollBar)) {
+        m_horizontalScrollBar->SetPos(RECT{rc.left, rc.bottom, rc.right,
+                                           rc.bottom + m_horizontalScrollBar->GetFixedHeight()});
+    }
+    CScrollBarUI* bar = m_verticalScrollBar;
+    if (bar == nullptr)
+        return;
+    const int cyScroll = cyRequired - (rc.bottom - rc.top);
+    if (cyScroll > 0 && !bar->IsVisible()) {
+        bar->SetVisible(true);
+        bar->SetScrollRange(cyScroll);
+        bar->SetScrollPos(0);
+        // Lay out again, now leaving room for the bar.
+        m_scrollUpdating = true;
+        SetPos(m_itemRect);
+        m_scrollUpdating = false;
+        return;
+    }
+    if (!bar->IsVisible())
+        return;
+    if (cyScroll <= 0 && !m_scrollUpdating) {
+        bar->SetVisible(false);
+        bar->SetScrollPos(0);
+        bar->SetScrollRange(0);
+        SetPos(m_itemRect);
+        return;
+    }
+    bar->SetPos(RECT{rc.right, rc.top, rc.right + bar->GetFixedWidth(), rc.bottom});
+    if (bar->GetScrollRange() != cyScroll) {
+        const int oldPos = bar->GetScrollPos();
+        bar->SetScrollRange(abs(cyScroll));
+        if (bar->GetScrollRange() == 0) {
+            bar->SetVisible(false);
+            bar->SetScrollPos(0);
+        }
+        // The position was clamped: re-lay the children where it now is.
+        if (oldPos > bar->GetScrollPos())
+            SetPos(m_itemRect);
+    }
+}
+
+// ---------------------------------------------------------------- painting
+
+void CContainerUI::Paint(HDC hdc, const RECT& rcPaint) {
+    RECT area;
+    if (!::IntersectRect(&area, &rcPaint, &m_itemRect))
+        return;
+    CUIClip clip;
+    CUIClip::CreateClip(hdc, area, clip);
+    CControlUI::Paint(hdc, rcPaint);
+
+    if (m_items.GetSize() > 0) {
+        const RECT inner = GetInnerRect();
+        RECT childArea;
+        if (!::IntersectRect(&childArea, &rcPaint, &inner)) {
+            // Only float children can show over the inset and the bars.
+            for (int i = 0; i < m_items.GetSize(); ++i) {
+                CControlUI* child = static_cast<CControlUI*>(m_items.GetAt(i));
+                if (child->IsVisible() && child->IsFloat() && Meets(child->GetPos(), rcPaint) &&
+                    Meets(child->GetPos(), m_itemRect))
+                    child->Paint(hdc, rcPaint);
+            }
+        } else {
+            CUIClip childClip;
+            CUIClip::CreateClip(hdc, childArea, childClip);
+            for (int i = 0; i < m_items.GetSize(); ++i) {
+                CControlUI* child = static_cast<CControlUI*>(m_items.GetAt(i));
+                if (!child->IsVisible() || !Meets(child->GetPos(), rcPaint))
+                    continue;
+                if (child->IsFloat()) {
+                    if (!Meets(child->GetPos(), m_itemRect))
+                        continue;
+                    CUIClip::SuspendClip(hdc, childClip);
+                    child->Paint(hdc, rcPaint);
+                    CUIClip::ResumeClip(hdc, childClip);
+                } else if (Meets(child->GetPos(), inner)) {
+                    child->Paint(hdc, rcPaint);
+                }
+            }
+        }
+    }
+
+    if (IsBarShown(m_verticalScrollBar) && Meets(m_verticalScrollBar->GetPos(), rcPaint))
+        m_verticalScrollBar->Paint(hdc, rcPaint);
+    if (IsBarShown(m_horizontalScrollBar) && Meets(m_horizontalScrollBar->GetPos(), rcPaint))
+        m_horizontalScrollBar->Paint(hdc, rcPaint);
+}
+
+}  // namespace ProbeUI

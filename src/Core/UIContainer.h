@@ -1,0 +1,183 @@
+// IContainerUI and CContainerUI: controls that hold other controls.
+//
+// A container keeps an ordered list of children (index 0 is painted first),
+// places them inside its rectangle less an inset, paints them clipped to it,
+// routes hit tests and lookups into them, and owns up to two scroll bars
+// with which it scrolls its children. The plain container gives every visible
+// child its whole inner rectangle; the layouts (UIBoxLayout, UITileLayout,
+// UITabLayout) replace that placement and keep the rest.
+//
+// Ownership: the scroll bars always, the children while autoDestroy is set.
+// A child removed from a container under a manager is by default handed to
+// the manager's delayed clean-up, so a control may remove itself (or be
+// removed) from inside its own handler; it is deleted when the clean-up
+// message arrives. Children are taken out of the list before they are
+// deleted, so a destructor that calls back into the container finds a
+// consistent list.
+//
+// Scrolling: the layouts report how much room their children need through
+// UpdateScrollBars, which shows, ranges and hides the vertical bar and
+// re-runs the layout when the bar's appearance takes room. SetScrollPos moves
+// the children by the change of position without a new layout.
+#pragma once
+
+#include "UICommon.h"
+
+#include "UIControl.h"
+#include "UILayoutMath.h"
+#include "UIPtrArray.h"
+
+#include <vector>
+
+namespace ProbeUI {
+
+class CScrollBarUI;
+
+// The child list; every container answers GetInterface("IContainer") with it.
+class IContainerUI {
+public:
+    // Null when index < 0 or index >= count.
+    virtual CControlUI* GetItemAt(int index) const = 0;
+    // -1 when the control is not a child.
+    virtual int GetItemIndex(CControlUI* control) const = 0;
+    // Moves a child to newIndex (0..count - 1, counted after taking it out).
+    virtual bool SetItemIndex(CControlUI* control, int newIndex) = 0;
+    virtual int GetCount() const = 0;
+    virtual bool Add(CControlUI* control) = 0;
+    // index 0..count; otherwise false.
+    virtual bool AddAt(CControlUI* control, int index) = 0;
+    virtual bool Remove(CControlUI* control) = 0;
+    virtual bool RemoveAt(int index) = 0;
+    virtual void RemoveAll() = 0;
+
+protected:
+    ~IContainerUI() {}
+};
+
+class CContainerUI : public CControlUI, public IContainerUI {
+public:
+    CContainerUI();
+    ~CContainerUI() override;
+
+    const char* GetClassName() const override;
+    // "IContainer": the child list; "Container": this container.
+    void* GetInterface(const char* name) override;
+
+    CControlUI* GetItemAt(int index) const override;
+    int GetItemIndex(CControlUI* control) const override;
+    bool SetItemIndex(CControlUI* control, int newIndex) override;
+    int GetCount() const override;
+    bool Add(CControlUI* control) override;
+    bool AddAt(CControlUI* control, int index) override;
+    bool Remove(CControlUI* control) override;
+    // Through GetItemAt (an override answers), then this class's own Remove.
+    bool RemoveAt(int index) override;
+    void RemoveAll() override;
+
+    void SetManager(CManagerUI* manager, CControlUI* parent, bool init = true) override;
+    void SetPos(RECT rc) override;
+    void SetVisible(bool visible) override;
+    void SetInternalVisible(bool visible) override;
+    void SetMouseEnabled(bool enabled) override;
+    CControlUI* FindControl(FINDCONTROLPROC proc, void* data, UINT flags) override;
+    void HandleEvent(TUIEvent& event) override;
+    void SetAttribute(const char* name, const char* value) override;
+    void Paint(HDC hdc, const RECT& rcPaint) override;
+
+    virtual RECT GetInset() const;
+    virtual void SetInset(RECT inset);
+    virtual int GetChildPadding() const;
+    virtual void SetChildPadding(int padding);
+    virtual bool IsAutoDestroy() const;
+    virtual void SetAutoDestroy(bool on);
+    virtual bool IsDelayedDestroy() const;
+    virtual void SetDelayedDestroy(bool on);
+    virtual bool IsMouseChildEnabled() const;
+    virtual void SetMouseChildEnabled(bool on);
+    // The first visible, enabled list item from index (clamped to the
+    // children) in the given direction; a backward search that finds none
+    // searches forward from 0. -1 when there is none.
+    virtual int FindSelectableItem(int index, bool forward) const;
+
+    // {horizontal, vertical}; 0 for a missing or hidden bar.
+    virtual SIZE GetScrollPos() const;
+    virtual SIZE GetScrollRange() const;
+    virtual void SetScrollPos(SIZE pos);
+    virtual void ScrollLineUp();
+    virtual void ScrollLineDown();
+    virtual void ScrollPageUp();
+    virtual void ScrollPageDown();
+    virtual void ScrollToTop();
+    virtual void ScrollToBottom();
+    virtual void ScrollLineLeft();
+    virtual void ScrollLineRight();
+    virtual void ScrollPageLeft();
+    virtual void ScrollPageRight();
+    virtual void ScrollToLeft();
+    virtual void ScrollToRight();
+    // Creates or deletes the owned bars.
+    virtual void EnableScrollBar(bool vertical = true, bool horizontal = false);
+    virtual CScrollBarUI* GetVerticalScrollBar() const;
+    virtual CScrollBarUI* GetHorizontalScrollBar() const;
+    // Places a visible float child by its fixed position (and its relative
+    // move and zoom) inside this container's rectangle.
+    virtual void PlaceFloatChild(int index);
+    // rc: where the children were laid out; cyRequired: the height they need.
+    virtual void UpdateScrollBars(RECT rc, int cxRequired, int cyRequired);
+
+    // Lookups in this container's subtree by name (ignoring case).
+    CControlUI* FindDescendant(const char* name);
+    bool SetDescendantText(const char* name, const char* text);
+    CUIString GetDescendantText(const char* name);
+    bool SetDescendantFixedHeight(const char* name, int cy);
+    int GetDescendantFixedHeight(const char* name);
+    bool SetDescendantFixedWidth(const char* name, int cx);
+    int GetDescendantFixedWidth(const char* name);
+    bool SetDescendantUserData(const char* name, const char* text);
+    CUIString GetDescendantUserData(const char* name);
+
+protected:
+    // The bar exists and is visible.
+    static bool IsBarShown(const CScrollBarUI* bar);
+    // Item rectangle less the inset.
+    RECT GetInsetRect() const;
+    // Item rectangle less the inset and the visible scroll bars.
+    RECT GetInnerRect() const;
+    // The children as the layout arithmetic sees them.
+    std::vector<TUILayoutItem> DescribeChildren() const;
+    // Float children by their fixed position, the others by rects.
+    void PlaceChildren(const std::vector<RECT>& rects);
+    // Asks the children for their size (MeasureSize).
+    class CChildMeasure : public IUILayoutMeasure {
+    public:
+        explicit CChildMeasure(const CContainerUI* owner) : m_owner(owner) {}
+        SIZE Measure(int index, SIZE available) override;
+
+    private:
+        const CContainerUI* m_owner;
+    };
+    int ScrollLineStep();
+    // Item size less the inset and the other direction's visible bar.
+    int ScrollPageHeight() const;
+    int ScrollPageWidth() const;
+    // Reads and sets the position through the virtual operations.
+    void ScrollBy(int dx, int dy);
+
+    CUIPtrArray m_items;  // CControlUI*
+    RECT m_inset;
+    int m_childPadding;
+    bool m_autoDestroy;
+    bool m_delayedDestroy;
+    bool m_mouseChildEnabled;
+    // Set while UpdateScrollBars re-runs the layout after showing the
+    // vertical bar, so the nested pass does not hide it again.
+    bool m_scrollUpdating;
+    CScrollBarUI* m_verticalScrollBar;
+    CScrollBarUI* m_horizontalScrollBar;
+
+private:
+    // Deletes or hands to the delayed clean-up, as the flags say.
+    void DisposeChild(CControlUI* control);
+};
+
+}  // namespace ProbeUI

@@ -1,0 +1,163 @@
+// CTabLayoutUI (see UITabLayout.h).
+#include "UICommon.h"
+
+#include "UITabLayout.h"
+
+#include "UIManager.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace ProbeUI {
+
+namespace {
+
+// A measured length of 0 takes what is available (never below 0); then the
+// child's limits, the lower one first.
+int FitLength(int measured, int available, int minLen, int maxLen) {
+    int length = measured != 0 ? measured : std::max(available, 0);
+    if (length < minLen)
+        length = minLen;
+    if (length > maxLen)
+        length = maxLen;
+    return length;
+}
+
+}  // namespace
+
+CTabLayoutUI::CTabLayoutUI() : m_curSel(-1) {}
+
+CTabLayoutUI::~CTabLayoutUI() {}
+
+const char* CTabLayoutUI::GetClassName() const {
+    return "TabLayoutUI";
+}
+
+void* CTabLayoutUI::GetInterface(const char* name) {
+    if (name != nullptr && strcmp(name, "TabLayout") == 0)
+        return this;
+    return CContainerUI::GetInterface(name);
+}
+
+bool CTabLayoutUI::Add(CControlUI* control) {
+    if (!CContainerUI::Add(control))
+        return false;
+    if (m_curSel == -1 && control->IsVisible())
+        m_curSel = GetItemIndex(control);
+    else
+        control->SetVisible(false);
+    return true;
+}
+
+bool CTabLayoutUI::AddAt(CControlUI* control, int index) {
+    if (!CContainerUI::AddAt(control, index))
+        return false;
+    if (m_curSel == -1 && control->IsVisible()) {
+        m_curSel = GetItemIndex(control);
+    } else {
+        control->SetVisible(false);
+        // The current child moved up by one.
+        if (m_curSel != -1 && index <= m_curSel)
+            m_curSel += 1;
+    }
+    return true;
+}
+
+bool CTabLayoutUI::Remove(CControlUI* control) {
+    if (control == nullptr)
+        return false;
+    const int index = GetItemIndex(control);
+    if (!CContainerUI::Remove(control))
+        return false;
+    if (index == m_curSel) {
+        if (GetCount() > 0) {
+            m_curSel = 0;
+            GetItemAt(0)->SetVisible(true);
+        } else {
+            m_curSel = -1;
+        }
+        RequestParentLayout();
+    } else if (index < m_curSel) {
+        m_curSel -= 1;
+    }
+    return true;
+}
+
+void CTabLayoutUI::RemoveAll() {
+    m_curSel = -1;
+    CContainerUI::RemoveAll();
+    RequestParentLayout();
+}
+
+int CTabLayoutUI::GetCurSel() const {
+    return m_curSel;
+}
+
+bool CTabLayoutUI::SelectItem(int index) {
+    if (index < 0 || index >= GetCount())
+        return false;
+    if (index == m_curSel)
+        return true;
+    const int old = m_curSel;
+    m_curSel = index;
+    // Showing, focusing and placing children runs handlers that may change
+    // the list: each step looks the child up again.
+    for (int i = 0; i < GetCount(); ++i) {
+        CControlUI* child = GetItemAt(i);
+        if (i != index) {
+            child->SetVisible(false);
+            continue;
+        }
+        child->SetVisible(true);
+        child->SetFocus();
+        SetPos(m_itemRect);
+    }
+    RequestParentLayout();
+    if (m_manager != nullptr) {
+        m_manager->MoveFocus(true);
+        m_manager->SendNotify(this, "tabselect", static_cast<WPARAM>(index),
+                              static_cast<LPARAM>(old));
+    }
+    return true;
+}
+
+bool CTabLayoutUI::SelectItem(CControlUI* control) {
+    const int index = GetItemIndex(control);
+    if (index == -1)
+        return false;
+    return SelectItem(index);
+}
+
+void CTabLayoutUI::SetAttribute(const char* name, const char* value) {
+    if (name != nullptr && value != nullptr && strcmp(name, "selectedid") == 0)
+        SelectItem(atoi(value));
+    CContainerUI::SetAttribute(name, value);
+}
+
+void CTabLayoutUI::SetPos(RECT rc) {
+    CControlUI::SetPos(rc);
+    const RECT work = GetInsetRect();
+    for (int i = 0; i < GetCount(); ++i) {
+        CControlUI* child = GetItemAt(i);
+        if (!child->IsVisible())
+            continue;
+        if (child->IsFloat()) {
+            PlaceFloatChild(i);
+            continue;
+        }
+        if (i != m_curSel)
+            continue;
+        const RECT pad = child->GetPadding();
+        const RECT cell = {work.left + pad.left, work.top + pad.top, work.right - pad.right,
+                           work.bottom - pad.bottom};
+        const SIZE avail = {cell.right - cell.left, cell.bottom - cell.top};
+        const SIZE measured = child->MeasureSize(avail);
+        const int cx = FitLength(measured.cx, avail.cx, child->GetMinWidth(), child->GetMaxWidth());
+        const int cy =
+            FitLength(measured.cy, avail.cy, child->GetMinHeight(), child->GetMaxHeight());
+        child->SetPos(RECT{cell.left, cell.top, cell.left + cx, cell.top + cy});
+    }
+}
+
+}  // namespace ProbeUI

@@ -1,0 +1,40 @@
+// CTabLayoutUI: shows one of its children at a time, the current one, and
+// sends "tabselect" (wParam the new index, lParam the previous one) when
+// SelectItem changes it. The first visible child added becomes current;
+// every later one is hidden as it is added.
+#pragma once
+
+#include "UICommon.h"
+
+#include "UIContainer.h"
+
+namespace ProbeUI {
+
+class CTabLayoutUI : public CContainerUI {
+public:
+    CTabLayoutUI();
+    ~CTabLayoutUI() override;
+
+    const char* GetClassName() const override;
+    // "TabLayout": this layout; else the container's answer.
+    void* GetInterface(const char* name) override;
+    void SetPos(RECT rc) override;
+    // "selectedid" selects, then every attribute goes to the container.
+    void SetAttribute(const char* name, const char* value) override;
+
+    bool Add(CControlUI* control) override;
+    bool AddAt(CControlUI* control, int index) override;
+    // Removing the current child makes child 0 current, without "tabselect".
+    bool Remove(CControlUI* control) override;
+    void RemoveAll() override;
+
+    // -1 when there is no current child.
+    int GetCurSel() const;
+    bool SelectItem(int index);
+    bool SelectItem(CControlUI* control);
+
+protected:
+    int m_curSel;
+};
+
+}  // namespace ProbeUI
