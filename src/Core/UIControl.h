@@ -263,8 +263,15 @@ protected:
     UINT m_gifDelay;
 
 private:
+    // Tells a member function whether the control survived a callout
+    // (a delegate or handler may delete it).
+    class CSelfWatch;
+
     void LoadBkGif(const char* image);
     void StopBkGif();
+
+    // Set by the destructor when it runs inside a CSelfWatch.
+    bool* m_deletedFlag;
 };
 
 }  // namespace ProbeUI

@@ -441,41 +441,42 @@ private:
         int m_depth = 0;
         bool m_holes = false;
     };
-    class CCallScope;
     class CControlWatch;
-    class CAliveFlag;
+    class CCallScope;
 
-    struct TTabSearch;
-    struct TShortcutSearch;
-    struct TClassSearch;
-
-    // Event delivery and paint (UIManager.cpp).
-    void Deliver(CControlUI* control, TUIEvent& event);
-    void DrainNotifyQueue();
-    void DeliverNotify(TUINotify& msg);
+    // Messages and painting (UIManager.cpp). The bool results are false
+    // when this manager was destroyed by a handler it called.
+    bool Deliver(CControlUI* control, TUIEvent& event);
     void DeleteDelayedControls();
+    bool OnTimer(WPARAM wParam);
+    bool OnMouseHover(LPARAM lParam);  // true: handled
+    bool OnMouseMove(LPARAM lParam);
+    bool OnButtonDown(UINT uMsg, WPARAM wParam, LPARAM lParam);
+    void PrintClient(HDC hdc, LPARAM flags);
+    bool LayOut();
     void OnPaint();
-    void OnMouseHover(LPARAM lParam);
-    void OnMouseMove(LPARAM lParam);
-    void ShowTooltip(CControlUI* control);
-    void HideTooltip();
     void ReleaseOffscreen();
-    void EnsureFontMetrics(TUIFont* font);
-    bool ReflectToChild(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+    bool OfferQueuedMessage(const MSG* msg);
 
-    // Focus (UIManagerFocus.cpp).
+    // Focus, filters and notifications (UIManagerFocus.cpp).
     CControlUI* FindTabStop(CControlUI* from, bool forward) const;
-    bool CallMessageFilters(CListenerArray& filters, UINT uMsg, WPARAM wParam, LPARAM lParam,
-                            LRESULT& lRes);
     bool IsWinTimerIdTaken(UINT winTimerId) const;
+    // True when a filter handled the message (lRes, when given, takes its
+    // result) or the manager went away meanwhile.
+    bool CallMessageFilters(CListenerArray& filters, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                            LRESULT* lRes);
+    bool DeliverNotify(TUINotify& msg);
+    bool DrainNotifyQueue();
 
-    // Fonts and images (UIManagerResources.cpp).
+    // Resources and walks (UIManagerResources.cpp).
     static HFONT CreateUIFont(const char* face, int size, bool bold, bool underline, bool italic,
                               bool antialias);
     TUIFont* NewFontRecord(const char* face, int size, bool bold, bool underline, bool italic,
                            bool antialias);
-    TUIImage* LoadNamedImage(const char* name, const char* type, DWORD mask) const;
-    CUIPtrArray* FindOptionGroup(const char* group) const;
+    void EnsureFontMetrics(TUIFont* font) const;
+    static TUIImage* LoadNamedImage(const char* name, const char* type, DWORD mask);
+    static CControlUI* BindNameProc(CControlUI* control, void* data);
+    CControlUI* FindShortcut(char ch) const;
 
     HWND m_hWndHost;
     int m_alpha;
@@ -486,6 +487,7 @@ private:
     HBITMAP m_hbmpBackground;
     HWND m_hwndTooltip;
     TOOLINFOA m_toolTip;
+    CUIString m_toolTipText;  // the text m_toolTip points at
     bool m_showDirty;
 
     CControlUI* m_root;
@@ -536,11 +538,9 @@ private:
     CUIStringMap m_defaultAttributes;        // class -> CUIString*, owned
     CListenerArray m_translateAccelerators;  // ITranslateAccelerator*
 
-    // Controls whose pointers a running handler holds (CControlWatch);
-    // ForgetControl clears them.
-    CUIPtrArray m_watches;
-    // Set by the destructor when it runs inside a message handler.
-    bool* m_destroyedFlag;
+    // Handlers running on the stack (CControlWatch): ForgetControl clears
+    // the control pointers they hold, the destructor tells them it is gone.
+    CControlWatch* m_watches;
 };
 
 }  // namespace ProbeUI

@@ -1,0 +1,396 @@
+// CManagerUI: keyboard focus and tab order, mouse capture, control timers,
+// listener lists and the delivery of notifications.
+//
+// Tab order is the order of a walk of the tree (this control first, visible
+// and enabled ones only); a tab stop is a control whose flags have
+// UIFlagTabStop. Both directions wrap around.
+//
+// Control timers: each control names its timers by its own ids; the manager
+// maps each (control, id) pair to a Win32 timer id on the host window, from
+// a counter that runs modulo 255. A killed timer keeps its record and its
+// Win32 id, so setting it again reuses both.
+//
+// Notifications are delivered at once, or queued and delivered at the start
+// and the end of the next window message, so a control can notify from its
+// own event handler without re-entering the listeners.
+#include "UICommon.h"
+
+#include "UIManager.h"
+
+#include "UIControl.h"
+#include "UIManagerInternal.h"
+
+#include <new>
+
+namespace ProbeUI {
+
+namespace {
+
+// Win32 timer ids come from a counter modulo this.
+const UINT kWinTimerIds = 255;
+
+struct TTabSearch {
+    CControlUI* focus;  // the control the move starts from, or none
+    CControlUI* last;   // the last tab stop seen
+    bool forward;
+    bool takeNext;
+};
+
+CControlUI* FindTabStopProc(CControlUI* control, void* data) {
+    TTabSearch* search = static_cast<TTabSearch*>(data);
+    if (control == search->focus) {
+        if (search->forward)
+            search->takeNext = true;
+        return search->forward ? nullptr : search->last;
+    }
+    if (!(control->GetControlFlags() & UIFlagTabStop))
+        return nullptr;
+    search->last = control;
+    if (search->takeNext || !search->focus)
+        return control;
+    return nullptr;
+}
+
+const UINT kTabOrderFlags = FindMeFirst | FindVisible | FindEnabled;
+
+}  // namespace
+
+// --------------------------------------------------------------- focus
+
+CControlUI* CManagerUI::GetFocus() const {
+    return m_focus;
+}
+
+void CManagerUI::SetFocus(CControlUI* control) {
+    if (m_hWndHost && ::GetFocus() != m_hWndHost && control != m_focus)
+        ::SetFocus(m_hWndHost);
+    if (control == m_focus)
+        return;
+    // The handlers below may delete either control or this manager.
+    CControlWatch watch(this, &control);
+    if (m_focus) {
+        CControlUI* old = m_focus;
+        CControlWatch watchOld(this, &old);
+        TUIEvent event = {};
+        event.kind = EventKillFocus;
+        event.sender = control;
+        event.timestamp = ::GetTickCount();
+        event.mousePos = m_lastMousePos;
+        old->ReceiveEvent(event);
+        if (watch.ManagerGone())
+            return;
+        if (old)
+            SendNotify(old, "killfocus");
+        if (watch.ManagerGone())
+            return;
+        m_focus = nullptr;
+    }
+    if (control && control->GetManager() == this && control->IsVisible() && control->IsEnabled()) {
+        m_focus = control;
+        TUIEvent event = {};
+        event.kind = EventSetFocus;
+        event.sender = control;
+        event.timestamp = ::GetTickCount();
+        event.mousePos = m_lastMousePos;
+        control->ReceiveEvent(event);
+        if (watch.ManagerGone() || !control)
+            return;
+        SendNotify(control, "setfocus");
+    }
+}
+
+void CManagerUI::SetFocusDeferred(CControlUI* control) {
+    if (m_hWndHost)
+        ::SetFocus(m_hWndHost);
+    if (!control)
+        return;
+    CControlWatch watch(this, &control);
+    if (m_focus) {
+        CControlUI* old = m_focus;
+        CControlWatch watchOld(this, &old);
+        TUIEvent event = {};
+        event.kind = EventKillFocus;
+        event.sender = control;
+        event.timestamp = ::GetTickCount();
+        event.mousePos = m_lastMousePos;
+        old->ReceiveEvent(event);
+        if (watch.ManagerGone())
+            return;
+        if (old)
+            SendNotify(old, "killfocus");
+        if (watch.ManagerGone() || !control)
+            return;
+    }
+    // The tab stop before the control holds the focus silently, so the next
+    // forward move (at the next paint, after the layout) lands on the control.
+    TTabSearch search = {control, nullptr, false, false};
+    m_focus = m_root ? m_root->FindControl(FindTabStopProc, &search, kTabOrderFlags) : nullptr;
+    m_focusNeeded = true;
+    if (m_root)
+        m_root->RequestLayout();
+}
+
+CControlUI* CManagerUI::FindTabStop(CControlUI* from, bool forward) const {
+    if (!m_root)
+        return nullptr;
+    TTabSearch search = {from, nullptr, forward, false};
+    CControlUI* found = m_root->FindControl(FindTabStopProc, &search, kTabOrderFlags);
+    if (found)
+        return found;
+    if (!forward)
+        return search.last;
+    TTabSearch first = {nullptr, nullptr, true, false};
+    return m_root->FindControl(FindTabStopProc, &first, kTabOrderFlags);
+}
+
+bool CManagerUI::MoveFocus(bool forward) {
+    if (m_updateNeeded && forward) {
+        // A layout is pending: move after it, at the next paint.
+        m_focusNeeded = true;
+        if (m_hWndHost)
+            ::InvalidateRect(m_hWndHost, NULL, FALSE);
+        return true;
+    }
+    CControlUI* next = FindTabStop(m_focus, forward);
+    if (next) {
+        CControlWatch alive(this);
+        SetFocus(next);
+        if (alive.ManagerGone())
+            return true;
+    }
+    m_focusNeeded = false;
+    return true;
+}
+
+// ------------------------------------------------------------- capture
+
+void CManagerUI::SetCapture() {
+    ::SetCapture(m_hWndHost);
+    m_captured = true;
+}
+
+void CManagerUI::ReleaseCapture() {
+    ::ReleaseCapture();
+    m_captured = false;
+}
+
+bool CManagerUI::IsCaptured() const {
+    return m_captured;
+}
+
+// -------------------------------------------------------------- timers
+
+bool CManagerUI::IsWinTimerIdTaken(UINT winTimerId) const {
+    for (int i = 0; i < m_timers.GetSize(); ++i) {
+        const TUITimer* timer = static_cast<const TUITimer*>(m_timers.GetAt(i));
+        if (timer->hWnd == m_hWndHost && timer->winTimerId == winTimerId)
+            return true;
+    }
+    return false;
+}
+
+bool CManagerUI::SetTimer(CControlUI* control, UINT id, UINT elapse) {
+    if (!control || !m_hWndHost)
+        return false;
+    for (int i = 0; i < m_timers.GetSize(); ++i) {
+        TUITimer* timer = static_cast<TUITimer*>(m_timers.GetAt(i));
+        if (timer->control != control || timer->hWnd != m_hWndHost || timer->localId != id)
+            continue;
+        if (!timer->killed)
+            return false;
+        if (!::SetTimer(m_hWndHost, timer->winTimerId, elapse, NULL))
+            return false;
+        timer->killed = false;
+        return true;
+    }
+    // Only 255 Win32 ids exist: skip those still held (live or killed), so
+    // two timers never share one and fire as each other.
+    UINT tries = 0;
+    do {
+        m_timerIdCounter = (m_timerIdCounter + 1) % kWinTimerIds;
+        if (++tries > kWinTimerIds)
+            return false;
+    } while (IsWinTimerIdTaken(m_timerIdCounter));
+    if (!::SetTimer(m_hWndHost, m_timerIdCounter, elapse, NULL))
+        return false;
+    TUITimer* timer = new (std::nothrow) TUITimer{control, id, m_hWndHost, m_timerIdCounter, false};
+    if (!timer || !m_timers.Add(timer)) {
+        ::KillTimer(m_hWndHost, m_timerIdCounter);
+        delete timer;
+        return false;
+    }
+    return true;
+}
+
+bool CManagerUI::KillTimer(CControlUI* control, UINT id) {
+    for (int i = 0; i < m_timers.GetSize(); ++i) {
+        TUITimer* timer = static_cast<TUITimer*>(m_timers.GetAt(i));
+        if (timer->control != control || timer->hWnd != m_hWndHost || timer->localId != id ||
+            timer->killed)
+            continue;
+        if (::IsWindow(m_hWndHost))
+            ::KillTimer(timer->hWnd, timer->winTimerId);
+        timer->killed = true;
+        return true;
+    }
+    return false;
+}
+
+void CManagerUI::KillTimer(CControlUI* control) {
+    for (int i = m_timers.GetSize() - 1; i >= 0; --i) {
+        TUITimer* timer = static_cast<TUITimer*>(m_timers.GetAt(i));
+        if (timer->control != control || timer->hWnd != m_hWndHost)
+            continue;
+        if (!timer->killed && ::IsWindow(timer->hWnd))
+            ::KillTimer(timer->hWnd, timer->winTimerId);
+        delete timer;
+        m_timers.Remove(i);
+    }
+}
+
+void CManagerUI::RemoveAllTimers() {
+    for (int i = 0; i < m_timers.GetSize(); ++i) {
+        TUITimer* timer = static_cast<TUITimer*>(m_timers.GetAt(i));
+        if (timer->hWnd == m_hWndHost && !timer->killed && ::IsWindow(timer->hWnd))
+            ::KillTimer(timer->hWnd, timer->winTimerId);
+        delete timer;
+    }
+    m_timers.Empty();
+}
+
+// --------------------------------------------------- listeners and filters
+
+bool CManagerUI::AddNotifyListener(INotifyUI* listener) {
+    return m_notifyListeners.Add(listener);
+}
+
+bool CManagerUI::RemoveNotifyListener(INotifyUI* listener) {
+    return m_notifyListeners.Remove(listener);
+}
+
+bool CManagerUI::AddPreFilter(IMessageFilterUI* filter) {
+    return m_preFilters.Add(filter);
+}
+
+bool CManagerUI::RemovePreFilter(IMessageFilterUI* filter) {
+    return m_preFilters.Remove(filter);
+}
+
+bool CManagerUI::AddMessageFilter(IMessageFilterUI* filter) {
+    return m_messageFilters.Add(filter);
+}
+
+bool CManagerUI::RemoveMessageFilter(IMessageFilterUI* filter) {
+    return m_messageFilters.Remove(filter);
+}
+
+bool CManagerUI::CallMessageFilters(CListenerArray& filters, UINT uMsg, WPARAM wParam,
+                                    LPARAM lParam, LRESULT* lRes) {
+    CCallScope scope(this, filters);
+    // Filters added meanwhile lie past this end and are asked next time.
+    const int end = filters.GetSize();
+    for (int i = 0; i < end; ++i) {
+        IMessageFilterUI* filter = static_cast<IMessageFilterUI*>(filters.GetAt(i));
+        if (!filter)
+            continue;
+        bool handled = false;
+        const LRESULT result = filter->FilterMessage(uMsg, wParam, lParam, handled);
+        if (scope.ManagerGone())
+            return true;
+        if (handled) {
+            if (lRes)
+                *lRes = result;
+            return true;
+        }
+    }
+    return false;
+}
+
+int CManagerUI::GetPostPaintControlCount() const {
+    return m_postPaintControls.GetSize();
+}
+
+bool CManagerUI::AddPostPaintControl(CControlUI* control) {
+    return m_postPaintControls.Add(control);
+}
+
+bool CManagerUI::RemovePostPaintControl(CControlUI* control) {
+    const int index = m_postPaintControls.Find(control);
+    return index >= 0 && m_postPaintControls.Remove(index);
+}
+
+bool CManagerUI::SetPostPaintControlIndex(CControlUI* control, int index) {
+    RemovePostPaintControl(control);
+    return m_postPaintControls.InsertAt(index, control);
+}
+
+// -------------------------------------------------------- notifications
+
+void CManagerUI::SendNotify(CControlUI* sender, const char* type, WPARAM wParam, LPARAM lParam,
+                            bool async) {
+    TUINotify msg;
+    msg.type = type;
+    msg.sender = sender;
+    msg.timestamp = 0;
+    msg.mousePos = m_lastMousePos;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    SendNotify(msg, async);
+}
+
+void CManagerUI::SendNotify(TUINotify& msg, bool async) {
+    msg.mousePos = m_lastMousePos;
+    msg.timestamp = ::GetTickCount();
+    if (m_usesVirtualWnd && msg.sender)
+        msg.virtualWnd = msg.sender->GetVirtualWnd();
+    if (async) {
+        TUINotify* copy = new (std::nothrow) TUINotify(msg);
+        if (copy && !m_notifyQueue.Add(copy))
+            delete copy;
+        return;
+    }
+    DeliverNotify(msg);
+}
+
+bool CManagerUI::DeliverNotify(TUINotify& msg) {
+    // A sender deleted by a handler reads as none for the handlers after it.
+    CControlWatch watch(this, &msg.sender);
+    if (msg.sender && msg.sender->OnNotify.HasHandlers()) {
+        msg.sender->OnNotify.Invoke(&msg);
+        if (watch.ManagerGone())
+            return false;
+    }
+    CCallScope scope(this, m_notifyListeners);
+    const int end = m_notifyListeners.GetSize();
+    for (int i = 0; i < end; ++i) {
+        INotifyUI* listener = static_cast<INotifyUI*>(m_notifyListeners.GetAt(i));
+        if (!listener)
+            continue;
+        listener->Notify(msg);
+        if (scope.ManagerGone())
+            return false;
+    }
+    return true;
+}
+
+bool CManagerUI::DrainNotifyQueue() {
+    while (!m_notifyQueue.IsEmpty()) {
+        TUINotify* msg = static_cast<TUINotify*>(m_notifyQueue.GetAt(0));
+        m_notifyQueue.Remove(0);
+        const bool alive = DeliverNotify(*msg);
+        delete msg;
+        if (!alive)
+            return false;
+    }
+    return true;
+}
+
+void CManagerUI::SetUsesVirtualWnd(bool uses) {
+    m_usesVirtualWnd = uses;
+}
+
+bool CManagerUI::UsesVirtualWnd() const {
+    return m_usesVirtualWnd;
+}
+
+}  // namespace ProbeUI

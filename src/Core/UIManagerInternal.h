@@ -1,0 +1,79 @@
+// Pieces of CManagerUI shared by its source files and by nothing else.
+#pragma once
+
+#include "UICommon.h"
+
+#include "UIManager.h"
+
+#include <cstring>
+
+namespace ProbeUI {
+
+// Process-wide state of the framework's managers.
+struct TManagerGlobals {
+    CUIPtrArray managers;   // CManagerUI*, in the order of Init
+    HPEN updatePen = NULL;  // frames painted update rectangles (show dirty)
+    HINSTANCE resourceModule = NULL;
+    CUIPtrArray plugins;  // UICreateControlProc
+    short hue = 180;      // 180, 100, 100 leave colours unchanged
+    short saturation = 100;
+    short lightness = 100;
+};
+
+TManagerGlobals& ManagerGlobals();
+
+// An exported function of a module, typed; null when absent.
+template <class Fn>
+Fn GetModuleProc(HMODULE module, const char* name) {
+    FARPROC proc = module ? ::GetProcAddress(module, name) : NULL;
+    Fn fn;
+    static_assert(sizeof(fn) == sizeof(proc), "function pointers of one size");
+    memcpy(&fn, &proc, sizeof(fn));
+    return fn;
+}
+
+// A running handler's hold on the manager and, optionally, on one control
+// pointer. Whatever a callout does, afterwards the handler can tell whether
+// the manager still exists (ManagerGone) and the slot is null when its
+// control was deleted (ForgetControl clears it). Watches are stack objects
+// linked into the manager; a dying manager unlinks them all.
+class CManagerUI::CControlWatch {
+public:
+    explicit CControlWatch(CManagerUI* manager, CControlUI** slot = nullptr);
+    ~CControlWatch();
+    CControlWatch(const CControlWatch&) = delete;
+    CControlWatch& operator=(const CControlWatch&) = delete;
+
+    bool ManagerGone() const { return m_manager == nullptr; }
+
+private:
+    friend class CManagerUI;
+
+    CManagerUI* m_manager;
+    CControlUI** m_slot;
+    CControlWatch* m_prev;
+    CControlWatch* m_next;
+};
+
+// One call through a listener array: entries removed meanwhile are tidied
+// when the outermost call ends, unless the manager itself went away.
+class CManagerUI::CCallScope {
+public:
+    CCallScope(CManagerUI* manager, CListenerArray& list) : m_alive(manager), m_list(list) {
+        m_list.BeginCall();
+    }
+    ~CCallScope() {
+        if (!m_alive.ManagerGone())
+            m_list.EndCall();
+    }
+    CCallScope(const CCallScope&) = delete;
+    CCallScope& operator=(const CCallScope&) = delete;
+
+    bool ManagerGone() const { return m_alive.ManagerGone(); }
+
+private:
+    CControlWatch m_alive;
+    CListenerArray& m_list;
+};
+
+}  // namespace ProbeUI
