@@ -41,9 +41,12 @@ private:
     bool m_destroying;
 };
 
-// Every frame of a GIF held in memory, or null when it is not a GIF. The
-// caller frees each frame's pixels and the array.
+// Every frame of a GIF held in memory (the pixels are always RGBA), or null
+// with a count of 0 when it is not a GIF or its first frame does not decode.
+// A damaged file gives the frames before the damage. FreeGifFrames frees
+// the result.
 TUIGifFrame* LoadGifFrames(const unsigned char* bytes, int length, int* frameCount, int* components,
                            int requestedComponents);
+void FreeGifFrames(TUIGifFrame* frames, int frameCount);
 
 }  // namespace ProbeUI

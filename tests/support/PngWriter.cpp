@@ -36,7 +36,8 @@ std::string BuildPng(int width, int height, const std::vector<uint32_t>& pixels)
 }
 
 std::string SolidPng(int width, int height, uint32_t argb) {
-    return BuildPng(width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, argb));
+    return BuildPng(width, height,
+                    std::vector<uint32_t>(static_cast<size_t>(width) * height, argb));
 }
 
 }  // namespace pngfix
