@@ -107,6 +107,11 @@ TEST_F(ImageFiles, ReadsFolderArchiveAndPlainPathAndFailsQuietly) {
             EXPECT_EQ(c.width, image->width);
         }
     }
+    // A resource that is not there: a name still gets its try as a path.
+    EXPECT_FALSE(ImagePtr(CUIRender::LoadImage(101u, "PNG")));
+    ImagePtr byPath(CUIRender::LoadImage(outside.c_str(), "PNG"));
+    ASSERT_TRUE(byPath);
+    EXPECT_EQ(3, byPath->width);
     // An id without a type has nowhere to be read from.
     EXPECT_FALSE(ImagePtr(CUIRender::LoadImage(101u)));
     EXPECT_FALSE(ImagePtr(CUIRender::LoadImage(static_cast<const char*>(nullptr))));

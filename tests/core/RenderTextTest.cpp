@@ -230,6 +230,40 @@ TEST_F(MarkupText, LinksOverTwoLinesAndLinkCapacity) {
     EXPECT_EQ(5, untouched[1].left);
 }
 
+TEST_F(MarkupText, TheLinkUnderTheMouseTakesTheHoverColour) {
+    m_manager.SetLinkFontColor(0xFFFF0000);
+    m_manager.SetLinkHoverFontColor(0xFF00FF00);
+    const char text[] = "<a one>first</a> <a two>second</a>";
+    RECT links[2] = {};
+    CUIString names[2];
+    auto paint = [&]() {
+        m_canvas.Fill(0xFFFFFFFF);
+        RECT rc = {0, 0, 400, 40};
+        int count = 2;
+        CUIRender::DrawHtmlText(m_canvas.dc(), &m_manager, rc, text, 0xFF000000, links, names,
+                                count, DT_SINGLELINE);
+        EXPECT_EQ(2, count);
+    };
+    paint();
+    EXPECT_EQ(-1, Find(m_canvas, Greenish).last);
+    // The manager learns the mouse position from its window's messages.
+    HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 100, 100, NULL, NULL,
+                                  GetModuleHandleA(NULL), NULL);
+    ASSERT_NE(HWND(NULL), window);
+    m_manager.Init(window);
+    LRESULT result = 0;
+    m_manager.HandleWindowMessage(WM_LBUTTONUP, 0, MAKELPARAM(links[1].left + 2, links[1].top + 2),
+                                  result);
+    paint();
+    m_manager.Init(NULL);
+    DestroyWindow(window);
+    Span green = Find(m_canvas, Greenish), red = Find(m_canvas, Reddish);
+    EXPECT_GE(green.first, links[1].left);
+    EXPECT_LE(green.last, links[1].right);
+    EXPECT_GE(red.first, 0);
+    EXPECT_LT(red.last, links[0].right);
+}
+
 TEST_F(MarkupText, InlineImageColumnsAndWrapping) {
     AddStrip();
     const int ab = Width("ab");
@@ -379,4 +413,53 @@ TEST_F(MarkupText, SurvivesEveryCorruption) {
             }
         },
         240);
+}
+
+namespace {
+
+// Paints the left half of what it is asked to paint red and the right half blue.
+class TwoTone : public CControlUI {
+public:
+    void Paint(HDC hdc, const RECT& rcPaint) override {
+        const LONG middle = (rcPaint.left + rcPaint.right) / 2;
+        CUIRender::DrawColor(hdc, RECT{rcPaint.left, rcPaint.top, middle, rcPaint.bottom},
+                             0xFFFF0000);
+        CUIRender::DrawColor(hdc, RECT{middle, rcPaint.top, rcPaint.right, rcPaint.bottom},
+                             0xFF0000FF);
+    }
+};
+
+}  // namespace
+
+TEST(RenderControlBitmap, CopiesWhatTheControlPaintsUnderTheRectangle) {
+    HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 100, 100, NULL, NULL,
+                                  GetModuleHandleA(NULL), NULL);
+    ASSERT_NE(HWND(NULL), window);
+    {
+        CManagerUI manager;
+        TwoTone control;
+        EXPECT_EQ(HBITMAP(NULL), CUIRender::GenerateBitmap(&manager, &control, RECT{0, 0, 8, 8}))
+            << "no window DC to paint against";
+        manager.Init(window);
+        EXPECT_EQ(HBITMAP(NULL), CUIRender::GenerateBitmap(&manager, nullptr, RECT{0, 0, 8, 8}));
+        EXPECT_EQ(HBITMAP(NULL), CUIRender::GenerateBitmap(&manager, &control, RECT{5, 5, 5, 9}));
+
+        HBITMAP bitmap = CUIRender::GenerateBitmap(&manager, &control, RECT{10, 20, 30, 30});
+        ASSERT_NE(HBITMAP(NULL), bitmap);
+        DIBSECTION section = {};
+        ASSERT_EQ(static_cast<int>(sizeof section), GetObjectA(bitmap, sizeof section, &section));
+        EXPECT_EQ(20, section.dsBmih.biWidth);
+        EXPECT_EQ(10, section.dsBmih.biHeight);  // bottom-up
+        EXPECT_EQ(32, section.dsBmih.biBitCount);
+        const uint32_t* bits = static_cast<const uint32_t*>(section.dsBm.bmBits);
+        for (int row = 0; row < 10; ++row) {
+            EXPECT_EQ(0xFF0000u, bits[row * 20 + 0] & 0xFFFFFF) << row;
+            EXPECT_EQ(0xFF0000u, bits[row * 20 + 9] & 0xFFFFFF) << row;
+            EXPECT_EQ(0x0000FFu, bits[row * 20 + 10] & 0xFFFFFF) << row;
+            EXPECT_EQ(0x0000FFu, bits[row * 20 + 19] & 0xFFFFFF) << row;
+        }
+        DeleteObject(bitmap);
+        manager.Init(NULL);
+    }
+    DestroyWindow(window);
 }
