@@ -168,8 +168,9 @@ public:
     static GradientFillProc SystemGradientFill();
     // SystemAlphaBlend, else AlphaBlendSoftware.
     static AlphaBlendProc GetAlphaBlend();
-    // A top-down 32-bit DIB section and its pixels; null when it cannot be made.
-    static HBITMAP CreateDib32(int width, int height, DWORD** bits);
+    // A 32-bit DIB section (top-down unless asked otherwise) and its pixels;
+    // null when it cannot be made.
+    static HBITMAP CreateDib32(int width, int height, DWORD** bits, bool topDown = true);
 };
 
 }  // namespace ProbeUI

@@ -216,14 +216,14 @@ void CUIRender::UseSystemBlending(bool use) {
     Msimg32().use = use;
 }
 
-HBITMAP CUIRender::CreateDib32(int width, int height, DWORD** bits) {
+HBITMAP CUIRender::CreateDib32(int width, int height, DWORD** bits, bool topDown) {
     *bits = nullptr;
     if (width <= 0 || height <= 0 || (long long)width * height > (INT_MAX / 4))
         return NULL;
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biHeight = topDown ? -height : height;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;

@@ -158,31 +158,34 @@ public:
         }
     }
 
-    // Lays out (and in drawing mode draws) the text; answers the lowest
-    // point reached and the widest x for DT_CALCRECT.
+    // Lays out (and in drawing mode draws) the text.
     void Run(const char* text);
+    // What DT_CALCRECT reports: the lowest point reached and the widest x.
 
-    int LinksWritten() const { return m_linkIndex; }
+    int LinksWritten() const { return m_flow.linkIndex; }
     int Bottom() const { return std::max<int>(m_pt.y + m_cyLine, m_imageBottom); }
     int WidestX() const { return m_maxX; }
 
 private:
     enum LineEnd { EndNone, EndOfText, EndFeed, EndWidth, EndBreak };
 
-    // Everything the drawing pass must find as the measuring pass found it.
-    struct TLineStart {
-        const char* p;
+    // Where the layout stands in the text: what the drawing pass of a line
+    // must find as the measuring pass found it at the line's start.
+    struct TFlow {
+        const char* p = nullptr;
         CValueStack fonts, colors, spacings;
-        bool raw, selected, inLink;
-        POINT linkStart;
-        int linkIndex;
+        bool raw = false;
+        bool selected = false;
+        bool inLink = false;
+        POINT linkStart = {0, 0};
         CUIString linkName;
+        int linkIndex = 0;
     };
 
     bool DrawingPass() const { return m_drawMode && !m_measuring; }
 
     TUIFont* CurrentFont() const {
-        return m_fonts.IsEmpty() ? m_default : static_cast<TUIFont*>(m_fonts.Top());
+        return m_flow.fonts.IsEmpty() ? m_default : static_cast<TUIFont*>(m_flow.fonts.Top());
     }
     const TEXTMETRICA& Metrics(TUIFont* font) {
         // Measured here when the manager had no DC to measure it in.
@@ -194,10 +197,17 @@ private:
         static const TEXTMETRICA none = {};
         return font ? font->metrics : none;
     }
-    int Spacing() const { return m_spacings.IsEmpty() ? 0 : (int)(INT_PTR)m_spacings.Top(); }
+    int Spacing() const {
+        return m_flow.spacings.IsEmpty() ? 0 : (int)(INT_PTR)m_flow.spacings.Top();
+    }
     int FontLineHeight() {
         const TEXTMETRICA& tm = Metrics(CurrentFont());
         return static_cast<int>(tm.tmHeight + tm.tmExternalLeading) + Spacing();
+    }
+    // Text sits on the line's bottom.
+    int TextTop() {
+        const TEXTMETRICA& tm = Metrics(CurrentFont());
+        return m_pt.y + m_cyLine - static_cast<int>(tm.tmHeight + tm.tmExternalLeading);
     }
     void RaiseLine(int height) {
         if (!DrawingPass())
@@ -218,23 +228,23 @@ private:
         RaiseLine(FontLineHeight());
     }
     void ApplyColor() {
-        DWORD color = m_colors.IsEmpty() ? m_color : (DWORD)(UINT_PTR)m_colors.Top();
+        DWORD color = m_flow.colors.IsEmpty() ? m_color : (DWORD)(UINT_PTR)m_flow.colors.Top();
         SetTextColor(m_hdc, CUIRender::ToColorRef(color));
     }
 
     void PushFont(TUIFont* font) {
-        m_fonts.Push(font);
+        m_flow.fonts.Push(font);
         FontChanged();
     }
     void PushVariant(bool bold, bool underline, bool italic);
     void PushFontSpec(const CUIString& args);
     void PopFont();
     void PushColor(DWORD color) {
-        m_colors.Push((void*)(UINT_PTR)color);
+        m_flow.colors.Push((void*)(UINT_PTR)color);
         ApplyColor();
     }
     void PopColor() {
-        m_colors.Pop();
+        m_flow.colors.Pop();
         ApplyColor();
     }
 
@@ -270,7 +280,8 @@ private:
     TUIFont* m_default = nullptr;
     CUIString m_hoverName;
 
-    const char* m_p = nullptr;
+    TFlow m_flow;
+    TFlow m_line;  // m_flow at the start of the line
     POINT m_pt = {0, 0};
     int m_cyLine = 0;
     int m_maxX = 0;
@@ -278,19 +289,10 @@ private:
     int m_xOffset = 0;  // centring or right alignment of the line being drawn
     LineEnd m_lineEnd = EndNone;
     bool m_measuring = false;
-    CValueStack m_fonts, m_colors, m_spacings;
-    bool m_raw = false;
-    bool m_selected = false;
-    bool m_inLink = false;
-    POINT m_linkStart = {0, 0};
-    CUIString m_linkName;
-    int m_linkIndex = 0;
-    int m_lineLinkIndex = 0;  // first entry written on this line
-    TLineStart m_line;
 };
 
 void CMarkupPainter::Run(const char* text) {
-    m_p = text;
+    m_flow.p = text;
     m_pt.x = m_rc.left;
     m_pt.y = m_rc.top;
     m_maxX = m_rc.left;
@@ -300,9 +302,9 @@ void CMarkupPainter::Run(const char* text) {
     m_measuring = m_drawMode;
     for (;;) {
         if (m_lineEnd == EndNone) {
-            if (*m_p == '\0')
+            if (*m_flow.p == '\0')
                 m_lineEnd = EndOfText;
-            else if (*m_p == '\n')
+            else if (*m_flow.p == '\n')
                 m_lineEnd = EndFeed;
             else if (m_pt.x >= m_rc.right)
                 m_lineEnd = EndWidth;
@@ -317,30 +319,11 @@ void CMarkupPainter::Run(const char* text) {
 }
 
 void CMarkupPainter::SaveLineStart() {
-    m_line.p = m_p;
-    m_line.fonts = m_fonts;
-    m_line.colors = m_colors;
-    m_line.spacings = m_spacings;
-    m_line.raw = m_raw;
-    m_line.selected = m_selected;
-    m_line.inLink = m_inLink;
-    m_line.linkStart = m_linkStart;
-    m_line.linkIndex = m_linkIndex;
-    m_line.linkName = m_linkName;
-    m_lineLinkIndex = m_linkIndex;
+    m_line = m_flow;
 }
 
 void CMarkupPainter::RestoreLineStart() {
-    m_p = m_line.p;
-    m_fonts = m_line.fonts;
-    m_colors = m_line.colors;
-    m_spacings = m_line.spacings;
-    m_raw = m_line.raw;
-    m_selected = m_line.selected;
-    m_inLink = m_line.inLink;
-    m_linkStart = m_line.linkStart;
-    m_linkIndex = m_line.linkIndex;
-    m_linkName = m_line.linkName;
+    m_flow = m_line;
     m_pt.x = m_rc.left;
     m_lineEnd = EndNone;
     SelectCurrentFont();
@@ -351,8 +334,8 @@ void CMarkupPainter::RestoreLineStart() {
 bool CMarkupPainter::FinishLine() {
     // A feed ends its line; one right after a full line ends that line too,
     // rather than leaving an empty one.
-    if (m_lineEnd == EndFeed || (m_lineEnd == EndWidth && *m_p == '\n'))
-        ++m_p;
+    if (m_lineEnd == EndFeed || (m_lineEnd == EndWidth && *m_flow.p == '\n'))
+        ++m_flow.p;
     if (m_measuring) {
         int width = m_pt.x - m_rc.left;
         RestoreLineStart();
@@ -368,13 +351,13 @@ bool CMarkupPainter::FinishLine() {
         }
         return true;
     }
-    if (m_inLink)
+    if (m_flow.inLink)
         RecordLink();
-    for (int i = m_lineLinkIndex; i < m_linkIndex; ++i) {
+    for (int i = m_line.linkIndex; i < m_flow.linkIndex; ++i) {
         m_links[i].top = m_pt.y;
         m_links[i].bottom = m_pt.y + m_cyLine;
     }
-    if ((m_style & DT_SINGLELINE) || *m_p == '\0' || m_p == m_line.p)
+    if ((m_style & DT_SINGLELINE) || *m_flow.p == '\0' || m_flow.p == m_line.p)
         return false;
     m_pt.x = m_rc.left;
     m_pt.y += m_cyLine;
@@ -383,11 +366,11 @@ bool CMarkupPainter::FinishLine() {
     m_lineEnd = EndNone;
     if (m_drawMode && m_pt.y >= m_rc.bottom)
         return false;
-    if (m_inLink) {
+    if (m_flow.inLink) {
         // A link broken over lines gives one entry per line, all one name.
-        m_linkStart = m_pt;
-        if (m_linkIndex < m_capacity)
-            m_names[m_linkIndex] = m_linkName;
+        m_flow.linkStart = m_pt;
+        if (m_flow.linkIndex < m_capacity)
+            m_names[m_flow.linkIndex] = m_flow.linkName;
     }
     SaveLineStart();
     m_measuring = m_drawMode;
@@ -395,31 +378,31 @@ bool CMarkupPainter::FinishLine() {
 }
 
 void CMarkupPainter::RecordLink() {
-    if (m_linkIndex >= m_capacity)
+    if (m_flow.linkIndex >= m_capacity)
         return;
-    RECT& r = m_links[m_linkIndex++];
-    r.left = m_linkStart.x + m_xOffset;
+    RECT& r = m_links[m_flow.linkIndex++];
+    r.left = m_flow.linkStart.x + m_xOffset;
     r.top = m_pt.y;
     r.right = std::min<LONG>(m_pt.x, m_rc.right) + m_xOffset;
     r.bottom = m_pt.y + m_cyLine;
 }
 
 void CMarkupPainter::Step() {
-    const char c = *m_p;
+    const char c = *m_flow.p;
     if (IsOpener(c)) {
-        if (m_raw) {
-            if (IsRawEnd(m_p)) {
-                m_raw = false;
-                m_p += 4;
+        if (m_flow.raw) {
+            if (IsRawEnd(m_flow.p)) {
+                m_flow.raw = false;
+                m_flow.p += 4;
                 return;
             }
         } else {
             TMarkupTag tag;
-            if (ReadMarkupTag(m_p, tag)) {
+            if (ReadMarkupTag(m_flow.p, tag)) {
                 if (!tag.escape)
                     HandleTag(tag);
                 else if (DrawRun(&tag.escaped, 1) > 0)
-                    m_p = tag.next;
+                    m_flow.p = tag.next;
                 return;
             }
         }
@@ -428,21 +411,21 @@ void CMarkupPainter::Step() {
         int width = Extent(" ", 1);
         if (m_pt.x + width > m_rc.right && !LineIsEmpty()) {
             // A blank that does not fit is where the line wraps.
-            ++m_p;
+            ++m_flow.p;
             m_lineEnd = EndWidth;
             return;
         }
         if (DrawingPass())
-            Output(" ", 1, m_pt.x, m_pt.y);
+            Output(" ", 1, m_pt.x, TextTop());
         Advance(width);
-        ++m_p;
+        ++m_flow.p;
         return;
     }
     // A run: this character (an opener that formed no tag included) and the
     // rest up to the next opener, line feed or end.
-    const char* end = NextChar(m_p);
+    const char* end = NextChar(m_flow.p);
     while (*end != '\0' && *end != '\n' && !IsOpener(*end)) end = NextChar(end);
-    m_p += DrawRun(m_p, static_cast<int>(end - m_p));
+    m_flow.p += DrawRun(m_flow.p, static_cast<int>(end - m_flow.p));
 }
 
 // The longest prefix of whole characters (in bytes) no wider than room.
@@ -510,8 +493,7 @@ int CMarkupPainter::DrawRun(const char* text, int length) {
     }
     width = Extent(text, drawn);
     if (DrawingPass() && drawn > 0)
-        Output(text, drawn, m_pt.x,
-               m_pt.y + m_cyLine - static_cast<int>(tm.tmHeight + tm.tmExternalLeading));
+        Output(text, drawn, m_pt.x, TextTop());
     Advance(width);
     if (overflow) {
         if (m_style & DT_END_ELLIPSIS) {
@@ -525,10 +507,10 @@ int CMarkupPainter::DrawRun(const char* text, int length) {
 }
 
 void CMarkupPainter::Output(const char* text, int length, int x, int y) {
-    if (m_selected)
+    if (m_flow.selected)
         SetBkMode(m_hdc, OPAQUE);
     TextOutA(m_hdc, x + m_xOffset, y, text, length);
-    if (m_selected)
+    if (m_flow.selected)
         SetBkMode(m_hdc, TRANSPARENT);
 }
 
@@ -582,7 +564,7 @@ void CMarkupPainter::PushFontSpec(const CUIString& args) {
 
 void CMarkupPainter::PopFont() {
     TUIFont* ending = CurrentFont();
-    m_fonts.Pop();
+    m_flow.fonts.Pop();
     TUIFont* now = CurrentFont();
     // Italic glyphs lean past their advance; leave them some room.
     if (ending != nullptr && now != nullptr && ending->italic && !now->italic) {
@@ -598,9 +580,9 @@ void CMarkupPainter::HandleTag(const TMarkupTag& tag) {
     if (tag.closing) {
         switch (tag.letter) {
             case 'a':
-                if (m_inLink)
+                if (m_flow.inLink)
                     RecordLink();
-                m_inLink = false;
+                m_flow.inLink = false;
                 PopColor();
                 PopFont();
                 break;
@@ -616,25 +598,25 @@ void CMarkupPainter::HandleTag(const TMarkupTag& tag) {
             case 'p':
                 if (!LineIsEmpty())
                     BreakLine();
-                m_spacings.Pop();
+                m_flow.spacings.Pop();
                 break;
             case 's':
-                m_selected = !m_selected;
+                m_flow.selected = !m_flow.selected;
                 break;
             default:
                 break;
         }
-        m_p = tag.next;
+        m_flow.p = tag.next;
         return;
     }
     switch (tag.letter) {
         case 'a': {
-            m_linkName = tag.args;
-            if (m_linkIndex < m_capacity)
-                m_names[m_linkIndex] = m_linkName;
-            m_inLink = true;
-            m_linkStart = m_pt;
-            bool hover = !m_hoverName.IsEmpty() && m_hoverName == m_linkName;
+            m_flow.linkName = tag.args;
+            if (m_flow.linkIndex < m_capacity)
+                m_names[m_flow.linkIndex] = m_flow.linkName;
+            m_flow.inLink = true;
+            m_flow.linkStart = m_pt;
+            bool hover = !m_hoverName.IsEmpty() && m_hoverName == m_flow.linkName;
             PushColor(hover ? m_manager->GetLinkHoverFontColor() : m_manager->GetLinkFontColor());
             PushVariant(false, true, false);
             break;
@@ -668,13 +650,13 @@ void CMarkupPainter::HandleTag(const TMarkupTag& tag) {
         case 'p':
             if (!LineIsEmpty())
                 BreakLine();
-            m_spacings.Push((void*)(INT_PTR)ReadMarkupNumber(args));
+            m_flow.spacings.Push((void*)(INT_PTR)ReadMarkupNumber(args));
             break;
         case 'r':
-            m_raw = true;
+            m_flow.raw = true;
             break;
         case 's':
-            m_selected = !m_selected;
+            m_flow.selected = !m_flow.selected;
             break;
         case 'u':
             PushVariant(false, true, false);
@@ -689,7 +671,7 @@ void CMarkupPainter::HandleTag(const TMarkupTag& tag) {
         default:
             break;
     }
-    m_p = tag.next;
+    m_flow.p = tag.next;
 }
 
 // "<i name [frames] [index]>", the name also as "file='…' restype='…'".
@@ -733,7 +715,7 @@ void CMarkupPainter::InlineImage(const TMarkupTag& tag) {
                                      : m_manager->GetOrLoadImage(
                                            name, type.IsEmpty() ? nullptr : type.GetData(), 0);
     if (image == nullptr) {
-        m_p = tag.next;
+        m_flow.p = tag.next;
         return;
     }
     const int column = image->width / static_cast<int>(std::min<long>(frames, INT_MAX));
@@ -755,7 +737,7 @@ void CMarkupPainter::InlineImage(const TMarkupTag& tag) {
     }
     m_imageBottom = std::max<int>(m_imageBottom, m_pt.y + height);
     Advance(column);
-    m_p = tag.next;
+    m_flow.p = tag.next;
 }
 
 }  // namespace

@@ -47,16 +47,8 @@ HBITMAP CUIRender::GenerateBitmap(CManagerUI* manager, CControlUI* control, RECT
     HDC paintDC = CreateCompatibleDC(host);
     HBITMAP paintBitmap = CreateCompatibleBitmap(host, rc.right, rc.bottom);
     HDC copyDC = CreateCompatibleDC(host);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    info.bmiHeader.biSizeImage = width * height * 4;
-    void* bits = nullptr;
-    HBITMAP result = CreateDIBSection(host, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    DWORD* bits = nullptr;
+    HBITMAP result = CreateDib32(width, height, &bits, false);
     if (paintDC && paintBitmap && copyDC && result) {
         HGDIOBJ oldPaint = SelectObject(paintDC, paintBitmap);
         control->Paint(paintDC, rc);
