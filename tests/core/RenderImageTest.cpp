@@ -4,6 +4,7 @@
 // blend), image attribute strings, and the corruption sweep over them.
 #include "UICommon.h"
 
+#include "UIManager.h"
 #include "UIRender.h"
 #include "UIResourceSettings.h"
 
@@ -116,6 +117,21 @@ TEST_F(ImageFiles, ReadsFolderArchiveAndPlainPathAndFailsQuietly) {
     EXPECT_FALSE(ImagePtr(CUIRender::LoadImage(101u)));
     EXPECT_FALSE(ImagePtr(CUIRender::LoadImage(static_cast<const char*>(nullptr))));
     CUIRender::FreeImage(nullptr);
+}
+
+TEST_F(ImageFiles, AttributeStringsLoadThroughTheManagersCache) {
+    Write("img\\pair.png", pngfix::BuildPng(2, 1, {0xFFFF0000, 0xFF0000FF}));
+    CManagerUI manager;
+    DibCanvas canvas(20, 10);
+    const RECT item = {0, 0, 20, 10};
+    EXPECT_TRUE(CUIRender::DrawImageString(canvas.dc(), &manager, item, item,
+                                           "file='img\\pair.png' mask='#FF0000FF'"));
+    TUIImage* cached = manager.GetImage("img\\pair.png");
+    ASSERT_NE(nullptr, cached);
+    EXPECT_TRUE(cached->hasAlpha);  // the mask reached the loader
+    EXPECT_EQ(0xFF0000u, canvas.Rgb(2, 5));
+    EXPECT_EQ(0xFFFFFFu, canvas.Rgb(17, 5));  // the masked half lets the background through
+    EXPECT_FALSE(CUIRender::DrawImageString(canvas.dc(), &manager, item, item, "img\\none.png"));
 }
 
 TEST_P(BlendModes, CopiesStretchesAndKeepsToThePaintRectangle) {

@@ -155,6 +155,7 @@ TEST_F(MarkupText, RawTextEscapesAndWhatIsNotATag) {
         {"x</b>y", "xy"},
         {"<z>q<z x>", "q"},
         {"{/", "{/"},
+        {"\xD6\xD0<{>\xCE\xC4", "\xD6\xD0{\xCE\xC4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.markup);
@@ -178,6 +179,14 @@ TEST_F(MarkupText, MeasuresLinesSpacingAndAdvances) {
     rc = Measure("alpha beta gamma delta", DT_WORDBREAK, width);
     EXPECT_EQ(2 * h, rc.bottom);
     EXPECT_EQ(std::max(Width("alpha beta "), Width("gamma delta")), rc.right);
+    // Every Chinese character is a place to break: GBK is cut between characters.
+    const std::string han = "\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4";  // four characters
+    rc = Measure(han.c_str(), DT_WORDBREAK, Width(han.substr(0, 6)) + 1);
+    EXPECT_EQ(Width(han.substr(0, 6)), rc.right);
+    EXPECT_EQ(2 * h, rc.bottom);
+    rc = Measure(han.c_str(), 0, Width(han.substr(0, 6)) - 1);
+    EXPECT_EQ(Width(han.substr(0, 4)), rc.right);
+    EXPECT_EQ(2 * h, rc.bottom);
     // An ellipsis takes the line to its end.
     EXPECT_EQ(40,
               Measure("a long text that does not fit", DT_END_ELLIPSIS | DT_SINGLELINE, 40).right);
