@@ -91,7 +91,9 @@ int CContainerUI::GetCount() const {
 }
 
 bool CContainerUI::Add(CControlUI* control) {
-    return AddAt(control, m_items.GetSize());
+    // This class's own insertion: an override of AddAt must not run twice
+    // for a subclass whose Add builds on this one.
+    return CContainerUI::AddAt(control, m_items.GetSize());
 }
 
 bool CContainerUI::AddAt(CControlUI* control, int index) {
