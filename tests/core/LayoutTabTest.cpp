@@ -1,0 +1,190 @@
+// The tab and tile layouts with real controls: the current page through
+// adds, selections and removals, "tabselect", the current page's placement;
+// the tile grid's column count and attributes.
+#include "UICommon.h"
+
+#include "UIManager.h"
+#include "UIScrollBar.h"
+#include "UITabLayout.h"
+#include "UITileLayout.h"
+
+#include "LayoutTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace ProbeUI;
+using layouttest::HostWindow;
+using layouttest::NotifyRecorder;
+using layouttest::Rc;
+using layouttest::RectIs;
+
+namespace {
+
+// A tab layout under a manager with three pages and a "tabselect" recorder.
+struct TabFixture {
+    TabFixture() : host(200, 100), tabs("tabselect") {
+        tab = new CTabLayoutUI;
+        for (int i = 0; i < 3; ++i) {
+            pages[i] = new CControlUI;
+            tab->Add(pages[i]);
+        }
+        host.Manager().SetRootControl(tab);
+        host.Manager().AddNotifyListener(&tabs);
+        tab->SetPos(Rc(0, 0, 200, 100));
+    }
+    ~TabFixture() { host.Manager().RemoveNotifyListener(&tabs); }
+
+    HostWindow host;
+    NotifyRecorder tabs;
+    CTabLayoutUI* tab;
+    CControlUI* pages[3];
+};
+
+}  // namespace
+
+TEST(LayoutTab, FirstVisibleChildIsCurrentAndSelectionNotifies) {
+    TabFixture f;
+    EXPECT_EQ(0, f.tab->GetCurSel());
+    EXPECT_TRUE(f.pages[0]->IsVisible());
+    EXPECT_FALSE(f.pages[1]->IsVisible());
+    EXPECT_FALSE(f.pages[2]->IsVisible());
+
+    EXPECT_TRUE(f.tab->SelectItem(2));
+    EXPECT_FALSE(f.pages[0]->IsVisible());
+    EXPECT_FALSE(f.pages[1]->IsVisible());
+    EXPECT_TRUE(f.pages[2]->IsVisible());
+    EXPECT_TRUE(RectIs(f.pages[2]->GetPos(), Rc(0, 0, 200, 100)));
+    ASSERT_EQ(1u, f.tabs.m_seen.size());
+    EXPECT_EQ(f.tab, f.tabs.m_seen[0].sender);
+    EXPECT_EQ(2u, f.tabs.m_seen[0].wParam);
+    EXPECT_EQ(0, f.tabs.m_seen[0].lParam);
+
+    EXPECT_TRUE(f.tab->SelectItem(2));
+    EXPECT_FALSE(f.tab->SelectItem(3));
+    EXPECT_FALSE(f.tab->SelectItem(-1));
+    CControlUI stranger;
+    EXPECT_FALSE(f.tab->SelectItem(&stranger));
+    EXPECT_EQ(1u, f.tabs.m_seen.size());
+
+    EXPECT_TRUE(f.tab->SelectItem(f.pages[1]));
+    EXPECT_EQ(1, f.tab->GetCurSel());
+    ASSERT_EQ(2u, f.tabs.m_seen.size());
+    EXPECT_EQ(2, f.tabs.m_seen[1].lParam);
+
+    f.tab->SetAttribute("selectedid", "0");
+    EXPECT_EQ(0, f.tab->GetCurSel());
+}
+
+TEST(LayoutTab, InsertingBeforeTheCurrentChildKeepsIt) {
+    TabFixture f;
+    f.tab->SelectItem(1);
+    CControlUI* front = new CControlUI;
+    EXPECT_TRUE(f.tab->AddAt(front, 0));
+    EXPECT_FALSE(front->IsVisible());
+    EXPECT_EQ(2, f.tab->GetCurSel());
+    EXPECT_EQ(f.pages[1], f.tab->GetItemAt(f.tab->GetCurSel()));
+    // After the current one: nothing moves.
+    EXPECT_TRUE(f.tab->AddAt(new CControlUI, 4));
+    EXPECT_EQ(2, f.tab->GetCurSel());
+}
+
+TEST(LayoutTab, RemovingTheCurrentChild) {
+    TabFixture f;
+    f.tab->SelectItem(2);
+    f.tabs.m_seen.clear();
+    EXPECT_TRUE(f.tab->Remove(f.pages[2]));
+    EXPECT_EQ(0, f.tab->GetCurSel());
+    EXPECT_TRUE(f.pages[0]->IsVisible());
+    EXPECT_TRUE(f.tabs.m_seen.empty());
+
+    // A child before the current one.
+    f.tab->SelectItem(1);
+    EXPECT_TRUE(f.tab->Remove(f.pages[0]));
+    EXPECT_EQ(0, f.tab->GetCurSel());
+    EXPECT_EQ(f.pages[1], f.tab->GetItemAt(0));
+    EXPECT_FALSE(f.tab->Remove(nullptr));
+
+    EXPECT_TRUE(f.tab->Remove(f.pages[1]));
+    EXPECT_EQ(-1, f.tab->GetCurSel());
+    EXPECT_EQ(0, f.tab->GetCount());
+
+    // The first visible child added to an empty tab becomes current again.
+    CControlUI* again = new CControlUI;
+    f.tab->Add(again);
+    EXPECT_EQ(0, f.tab->GetCurSel());
+    f.tab->RemoveAll();
+    EXPECT_EQ(-1, f.tab->GetCurSel());
+}
+
+TEST(LayoutTab, RemoveAtIsTheContainersAndKeepsTheIndex) {
+    TabFixture f;
+    f.tab->SelectItem(2);
+    EXPECT_TRUE(f.tab->RemoveAt(0));
+    EXPECT_EQ(2, f.tab->GetCurSel());
+    EXPECT_EQ(2, f.tab->GetCount());
+    // The stale index is never used to reach past the children.
+    f.tab->SetPos(Rc(0, 0, 200, 100));
+    EXPECT_FALSE(f.tab->SelectItem(2));
+    EXPECT_TRUE(f.tab->SelectItem(1));
+}
+
+TEST(LayoutTab, OnlyTheCurrentChildIsPlaced) {
+    CTabLayoutUI tab;
+    tab.SetInset(Rc(2, 2, 2, 2));
+    CControlUI* small = new CControlUI;
+    small->SetFixedWidth(50);
+    small->SetPadding(Rc(3, 4, 0, 0));
+    small->SetMaxHeight(30);
+    CControlUI* other = new CControlUI;
+    tab.Add(small);
+    tab.Add(other);
+    tab.SetPos(Rc(0, 0, 100, 100));
+    EXPECT_TRUE(RectIs(small->GetPos(), Rc(5, 6, 55, 36)));
+    EXPECT_TRUE(RectIs(other->GetPos(), Rc(0, 0, 0, 0)));
+    EXPECT_STREQ("TabLayoutUI", tab.GetClassName());
+    EXPECT_EQ(&tab, tab.GetInterface("TabLayout"));
+    EXPECT_NE(nullptr, tab.GetInterface("IContainer"));
+}
+
+TEST(LayoutTile, ColumnsFromTheItemSize) {
+    CTileLayoutUI tile;
+    tile.SetAttribute("itemsize", "100,50");
+    EXPECT_EQ(100, tile.GetItemSize().cx);
+    EXPECT_EQ(50, tile.GetItemSize().cy);
+    CControlUI* cells[4];
+    for (CControlUI*& c : cells) {
+        c = new CControlUI;
+        c->SetFixedWidth(100);
+        c->SetFixedHeight(50);
+        tile.Add(c);
+    }
+    tile.SetPos(Rc(0, 0, 350, 200));
+    EXPECT_EQ(3, tile.GetColumns());
+    EXPECT_TRUE(RectIs(cells[1]->GetPos(), Rc(124, 0, 224, 50)));
+    EXPECT_TRUE(RectIs(cells[3]->GetPos(), Rc(8, 50, 108, 100)));
+
+    CTileLayoutUI fixedColumns;
+    fixedColumns.SetAttribute("columns", "4");
+    fixedColumns.SetAttribute("columns", "0");
+    EXPECT_EQ(4, fixedColumns.GetColumns());
+    fixedColumns.SetAttribute("itemsize", "80");
+    EXPECT_EQ(80, fixedColumns.GetItemSize().cx);
+    EXPECT_EQ(0, fixedColumns.GetItemSize().cy);
+    EXPECT_STREQ("TileLayoutUI", fixedColumns.GetClassName());
+    EXPECT_EQ(&fixedColumns, fixedColumns.GetInterface("TileLayout"));
+}
+
+TEST(LayoutTile, OverflowShowsTheVerticalBar) {
+    CTileLayoutUI tile;
+    tile.SetAttribute("columns", "2");
+    tile.EnableScrollBar(true, false);
+    for (int i = 0; i < 6; ++i) {
+        CControlUI* c = new CControlUI;
+        c->SetFixedHeight(40);
+        tile.Add(c);
+    }
+    tile.SetPos(Rc(0, 0, 116, 100));
+    ASSERT_TRUE(tile.GetVerticalScrollBar()->IsVisible());
+    EXPECT_EQ(20, tile.GetVerticalScrollBar()->GetScrollRange());
+    EXPECT_EQ(50, tile.GetItemAt(1)->GetWidth());
+}
