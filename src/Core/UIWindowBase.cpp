@@ -1,0 +1,410 @@
+#include "UICommon.h"
+
+#include "UIWindowBase.h"
+
+#include "UIControl.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace ProbeUI {
+
+UI_BEGIN_MESSAGE_MAP(WindowImplBase, CNotifyPump)
+UI_ON_NOTIFY("click", OnClick)
+UI_END_MESSAGE_MAP()
+
+namespace {
+
+const char kMemoryArchiveName[] = "membuffer";
+
+// The skin archive copied out of the program's resources: the manager reads
+// it in place for the rest of the process, so it is never freed.
+const void* g_archiveCopy = NULL;
+unsigned g_archiveCopySize = 0;
+
+MONITORINFO NearestMonitor(HWND hWnd) {
+    MONITORINFO info = {};
+    info.cbSize = sizeof(info);
+    ::GetMonitorInfoA(::MonitorFromWindow(hWnd, MONITOR_DEFAULTTONEAREST), &info);
+    return info;
+}
+
+}  // namespace
+
+WindowImplBase::WindowImplBase() {}
+
+WindowImplBase::~WindowImplBase() {}
+
+UINT WindowImplBase::GetClassStyle() const {
+    return CS_DBLCLKS;
+}
+
+void WindowImplBase::OnSkinAttached() {}
+
+void WindowImplBase::OnWindowInitNotify() {}
+
+UINT WindowImplBase::GetResourceType() const {
+    return UISKIN_FILE;
+}
+
+CUIString WindowImplBase::GetSkinArchiveName() {
+    return CUIString();
+}
+
+const char* WindowImplBase::GetSkinResourceName() {
+    return "";
+}
+
+CControlUI* WindowImplBase::CreateControl(const char*) {
+    return NULL;
+}
+
+DWORD WindowImplBase::GetStyle() {
+    return static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_STYLE)) &
+           ~static_cast<DWORD>(WS_CAPTION);
+}
+
+LRESULT WindowImplBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    bool handled = true;
+    LRESULT result = 0;
+    switch (message) {
+        case WM_CREATE:
+            result = OnCreate(message, wParam, lParam, handled);
+            break;
+        case WM_CLOSE:
+            result = OnClose(message, wParam, lParam, handled);
+            break;
+        case WM_DESTROY:
+            result = OnDestroy(message, wParam, lParam, handled);
+            break;
+        case WM_NCACTIVATE:
+            result = OnNcActivate(message, wParam, lParam, handled);
+            break;
+        case WM_NCCALCSIZE:
+            result = OnNcCalcSize(message, wParam, lParam, handled);
+            break;
+        case WM_NCPAINT:
+            result = OnNcPaint(message, wParam, lParam, handled);
+            break;
+        case WM_NCHITTEST:
+            result = OnNcHitTest(message, wParam, lParam, handled);
+            break;
+        case WM_GETMINMAXINFO:
+            result = OnGetMinMaxInfo(message, wParam, lParam, handled);
+            break;
+        case WM_MOUSEWHEEL:
+            result = OnMouseWheel(message, wParam, lParam, handled);
+            break;
+        case WM_SIZE:
+            result = OnSize(message, wParam, lParam, handled);
+            break;
+        case WM_CHAR:
+            result = OnChar(message, wParam, lParam, handled);
+            break;
+        case WM_SYSCOMMAND:
+            result = OnSysCommand(message, wParam, lParam, handled);
+            break;
+        case WM_KEYDOWN:
+            result = OnKeyDown(message, wParam, lParam, handled);
+            break;
+        case WM_KILLFOCUS:
+            result = OnKillFocus(message, wParam, lParam, handled);
+            break;
+        case WM_SETFOCUS:
+            result = OnSetFocus(message, wParam, lParam, handled);
+            break;
+        case WM_LBUTTONDOWN:
+            result = OnLButtonDown(message, wParam, lParam, handled);
+            break;
+        case WM_LBUTTONUP:
+            result = OnLButtonUp(message, wParam, lParam, handled);
+            break;
+        case WM_MOUSEMOVE:
+            result = OnMouseMove(message, wParam, lParam, handled);
+            break;
+        case WM_MOUSEHOVER:
+            result = OnMouseHover(message, wParam, lParam, handled);
+            break;
+        default:
+            handled = false;
+            break;
+    }
+    if (handled)
+        return result;
+    handled = true;
+    result = HandleOtherMessage(message, wParam, lParam, handled);
+    if (handled)
+        return result;
+    if (m_pm.HandleWindowMessage(message, wParam, lParam, result))
+        return result;
+    return CWindowWnd::HandleMessage(message, wParam, lParam);
+}
+
+void WindowImplBase::OnWindowDestroyed(HWND) {
+    m_pm.RemovePreFilter(this);
+    m_pm.RemoveNotifyListener(this);
+    m_pm.ForgetControl(m_pm.GetRoot());
+}
+
+LRESULT WindowImplBase::OnClose(UINT, WPARAM, LPARAM, bool& handled) {
+    handled = false;
+    return 0;
+}
+
+LRESULT WindowImplBase::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) {
+    handled = false;
+    return 0;
+}
+
+LRESULT WindowImplBase::OnNcActivate(UINT, WPARAM wParam, LPARAM, bool& handled) {
+    if (::IsIconic(m_hWnd))
+        handled = false;
+    // Deactivation is allowed; activation is answered without a frame.
+    return wParam == 0 ? TRUE : FALSE;
+}
+
+LRESULT WindowImplBase::OnNcCalcSize(UINT, WPARAM wParam, LPARAM lParam, bool&) {
+    if (!::IsZoomed(m_hWnd))
+        return 0;
+    // The first rectangle of NCCALCSIZE_PARAMS and the lone RECT share the
+    // address.
+    RECT* rc = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0]
+                      : reinterpret_cast<RECT*>(lParam);
+    MONITORINFO monitor = NearestMonitor(m_hWnd);
+    rc->right = rc->left + (monitor.rcWork.right - monitor.rcWork.left);
+    rc->bottom = rc->top + (monitor.rcWork.bottom - monitor.rcWork.top);
+    return WVR_REDRAW;
+}
+
+LRESULT WindowImplBase::OnNcPaint(UINT, WPARAM, LPARAM, bool&) {
+    return 0;
+}
+
+LRESULT WindowImplBase::OnNcHitTest(UINT, WPARAM, LPARAM lParam, bool&) {
+    POINT pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    ::ScreenToClient(m_hWnd, &pt);
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
+    if (!::IsZoomed(m_hWnd)) {
+        const RECT& box = m_pm.GetSizeBox();
+        bool left = pt.x < client.left + box.left;
+        bool right = pt.x > client.right - box.right;
+        if (pt.y < client.top + box.top)
+            return left ? HTTOPLEFT : right ? HTTOPRIGHT : HTTOP;
+        if (pt.y > client.bottom - box.bottom)
+            return left ? HTBOTTOMLEFT : right ? HTBOTTOMRIGHT : HTBOTTOM;
+        if (left)
+            return HTLEFT;
+        if (right)
+            return HTRIGHT;
+    }
+    const RECT& caption = m_pm.GetCaptionRect();
+    if (pt.x >= client.left + caption.left && pt.x < client.right - caption.right &&
+        pt.y >= caption.top && pt.y < caption.bottom) {
+        CControlUI* control = m_pm.FindControl(pt);
+        if (control != NULL) {
+            // Clickable controls in the caption strip keep their clicks.
+            const char* cls = control->GetClassName();
+            if (_stricmp(cls, "ButtonUI") != 0 && _stricmp(cls, "OptionUI") != 0 &&
+                _stricmp(cls, "TextUI") != 0)
+                return HTCAPTION;
+        }
+    }
+    return HTCLIENT;
+}
+
+LRESULT WindowImplBase::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, bool& handled) {
+    MINMAXINFO* info = reinterpret_cast<MINMAXINFO*>(lParam);
+    MONITORINFO monitor = NearestMonitor(m_hWnd);
+    RECT work = monitor.rcWork;
+    ::OffsetRect(&work, -monitor.rcMonitor.left, -monitor.rcMonitor.top);
+    info->ptMaxPosition.x = work.left;
+    info->ptMaxPosition.y = work.top;
+    info->ptMaxTrackSize.x = work.right - work.left;
+    info->ptMaxTrackSize.y = work.bottom - work.top;
+    SIZE minimum = m_pm.GetMinInfo();
+    info->ptMinTrackSize.x = minimum.cx;
+    info->ptMinTrackSize.y = minimum.cy;
+    handled = false;
+    return 0;
+}
+
+LRESULT WindowImplBase::OnMouseWheel(UINT, WPARAM, LPARAM, bool& handled) {
+    handled = false;
+    return 0;
+}
+
+LRESULT WindowImplBase::OnSize(UINT, WPARAM wParam, LPARAM, bool& handled) {
+    SIZE round = m_pm.GetRoundCorner();
+    if (wParam != SIZE_MINIMIZED && (round.cx != 0 || round.cy != 0)) {
+        RECT rc;
+        ::GetWindowRect(m_hWnd, &rc);
+        ::OffsetRect(&rc, -rc.left, -rc.top);
+        HRGN region =
+            ::CreateRoundRectRgn(rc.left, rc.top, rc.right + 1, rc.bottom + 1, round.cx, round.cy);
+        // The window owns a region it accepted.
+        if (region != NULL && !::SetWindowRgn(m_hWnd, region, TRUE))
+            ::DeleteObject(region);
+    }
+    handled = false;
+    return 0;
+}
+
+LRESULT WindowImplBase::OnChar(UINT, WPARAM, LPARAM, bool& handled) {
+    handled = false;
+    return 0;
+}
+
+LRESULT WindowImplBase::OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, bool&) {
+    // The low four bits of the command are the system's own.
+    if ((wParam & 0xFFF0) == SC_CLOSE) {
+        SendMessage(WM_CLOSE, 0, 0);
+        return 0;
+    }
+    return CWindowWnd::HandleMessage(message, wParam, lParam);
+}
+
+LRESULT WindowImplBase::OnKeyDown(UINT, WPARAM, LPARAM, bool& handled) {
+    handled = false;
+    return 0;
+}
+
+LRESULT WindowImplBase::OnKillFocus(UINT, WPARAM, LPARAM, bool& handled) {
+    handled = false;
+    return 0;
+}
+
+LRESULT WindowImplBase::OnSetFocus(UINT, WPARAM, LPARAM, bool& handled) {
+    handled = false;
+    return 0;
+}
+
+LRESULT WindowImplBase::OnLButtonDown(UINT, WPARAM, LPARAM, bool& handled) {
+    handled = false;
+    return 0;
+}
+
+LRESULT WindowImplBase::OnLButtonUp(UINT, WPARAM, LPARAM, bool& handled) {
+    handled = false;
+    return 0;
+}
+
+LRESULT WindowImplBase::OnMouseMove(UINT, WPARAM, LPARAM, bool& handled) {
+    handled = false;
+    return 0;
+}
+
+LRESULT WindowImplBase::OnMouseHover(UINT, WPARAM, LPARAM, bool& handled) {
+    handled = false;
+    return 0;
+}
+
+LRESULT WindowImplBase::HandleOtherMessage(UINT, WPARAM, LPARAM, bool& handled) {
+    handled = false;
+    return 0;
+}
+
+bool WindowImplBase::AttachSkinSource() {
+    switch (GetResourceType()) {
+        case UISKIN_ZIP:
+            CManagerUI::SetSkinArchive(GetSkinArchiveName().GetData(), true);
+            return true;
+        case UISKIN_ZIPRESOURCE: {
+            if (CManagerUI::GetSkinArchive() == kMemoryArchiveName)
+                return true;
+            if (g_archiveCopy == NULL) {
+                HINSTANCE module = CManagerUI::GetResourceModule();
+                HRSRC resource = ::FindResourceA(module, GetSkinResourceName(), "ZIPRES");
+                HGLOBAL loaded = resource != NULL ? ::LoadResource(module, resource) : NULL;
+                DWORD size = resource != NULL ? ::SizeofResource(module, resource) : 0;
+                const void* bytes = loaded != NULL ? ::LockResource(loaded) : NULL;
+                void* copy = bytes != NULL && size != 0 ? malloc(size) : NULL;
+                if (copy != NULL)
+                    memcpy(copy, bytes, size);
+                if (loaded != NULL)
+                    ::FreeResource(loaded);
+                if (copy == NULL)
+                    return false;
+                g_archiveCopy = copy;
+                g_archiveCopySize = size;
+            }
+            CManagerUI::SetSkinArchive(g_archiveCopy, g_archiveCopySize);
+            return true;
+        }
+        default:
+            return true;
+    }
+}
+
+LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool&) {
+    LONG style = ::GetWindowLongA(m_hWnd, GWL_STYLE);
+    style = (style & ~WS_CAPTION) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    ::SetWindowLongA(m_hWnd, GWL_STYLE, style);
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
+    ::SetWindowPos(m_hWnd, NULL, client.left, client.top, client.right - client.left,
+                   client.bottom - client.top, SWP_FRAMECHANGED);
+
+    m_pm.Init(m_hWnd);
+    m_pm.AddPreFilter(this);
+    CManagerUI::SetResourcePath(CManagerUI::GetModuleFolder() + GetSkinDirectory());
+    if (!AttachSkinSource())
+        return 0;
+
+    CDialogBuilder builder;
+    CControlUI* root = NULL;
+    if (GetResourceType() == UISKIN_RESOURCE) {
+        root = builder.Create(static_cast<UINT>(atoi(GetLayoutFile())), "xml", this, &m_pm);
+    } else {
+        CUIString layout = GetLayoutFile();
+        root = builder.Create(layout, NULL, this, &m_pm);
+    }
+    if (root == NULL) {
+        // The window cannot exist without its tree.
+        ::MessageBoxA(NULL, "加载资源文件失败", "ProbeUI", MB_ICONERROR);
+        ::ExitProcess(1);
+    }
+    m_pm.SetRootControl(root);
+    m_pm.AddNotifyListener(this);
+    m_pm.SetBkTrans(true);
+    OnSkinAttached();
+    return 0;
+}
+
+void WindowImplBase::OnClick(TUINotify& msg) {
+    if (msg.sender == NULL)
+        return;
+    CUIString name = msg.sender->GetName();
+    if (name == "closebtn")
+        Close(IDOK);
+    else if (name == "cancelbtn")
+        Close(IDCANCEL);
+    else if (name == "minbtn")
+        SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    else if (name == "maxbtn")
+        SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    else if (name == "restorebtn")
+        SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+}
+
+void WindowImplBase::Notify(TUINotify& msg) {
+    if (msg.type == "windowinit")
+        OnWindowInitNotify();
+    DispatchNotify(msg);
+}
+
+LRESULT WindowImplBase::FilterMessage(UINT message, WPARAM wParam, LPARAM, bool&) {
+    if (message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE))
+        return HandleDefaultKey(wParam);
+    return 0;
+}
+
+LRESULT WindowImplBase::HandleDefaultKey(WPARAM key) {
+    if (key == VK_ESCAPE) {
+        Close(IDCANCEL);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace ProbeUI

@@ -1,0 +1,367 @@
+// The application window base with real windows under Xvfb, built from
+// skins in a zip given to the resource settings in memory, in a "ZIPRES"
+// resource, an "xml" layout resource, a folder and a zip file: the tree and
+// the window settings, the frameless hit tests, round corners, "windowinit",
+// "click" through the message map, Escape and the system close in the modal
+// loop, and the fatal failure of a skin without a tree, run in a child
+// process because it ends the process.
+#include "UICommon.h"
+
+#include "UIControl.h"
+#include "UIManager.h"
+#include "UIWindowBase.h"
+
+#include "ResourceModule.h"
+#include "WindowHarness.h"
+#include "ZipWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+using namespace ProbeUI;
+
+namespace {
+
+const char kSkin[] =
+    "<Window size=\"320,240\" sizebox=\"4,4,4,4\" caption=\"0,0,0,30\" roundcorner=\"5,5\" "
+    "mininfo=\"100,80\">"
+    "<VerticalLayout name=\"root\" bkcolor=\"#FFFFFFFF\">"
+    "<HorizontalLayout name=\"captionbar\" height=\"30\">"
+    "<Control name=\"title\" width=\"100\"/>"
+    "<FakeButton name=\"closebtn\" width=\"30\"/>"
+    "<FakeButton name=\"minbtn\" width=\"30\"/>"
+    "<FakeText name=\"link\" width=\"30\"/>"
+    "</HorizontalLayout>"
+    "<Control name=\"body\"/>"
+    "</VerticalLayout></Window>";
+const char kSquareSkin[] =
+    "<Window size=\"200,100\" roundcorner=\"0,0\"><Control name=\"only\"/></Window>";
+
+// Stand-ins for the clickable controls the caption strip leaves alone.
+class CFakeUI : public CControlUI {
+public:
+    explicit CFakeUI(const char* cls) : m_class(cls) {}
+    const char* GetClassName() const override { return m_class; }
+
+private:
+    const char* m_class;
+};
+
+class SkinWindow : public WindowImplBase {
+public:
+    SkinWindow(const char* layout, UINT type = UISKIN_ZIPRESOURCE)
+        : m_layout(layout), m_type(type) {}
+
+    const char* GetWindowClassName() const override { return "ProbeSkinWnd"; }
+    CUIString GetSkinDirectory() override { return directory; }
+    CUIString GetLayoutFile() override { return m_layout; }
+    UINT GetResourceType() const override { return m_type; }
+    CUIString GetSkinArchiveName() override { return "skin.zip"; }
+    const char* GetSkinResourceName() override { return MAKEINTRESOURCEA(102); }
+    void OnSkinAttached() override { ++attached; }
+    void OnWindowInitNotify() override { ++inits; }
+    void OnClick(TUINotify& msg) override {
+        clicks += std::string(msg.sender->GetName()) + " ";
+        WindowImplBase::OnClick(msg);
+    }
+    LRESULT OnClose(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override {
+        closeParams += std::to_string(wParam) + " ";
+        return WindowImplBase::OnClose(message, wParam, lParam, handled);
+    }
+    CControlUI* CreateControl(const char* tag) override {
+        if (strcmp(tag, "FakeButton") == 0)
+            return new CFakeUI("ButtonUI");
+        if (strcmp(tag, "FakeText") == 0)
+            return new CFakeUI("textui");  // compared without case
+        return nullptr;
+    }
+
+    HWND Open() {
+        return Create(NULL, "skin", 0x10CE0000 /* visible, caption, system menu, frame */, 0);
+    }
+    // The first paint lays the tree out and sends "windowinit".
+    void Paint() {
+        ::UpdateWindow(m_hWnd);
+        winharness::PumpMessages();
+    }
+    LRESULT HitTest(int x, int y) {
+        POINT pt = {x, y};
+        ::ClientToScreen(m_hWnd, &pt);
+        return SendMessage(WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
+    }
+
+    CUIString directory;
+    int attached = 0;
+    int inits = 0;
+    std::string clicks;
+    std::string closeParams;
+
+private:
+    const char* m_layout;
+    UINT m_type;
+};
+
+std::string SkinZip() {
+    zipfix::ZipArchive zip;
+    zip.members.resize(2);
+    zip.members[0].name = "main.xml";
+    zip.members[0].data = kSkin;
+    zip.members[1].name = "square.xml";
+    zip.members[1].data = kSquareSkin;
+    return zipfix::BuildZip(zip);
+}
+
+class WindowBase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CManagerUI::SetInstance(GetModuleHandleA(NULL));
+        CManagerUI::SetSkinArchive("", false);
+        m_zip = SkinZip();
+    }
+    void TearDown() override {
+        winharness::PumpMessages();
+        CManagerUI::SetSkinArchive("", false);
+    }
+    void UseZipInMemory() {
+        CManagerUI::SetSkinArchive(static_cast<const void*>(m_zip.data()),
+                                   static_cast<unsigned>(m_zip.size()));
+    }
+    std::string m_zip;
+};
+
+TEST_F(WindowBase, BuildsTheTreeAndTakesTheFrameAway) {
+    UseZipInMemory();
+    SkinWindow w("main.xml");
+    ASSERT_NE(nullptr, w.Open());
+    EXPECT_EQ(1, w.attached);
+    CManagerUI& pm = w.GetManager();
+    ASSERT_NE(nullptr, pm.GetRoot());
+    EXPECT_NE(nullptr, pm.FindControl("closebtn"));
+    EXPECT_EQ(100, pm.GetMinInfo().cx);
+    LONG style = GetWindowLongA(w, GWL_STYLE);
+    EXPECT_EQ(0, style & WS_CAPTION);
+    EXPECT_NE(0, style & WS_CLIPCHILDREN);
+    EXPECT_EQ(style & ~WS_CAPTION, static_cast<LONG>(w.GetStyle()));
+    // The whole window is client area, of the skin's size.
+    RECT client, window;
+    GetClientRect(w, &client);
+    GetWindowRect(w, &window);
+    EXPECT_EQ(320, client.right);
+    EXPECT_EQ(240, client.bottom);
+    EXPECT_EQ(320, window.right - window.left);
+
+    EXPECT_EQ(0, w.inits);
+    w.Paint();
+    EXPECT_EQ(1, w.inits);
+    w.Paint();
+    EXPECT_EQ(1, w.inits);
+    DestroyWindow(w);
+    EXPECT_EQ(nullptr, w.GetHWND());
+}
+
+TEST_F(WindowBase, CaptionStripAndSizeBoxHitTests) {
+    UseZipInMemory();
+    SkinWindow w("main.xml");
+    ASSERT_NE(nullptr, w.Open());
+    w.Paint();
+    struct Case {
+        int x, y;
+        LRESULT expected;
+        const char* what;
+    };
+    const Case cases[] = {
+        {50, 15, HTCAPTION, "label in the caption"},
+        {115, 15, HTCLIENT, "button in the caption"},
+        {175, 15, HTCLIENT, "text in the caption (any case)"},
+        {250, 15, HTCAPTION, "the caption bar itself"},
+        {50, 100, HTCLIENT, "below the caption"},
+        {50, 2, HTTOP, "top band"},
+        {2, 2, HTTOPLEFT, "top-left corner"},
+        {318, 2, HTTOPRIGHT, "top-right corner"},
+        {2, 100, HTLEFT, "left band"},
+        {318, 100, HTRIGHT, "right band"},
+        {50, 238, HTBOTTOM, "bottom band"},
+        {2, 238, HTBOTTOMLEFT, "bottom-left corner"},
+        {318, 238, HTBOTTOMRIGHT, "bottom-right corner"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.expected, w.HitTest(c.x, c.y));
+    }
+    // Maximised there are no borders to drag.
+    ShowWindow(w, SW_MAXIMIZE);
+    w.Paint();
+    EXPECT_NE(HTTOP, w.HitTest(50, 2));
+    DestroyWindow(w);
+}
+
+TEST_F(WindowBase, RoundCornersOnEverySizeChangeButMinimising) {
+    UseZipInMemory();
+    SkinWindow round("main.xml");
+    ASSERT_NE(nullptr, round.Open());
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_NE(ERROR, GetWindowRgn(round, region));
+    SetWindowRgn(round, NULL, FALSE);
+    ShowWindow(round, SW_MINIMIZE);
+    EXPECT_EQ(ERROR, GetWindowRgn(round, region));
+    ShowWindow(round, SW_RESTORE);
+    EXPECT_NE(ERROR, GetWindowRgn(round, region));
+    DestroyWindow(round);
+
+    SkinWindow square("square.xml");
+    ASSERT_NE(nullptr, square.Open());
+    EXPECT_EQ(ERROR, GetWindowRgn(square, region));
+    DeleteObject(region);
+    DestroyWindow(square);
+}
+
+TEST_F(WindowBase, ClicksGoThroughTheMapToOnClick) {
+    UseZipInMemory();
+    SkinWindow w("main.xml");
+    ASSERT_NE(nullptr, w.Open());
+    w.Paint();
+    CManagerUI& pm = w.GetManager();
+    pm.SendNotify(pm.FindControl("title"), "click");
+    pm.SendNotify(pm.FindControl("minbtn"), "click");
+    EXPECT_EQ("title minbtn ", w.clicks);
+    EXPECT_TRUE(IsIconic(w));
+    ShowWindow(w, SW_RESTORE);
+    pm.SendNotify(pm.FindControl("closebtn"), "click");
+    EXPECT_EQ(1u, w.ShowModal());
+    EXPECT_FALSE(IsWindow(w.GetHWND()));
+}
+
+TEST_F(WindowBase, EscapeClosesWithCancelAndTheSystemCloseWithZero) {
+    UseZipInMemory();
+    {
+        SkinWindow w("main.xml");
+        ASSERT_NE(nullptr, w.Open());
+        w.PostMessage(WM_KEYDOWN, VK_RETURN, 0);  // Return does nothing
+        w.PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+        EXPECT_EQ(2u, w.ShowModal());
+        EXPECT_EQ("2 ", w.closeParams);
+    }
+    {
+        SkinWindow w("main.xml");
+        ASSERT_NE(nullptr, w.Open());
+        w.PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_EQ(0u, w.ShowModal());
+        EXPECT_EQ("0 ", w.closeParams);
+    }
+}
+
+TEST_F(WindowBase, MissingArchiveResourceLeavesAnEmptyWindow) {
+    // Runs before any archive resource was read in this process.
+    SkinWindow w("main.xml");
+    ASSERT_NE(nullptr, w.Open());
+    EXPECT_EQ(0, w.attached);
+    EXPECT_EQ(nullptr, w.GetManager().GetRoot());
+    EXPECT_NE("membuffer", std::string(CManagerUI::GetSkinArchive()));
+    DestroyWindow(w);
+}
+
+TEST_F(WindowBase, SkinsFromResourcesFilesAndFolders) {
+    winharness::ResourceModule resources;
+    resources.Add("ZIPRES", 102, m_zip);
+    resources.Add("xml", 5, kSquareSkin);
+    HMODULE module = resources.Load();
+    ASSERT_NE(nullptr, module);
+    CManagerUI::SetResourceModule(module);
+
+    // Two windows of the archive resource share one copy of it.
+    SkinWindow first("main.xml");
+    ASSERT_NE(nullptr, first.Open());
+    EXPECT_EQ(1, first.attached);
+    EXPECT_EQ("membuffer", std::string(CManagerUI::GetSkinArchive()));
+    UIZipHandle* archive = CManagerUI::GetSkinArchiveHandle();
+    SkinWindow second("square.xml");
+    ASSERT_NE(nullptr, second.Open());
+    EXPECT_EQ(1, second.attached);
+    EXPECT_EQ(archive, CManagerUI::GetSkinArchiveHandle());
+    DestroyWindow(first);
+    DestroyWindow(second);
+
+    // The layout as an "xml" resource.
+    CManagerUI::SetSkinArchive("", false);
+    SkinWindow layout("5", UISKIN_RESOURCE);
+    ASSERT_NE(nullptr, layout.Open());
+    EXPECT_NE(nullptr, layout.GetManager().FindControl("only"));
+    DestroyWindow(layout);
+    CManagerUI::SetResourceModule(NULL);
+
+    // A folder below the module's, and a zip file in it.
+    const std::string folder = std::string(CManagerUI::GetModuleFolder()) + "window-base-skin";
+    CreateDirectoryA(folder.c_str(), NULL);
+    ASSERT_TRUE(zipfix::WriteBytes(folder + "\\square.xml", kSquareSkin));
+    ASSERT_TRUE(zipfix::WriteBytes(folder + "\\skin.zip", m_zip));
+    SkinWindow files("square.xml", UISKIN_FILE);
+    files.directory = "window-base-skin";
+    ASSERT_NE(nullptr, files.Open());
+    EXPECT_NE(nullptr, files.GetManager().FindControl("only"));
+    DestroyWindow(files);
+    SkinWindow zipped("main.xml", UISKIN_ZIP);
+    zipped.directory = "window-base-skin";
+    ASSERT_NE(nullptr, zipped.Open());
+    EXPECT_NE(nullptr, zipped.GetManager().FindControl("closebtn"));
+    DestroyWindow(zipped);
+    CManagerUI::SetSkinArchive("", false);
+    DeleteFileA((folder + "\\square.xml").c_str());
+    DeleteFileA((folder + "\\skin.zip").c_str());
+    RemoveDirectoryA(folder.c_str());
+}
+
+// ---- the fatal path, in a child process
+
+const char kChildVariable[] = "RATEPROBE_WINDOW_BASE_CHILD";
+
+BOOL CALLBACK CollectStaticText(HWND child, LPARAM out) {
+    char cls[32] = "", text[256] = "";
+    GetClassNameA(child, cls, sizeof cls);
+    GetWindowTextA(child, text, sizeof text);
+    if (_stricmp(cls, "Static") == 0 && text[0] != '\0')
+        *reinterpret_cast<std::string*>(out) += std::string(text) + "|";
+    return TRUE;
+}
+
+// The child's watcher: reports the message box's caption and texts on the
+// standard output and presses its button.
+void AnswerTheMessageBox() {
+    HWND box = NULL;
+    for (int i = 0; i < 1000 && box == NULL; ++i) {
+        box = winharness::FindProcessWindow("#32770", "ProbeUI");
+        Sleep(10);
+    }
+    if (box == NULL)
+        return;
+    std::string texts;
+    EnumChildWindows(box, CollectStaticText, reinterpret_cast<LPARAM>(&texts));
+    printf("BOX[%s]\n", texts.c_str());
+    fflush(stdout);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+}
+
+TEST(WindowBaseFatal, ASkinWithoutATreeEndsTheProcessWithCodeOne) {
+    const char* role = getenv(kChildVariable);
+    if (role != nullptr) {
+        // The child: a layout that is in no archive and no folder.
+        CManagerUI::SetInstance(GetModuleHandleA(NULL));
+        std::thread watcher(AnswerTheMessageBox);
+        watcher.detach();
+        SkinWindow w("no-such-layout.xml", UISKIN_FILE);
+        w.Open();
+        ADD_FAILURE() << "the process went on";
+        return;
+    }
+    winharness::ChildResult child = winharness::RunSelf(
+        "WindowBaseFatal.ASkinWithoutATreeEndsTheProcessWithCodeOne", kChildVariable, "1", 60000);
+    ASSERT_TRUE(child.started);
+    ASSERT_TRUE(child.finished) << child.output;
+    EXPECT_EQ(1u, child.exitCode) << child.output;
+    EXPECT_NE(std::string::npos, child.output.find("BOX[")) << child.output;
+    EXPECT_NE(std::string::npos, child.output.find("加载资源文件失败|")) << child.output;
+}
+
+}  // namespace

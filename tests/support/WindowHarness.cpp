@@ -1,0 +1,119 @@
+#include "WindowHarness.h"
+
+#include <cstring>
+#include <vector>
+
+namespace winharness {
+
+void PumpMessages(DWORD ms) {
+    DWORD start = GetTickCount();
+    do {
+        MSG msg;
+        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        if (ms != 0)
+            Sleep(5);
+    } while (GetTickCount() - start < ms);
+}
+
+namespace {
+
+struct WindowSearch {
+    const char* className;
+    const char* caption;
+    HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND hwnd, LPARAM lParam) {
+    WindowSearch* search = reinterpret_cast<WindowSearch*>(lParam);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid != GetCurrentProcessId() || !IsWindowVisible(hwnd))
+        return TRUE;
+    char text[256] = "";
+    GetWindowTextA(hwnd, text, sizeof text);
+    if (strcmp(text, search->caption) != 0)
+        return TRUE;
+    if (search->className != NULL) {
+        char cls[256] = "";
+        GetClassNameA(hwnd, cls, sizeof cls);
+        if (strcmp(cls, search->className) != 0)
+            return TRUE;
+    }
+    search->found = hwnd;
+    return FALSE;
+}
+
+}  // namespace
+
+HWND FindProcessWindow(const char* className, const char* caption) {
+    WindowSearch search = {className, caption, NULL};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+ChildResult RunSelf(const std::string& filter, const char* name, const char* value, DWORD ms) {
+    ChildResult result;
+    char self[MAX_PATH] = "";
+    GetModuleFileNameA(NULL, self, sizeof self);
+    std::string commandLine = std::string("\"") + self + "\" --gtest_filter=" + filter;
+    std::vector<char> command(commandLine.begin(), commandLine.end());
+    command.push_back('\0');
+
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
+    HANDLE readEnd = NULL, writeEnd = NULL;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+        return result;
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = writeEnd;
+    si.hStdError = writeEnd;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION pi = {};
+    SetEnvironmentVariableA(name, value);
+    BOOL started = CreateProcessA(NULL, command.data(), NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi);
+    SetEnvironmentVariableA(name, NULL);
+    CloseHandle(writeEnd);
+    if (!started) {
+        CloseHandle(readEnd);
+        return result;
+    }
+    result.started = true;
+    // Read on while waiting: a full pipe would stall the child.
+    DWORD start = GetTickCount();
+    for (;;) {
+        DWORD available = 0;
+        while (PeekNamedPipe(readEnd, NULL, 0, NULL, &available, NULL) && available > 0) {
+            char buffer[4096];
+            DWORD got = 0;
+            if (!ReadFile(readEnd, buffer, sizeof buffer, &got, NULL) || got == 0)
+                break;
+            result.output.append(buffer, got);
+        }
+        if (WaitForSingleObject(pi.hProcess, 20) == WAIT_OBJECT_0) {
+            result.finished = true;
+            break;
+        }
+        if (GetTickCount() - start > ms) {
+            TerminateProcess(pi.hProcess, 99);
+            WaitForSingleObject(pi.hProcess, 5000);
+            break;
+        }
+    }
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(readEnd, buffer, sizeof buffer, &got, NULL) && got > 0)
+        result.output.append(buffer, got);
+    GetExitCodeProcess(pi.hProcess, &result.exitCode);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    CloseHandle(readEnd);
+    return result;
+}
+
+}  // namespace winharness

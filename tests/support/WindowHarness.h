@@ -1,0 +1,51 @@
+// Helpers for tests that open real windows under Xvfb: pumping the thread's
+// messages for a while, finding a top-level window by class and caption
+// (a message box, to close it), and running this test executable again as a
+// child process with a GoogleTest filter, for paths that end the process.
+// Win32 only; nothing of the framework.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <string>
+
+namespace winharness {
+
+// Dispatches the calling thread's messages until none is left, and goes on
+// doing so until ms milliseconds have passed (0: only what is queued now).
+void PumpMessages(DWORD ms = 0);
+
+// Dispatches messages until done() answers true or ms milliseconds pass;
+// answers done()'s last answer.
+template <class Done>
+bool PumpUntil(Done done, DWORD ms) {
+    DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > ms)
+            return false;
+        PumpMessages();
+        Sleep(5);
+    }
+    return true;
+}
+
+// A visible top-level window of this process with that class (null: any)
+// and caption, or null.
+HWND FindProcessWindow(const char* className, const char* caption);
+
+struct ChildResult {
+    bool started = false;
+    bool finished = false;  // within the time limit (else it was ended)
+    DWORD exitCode = 0;
+    std::string output;  // what the child wrote to its standard output
+};
+
+// Runs this executable again with --gtest_filter=filter and the environment
+// variable name=value set for it; waits at most ms milliseconds. A child
+// still running then is ended.
+ChildResult RunSelf(const std::string& filter, const char* name, const char* value, DWORD ms);
+
+}  // namespace winharness
