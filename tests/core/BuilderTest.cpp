@@ -42,7 +42,9 @@ int g_deleted = 0;
 // A container that writes down what the builder does to it.
 class CProbeUI : public CContainerUI {
 public:
-    CProbeUI() : m_id(++g_probes) { g_log += "new" + Id() + " "; }
+    explicit CProbeUI(bool refuse = false) : m_id(++g_probes), m_refuse(refuse) {
+        g_log += "new" + Id() + " ";
+    }
     ~CProbeUI() override { ++g_deleted; }
     const char* GetClassName() const override { return "ProbeUI"; }
     bool Add(CControlUI* control) override {
@@ -51,8 +53,6 @@ public:
         return m_refuse ? false : CContainerUI::Add(control);
     }
     void SetAttribute(const char* name, const char* value) override {
-        if (strcmp(name, "refuse") == 0)
-            m_refuse = true;
         g_log += Id() + ":" + name + "=" + value + (GetManager() ? "+m " : " ");
         CContainerUI::SetAttribute(name, value);
     }
@@ -60,13 +60,15 @@ public:
 
 private:
     int m_id;
-    bool m_refuse = false;
+    bool m_refuse;
 };
 
 class Callback : public IDialogBuilderCallback {
 public:
     CControlUI* CreateControl(const char* tag) override {
         asked.push_back(tag);
+        if (strcmp(tag, "Refuser") == 0)
+            return new CProbeUI(true);
         return strcmp(tag, "Probe") == 0 ? new CProbeUI : nullptr;
     }
     std::vector<std::string> asked;
@@ -337,8 +339,7 @@ TEST_F(Builder, RefusedChildrenAreDeletedAndTheRestGoesOn) {
     Callback callback;
     CDialogBuilder builder;
     CControlUI* root = builder.Create(
-        "<W><Probe name=\"box\"><Probe refuse=\"1\"><Probe/><Probe/></Probe></Probe></W>", NULL,
-        &callback);
+        "<W><Probe name=\"box\"><Refuser><Probe/><Probe/></Refuser></Probe></W>", NULL, &callback);
     ASSERT_NE(nullptr, root);
     // Probe 2 refuses probes 3 and 4: both deleted, probe 2 is kept.
     EXPECT_EQ(2, g_deleted);
