@@ -520,3 +520,44 @@ TEST(ContainerPaint, ChildrenAreClippedToTheInnerRectangle) {
     EXPECT_EQ(0x00FF00u, part.At(2, 2));
     EXPECT_EQ(0xFFFFFFu, part.At(30, 30));
 }
+
+namespace {
+
+CContainerUI* g_resizeParent = nullptr;
+CControlUI* g_resizeVictim = nullptr;
+
+// An OnSize handler that deletes a sibling while the layout is running.
+bool RemoveVictimOnSize(void*) {
+    if (g_resizeParent != nullptr && g_resizeVictim != nullptr) {
+        CControlUI* victim = g_resizeVictim;
+        g_resizeVictim = nullptr;
+        g_resizeParent->Remove(victim);
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(ContainerChildren, SiblingDeletedDuringLayoutIsSurvived) {
+    HostWindow host(100, 100);
+    CVerticalLayoutUI* root = new CVerticalLayoutUI;
+    host.Manager().SetRootControl(root);
+    root->SetDelayedDestroy(false);
+    CControlUI* first = Sized(0, 10);
+    bool victimAlive = false;
+    TrackedControl* victim = new TrackedControl(&victimAlive);
+    CControlUI* last = Sized(0, 10);
+    root->Add(first);
+    root->Add(victim);
+    root->Add(last);
+    first->OnSize += &RemoveVictimOnSize;
+    g_resizeParent = root;
+    g_resizeVictim = victim;
+    root->SetPos(Rc(0, 0, 100, 100));
+    g_resizeParent = nullptr;
+    EXPECT_FALSE(victimAlive);
+    EXPECT_EQ(2, root->GetCount());
+    // The next pass places what is left.
+    root->SetPos(Rc(0, 0, 100, 100));
+    EXPECT_EQ(10, last->GetPos().top);
+}
