@@ -19,16 +19,10 @@ using layouttest::Event;
 using layouttest::HostWindow;
 using layouttest::Rc;
 using layouttest::RectIs;
+using layouttest::Sized;
 using layouttest::TrackedControl;
 
 namespace {
-
-CControlUI* Sized(int width, int height) {
-    CControlUI* c = new CControlUI;
-    c->SetFixedWidth(width);
-    c->SetFixedHeight(height);
-    return c;
-}
 
 // Counts its deletions and, while being deleted, asks its container to
 // remove another child (or itself).

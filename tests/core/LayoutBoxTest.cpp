@@ -15,17 +15,7 @@ using namespace ProbeUI;
 using layouttest::HostWindow;
 using layouttest::Rc;
 using layouttest::RectIs;
-
-namespace {
-
-CControlUI* Sized(int width, int height) {
-    CControlUI* c = new CControlUI;
-    c->SetFixedWidth(width);
-    c->SetFixedHeight(height);
-    return c;
-}
-
-}  // namespace
+using layouttest::Sized;
 
 TEST(LayoutBox, ChildrenInsideTheInsetAndBesideTheBars) {
     CVerticalLayoutUI v;

@@ -180,6 +180,14 @@ private:
     DWORD* m_bits = nullptr;
 };
 
+// A new control with a fixed size (0: the layout decides).
+inline ProbeUI::CControlUI* Sized(int width, int height) {
+    ProbeUI::CControlUI* c = new ProbeUI::CControlUI;
+    c->SetFixedWidth(width);
+    c->SetFixedHeight(height);
+    return c;
+}
+
 // A plain event of the given kind at a point.
 inline ProbeUI::TUIEvent Event(int kind, int x = 0, int y = 0, WPARAM wParam = 0) {
     ProbeUI::TUIEvent e = {};
