@@ -8,6 +8,7 @@
 #include "UIManager.h"
 #include "UIScrollBar.h"
 
+#include "DibCanvas.h"
 #include "LayoutTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -500,19 +501,19 @@ TEST(ContainerPaint, ChildrenAreClippedToTheInnerRectangle) {
     c.SetPos(Rc(0, 0, 60, 60));
     wide->SetPos(Rc(0, 20, 60, 40));
 
-    layouttest::Canvas canvas(80, 80);
-    c.Paint(canvas.Dc(), canvas.Bounds());
-    EXPECT_EQ(0xFF0000u, canvas.At(30, 30));
-    EXPECT_EQ(0x808080u, canvas.At(5, 30));  // the inset keeps the background
-    EXPECT_EQ(0x808080u, canvas.At(55, 30));
-    EXPECT_EQ(0x00FF00u, canvas.At(2, 2));    // a float child may cover the inset
-    EXPECT_EQ(0xFFFFFFu, canvas.At(70, 30));  // nothing outside the container
+    dibfix::DibCanvas canvas(80, 80);
+    c.Paint(canvas.dc(), Rc(0, 0, canvas.width(), canvas.height()));
+    EXPECT_EQ(0xFF0000u, canvas.Rgb(30, 30));
+    EXPECT_EQ(0x808080u, canvas.Rgb(5, 30));  // the inset keeps the background
+    EXPECT_EQ(0x808080u, canvas.Rgb(55, 30));
+    EXPECT_EQ(0x00FF00u, canvas.Rgb(2, 2));    // a float child may cover the inset
+    EXPECT_EQ(0xFFFFFFu, canvas.Rgb(70, 30));  // nothing outside the container
 
     // Painting only the inset: the float child alone.
-    layouttest::Canvas part(80, 80);
-    c.Paint(part.Dc(), Rc(0, 0, 8, 8));
-    EXPECT_EQ(0x00FF00u, part.At(2, 2));
-    EXPECT_EQ(0xFFFFFFu, part.At(30, 30));
+    dibfix::DibCanvas part(80, 80);
+    c.Paint(part.dc(), Rc(0, 0, 8, 8));
+    EXPECT_EQ(0x00FF00u, part.Rgb(2, 2));
+    EXPECT_EQ(0xFFFFFFu, part.Rgb(30, 30));
 }
 
 namespace {

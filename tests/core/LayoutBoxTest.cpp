@@ -7,6 +7,7 @@
 #include "UIManager.h"
 #include "UIScrollBar.h"
 
+#include "DibCanvas.h"
 #include "LayoutTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -193,13 +194,13 @@ TEST(LayoutSeparator, GhostBandIsPaintedTranslucent) {
     SplitterFixture f(-4, false);
     f.host.Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 2));
     f.host.Send(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(50, 30));
-    layouttest::Canvas canvas(200, 200);
-    f.pane->PaintOverlay(canvas.Dc(), canvas.Bounds());
-    const DWORD band = canvas.At(100, 29);
+    dibfix::DibCanvas canvas(200, 200);
+    f.pane->PaintOverlay(canvas.dc(), Rc(0, 0, canvas.width(), canvas.height()));
+    const DWORD band = canvas.Rgb(100, 29);
     // Black at alpha 0xAA over white: about a third of white is left.
     EXPECT_LT(band & 0xFF, 0x70u);
     EXPECT_GT(band & 0xFF, 0x40u);
-    EXPECT_EQ(0xFFFFFFu, canvas.At(100, 10));
-    EXPECT_EQ(0xFFFFFFu, canvas.At(100, 40));
+    EXPECT_EQ(0xFFFFFFu, canvas.Rgb(100, 10));
+    EXPECT_EQ(0xFFFFFFu, canvas.Rgb(100, 40));
     f.host.Send(WM_LBUTTONUP, 0, MAKELPARAM(50, 30));
 }

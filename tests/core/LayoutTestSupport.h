@@ -138,48 +138,6 @@ private:
     bool m_listItem;
 };
 
-// A 32-bit top-down DIB section selected into a memory DC, filled white;
-// pixels are read back as 0xRRGGBB.
-class Canvas {
-public:
-    Canvas(int width, int height) : m_width(width), m_height(height) {
-        BITMAPINFO bi = {};
-        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-        bi.bmiHeader.biWidth = width;
-        bi.bmiHeader.biHeight = -height;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        bi.bmiHeader.biCompression = BI_RGB;
-        m_dc = ::CreateCompatibleDC(nullptr);
-        m_bitmap = ::CreateDIBSection(m_dc, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&m_bits),
-                                      nullptr, 0);
-        m_old = ::SelectObject(m_dc, m_bitmap);
-        for (int i = 0; i < width * height; ++i) m_bits[i] = 0x00FFFFFF;
-    }
-    ~Canvas() {
-        ::SelectObject(m_dc, m_old);
-        ::DeleteObject(m_bitmap);
-        ::DeleteDC(m_dc);
-    }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-
-    HDC Dc() const { return m_dc; }
-    RECT Bounds() const { return RECT{0, 0, m_width, m_height}; }
-    DWORD At(int x, int y) const {
-        ::GdiFlush();
-        return m_bits[y * m_width + x] & 0x00FFFFFF;
-    }
-
-private:
-    int m_width;
-    int m_height;
-    HDC m_dc = nullptr;
-    HBITMAP m_bitmap = nullptr;
-    HGDIOBJ m_old = nullptr;
-    DWORD* m_bits = nullptr;
-};
-
 // A new control with a fixed size (0: the layout decides).
 inline ProbeUI::CControlUI* Sized(int width, int height) {
     ProbeUI::CControlUI* c = new ProbeUI::CControlUI;

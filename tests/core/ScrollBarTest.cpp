@@ -8,6 +8,7 @@
 #include "UIManager.h"
 #include "UIScrollBar.h"
 
+#include "DibCanvas.h"
 #include "LayoutTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -255,16 +256,16 @@ TEST(ScrollBar, OwnedBarScrollsItsOwnerQuietly) {
 TEST(ScrollBarPaint, PlainBarDrawsFramesOnly) {
     CScrollBarUI bar;
     bar.SetPos(Rc(0, 0, 16, 100));
-    layouttest::Canvas canvas(40, 120);
-    bar.Paint(canvas.Dc(), canvas.Bounds());
+    dibfix::DibCanvas canvas(40, 120);
+    bar.Paint(canvas.dc(), Rc(0, 0, canvas.width(), canvas.height()));
     const DWORD frame = 0x85E4FF;
     // Edges of button 1 (0..16), the thumb (16..50) and button 2 (84..100).
-    EXPECT_EQ(frame, canvas.At(0, 8));
-    EXPECT_EQ(frame, canvas.At(8, 0));
-    EXPECT_EQ(frame, canvas.At(0, 30));
-    EXPECT_EQ(frame, canvas.At(0, 92));
-    EXPECT_EQ(0xFFFFFFu, canvas.At(8, 8));    // inside a button
-    EXPECT_EQ(0xFFFFFFu, canvas.At(8, 33));   // inside the thumb
-    EXPECT_EQ(0xFFFFFFu, canvas.At(8, 67));   // the bare track
-    EXPECT_EQ(0xFFFFFFu, canvas.At(30, 30));  // beside the bar
+    EXPECT_EQ(frame, canvas.Rgb(0, 8));
+    EXPECT_EQ(frame, canvas.Rgb(8, 0));
+    EXPECT_EQ(frame, canvas.Rgb(0, 30));
+    EXPECT_EQ(frame, canvas.Rgb(0, 92));
+    EXPECT_EQ(0xFFFFFFu, canvas.Rgb(8, 8));    // inside a button
+    EXPECT_EQ(0xFFFFFFu, canvas.Rgb(8, 33));   // inside the thumb
+    EXPECT_EQ(0xFFFFFFu, canvas.Rgb(8, 67));   // the bare track
+    EXPECT_EQ(0xFFFFFFu, canvas.Rgb(30, 30));  // beside the bar
 }
