@@ -497,39 +497,31 @@ void CContainerUI::HandleEvent(TUIEvent& event) {
                             m_horizontalScrollBar->IsVisible() &&
                             m_horizontalScrollBar->IsEnabled();
     if (vertical || horizontal) {
-        if (event.kind == EventKeyDown) {
-            switch (static_cast<unsigned char>(event.key)) {
-                case VK_PRIOR:
-                    vertical ? ScrollPageUp() : ScrollPageLeft();
-                    return;
-                case VK_NEXT:
-                    vertical ? ScrollPageDown() : ScrollPageRight();
-                    return;
-                case VK_HOME:
-                    vertical ? ScrollToTop() : ScrollToLeft();
-                    return;
-                case VK_END:
-                    vertical ? ScrollToBottom() : ScrollToRight();
-                    return;
-                case VK_UP:
-                    vertical ? ScrollLineUp() : ScrollLineLeft();
-                    return;
-                case VK_DOWN:
-                    vertical ? ScrollLineDown() : ScrollLineRight();
-                    return;
-                default:
-                    break;
-            }
-        } else if (event.kind == EventScrollWheel) {
-            switch (LOWORD(event.wParam)) {
-                case 0:
-                    vertical ? ScrollLineUp() : ScrollLineLeft();
-                    return;
-                case 1:
-                    vertical ? ScrollLineDown() : ScrollLineRight();
-                    return;
-                default:
-                    break;
+        // Keys, then the two wheel directions (0 away from the user, 1 toward).
+        typedef void (CContainerUI::*ScrollStep)();
+        static const struct {
+            int kind;
+            unsigned code;
+            ScrollStep vertical;
+            ScrollStep horizontal;
+        } kSteps[] = {
+            {EventKeyDown, VK_PRIOR, &CContainerUI::ScrollPageUp, &CContainerUI::ScrollPageLeft},
+            {EventKeyDown, VK_NEXT, &CContainerUI::ScrollPageDown, &CContainerUI::ScrollPageRight},
+            {EventKeyDown, VK_HOME, &CContainerUI::ScrollToTop, &CContainerUI::ScrollToLeft},
+            {EventKeyDown, VK_END, &CContainerUI::ScrollToBottom, &CContainerUI::ScrollToRight},
+            {EventKeyDown, VK_UP, &CContainerUI::ScrollLineUp, &CContainerUI::ScrollLineLeft},
+            {EventKeyDown, VK_DOWN, &CContainerUI::ScrollLineDown, &CContainerUI::ScrollLineRight},
+            {EventScrollWheel, 0, &CContainerUI::ScrollLineUp, &CContainerUI::ScrollLineLeft},
+            {EventScrollWheel, 1, &CContainerUI::ScrollLineDown, &CContainerUI::ScrollLineRight},
+        };
+        const unsigned code = event.kind == EventKeyDown
+                                  ? static_cast<unsigned char>(event.key)
+                                  : static_cast<unsigned>(LOWORD(event.wParam));
+        for (const auto& step : kSteps) {
+            if (step.kind == event.kind && step.code == code) {
+                // Through the virtual table: a list forwards these to its body.
+                (this->*(vertical ? step.vertical : step.horizontal))();
+                return;
             }
         }
     }

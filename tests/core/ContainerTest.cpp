@@ -325,6 +325,17 @@ TEST(ContainerScrolling, KeysAndWheelScrollTheShownBar) {
     ASSERT_EQ(1u, parent.m_events.size());
     EXPECT_EQ(VK_LEFT, parent.m_events[0].key);
 
+    // With only a horizontal bar the same keys and the wheel go across.
+    CHorizontalLayoutUI row;
+    row.EnableScrollBar(false, true);
+    row.Add(Sized(0, 0));
+    row.SetPos(Rc(0, 0, 100, 40));
+    row.HandleEvent(down);
+    EXPECT_EQ(8, row.GetScrollPos().cx);
+    TUIEvent away = Event(EventScrollWheel, 0, 0, 0);
+    row.HandleEvent(away);
+    EXPECT_EQ(0, row.GetScrollPos().cx);
+
     // Without a shown bar nothing scrolls.
     CContainerUI plain;
     plain.ScrollToBottom();
