@@ -3,6 +3,7 @@
 #include "UIBuilder.h"
 
 #include "UIBoxLayout.h"
+#include "UIChildLayout.h"
 #include "UIContainer.h"
 #include "UIControl.h"
 #include "UILayoutMath.h"
@@ -21,12 +22,12 @@ namespace {
 
 // ---------------------------------------------------------------- tag table
 // The one place where skin tags meet control classes. The other controls
-// join it as their classes arrive, one line each: ChildLayout, Label, Button, Option,
-// CheckBox, Text, Progress, Slider, Dial, Edit, List, ListTextElement,
-// ListLabelElement, ListContainerElement, Combo, ComboBox, TreeView,
-// RichEdit, ListHeader, ListHeaderItem, ActiveX, WebBrowser, DateTime. Until
-// then those tags go to the plug-ins and the builder's callback like any
-// other unknown tag.
+// join it as their classes arrive, one line (and one #include) each: Label,
+// Button, Option, CheckBox, Text, Progress, Slider, Dial, Edit, List,
+// ListTextElement, ListLabelElement, ListContainerElement, Combo, ComboBox,
+// TreeView, RichEdit, ListHeader, ListHeaderItem, ActiveX, WebBrowser,
+// DateTime. Until then those tags go to the plug-ins and the builder's
+// callback like any other unknown tag.
 
 template <class T>
 CControlUI* Make() {
@@ -44,6 +45,7 @@ const TControlTag kControlTags[] = {
     {"VerticalLayout", Make<CVerticalLayoutUI>},
     {"HorizontalLayout", Make<CHorizontalLayoutUI>},
     {"TileLayout", Make<CTileLayoutUI>},
+    {"ChildLayout", Make<CChildLayoutUI>},
     {"TabLayout", Make<CTabLayoutUI>},
     {"ScrollBar", Make<CScrollBarUI>},
 };

@@ -117,14 +117,14 @@ TEST_F(Builder, BuildsTheTreeOfTheCoreTags) {
         "  <HorizontalLayout name=\"row\"><Control name=\"b\"/><Container name=\"c\"/>"
         "  </HorizontalLayout>"
         "  <TabLayout name=\"tabs\"><Control name=\"t0\"/><Control name=\"t1\"/></TabLayout>"
-        "  <TileLayout name=\"tiles\"/><ScrollBar name=\"bar\"/>"
+        "  <TileLayout name=\"tiles\"/><ScrollBar name=\"bar\"/><ChildLayout name=\"sub\"/>"
         "</VerticalLayout></Window>",
         NULL, NULL, &manager);
     ASSERT_NE(nullptr, root);
     EXPECT_STREQ("VerticalLayoutUI", root->GetClassName());
     EXPECT_EQ("root", std::string(root->GetName()));
     EXPECT_EQ(120, root->GetFixedWidth());
-    EXPECT_EQ("a,row,tabs,tiles,bar", Names(root));
+    EXPECT_EQ("a,row,tabs,tiles,bar,sub", Names(root));
     IContainerUI* top = Children(root);
     EXPECT_EQ(30, top->GetItemAt(0)->GetFixedHeight());
     EXPECT_STREQ("HorizontalLayoutUI", top->GetItemAt(1)->GetClassName());
@@ -133,6 +133,7 @@ TEST_F(Builder, BuildsTheTreeOfTheCoreTags) {
     EXPECT_STREQ("TabLayoutUI", top->GetItemAt(2)->GetClassName());
     EXPECT_STREQ("TileLayoutUI", top->GetItemAt(3)->GetClassName());
     EXPECT_STREQ("ScrollBarUI", top->GetItemAt(4)->GetClassName());
+    EXPECT_STREQ("ChildLayoutUI", top->GetItemAt(5)->GetClassName());
     // Built, not yet bound: the whole tree is handed to the manager later.
     EXPECT_EQ(nullptr, root->GetManager());
     EXPECT_EQ(nullptr, top->GetItemAt(0)->GetManager());

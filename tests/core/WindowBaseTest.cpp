@@ -153,6 +153,16 @@ TEST_F(WindowBase, BuildsTheTreeAndTakesTheFrameAway) {
     EXPECT_EQ(240, client.bottom);
     EXPECT_EQ(320, window.right - window.left);
 
+    // Tracking sizes: the skin's minimum, the work area as the maximum.
+    MINMAXINFO info = {};
+    w.SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(100, info.ptMinTrackSize.x);
+    EXPECT_EQ(80, info.ptMinTrackSize.y);
+    RECT work;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_EQ(work.right - work.left, info.ptMaxTrackSize.x);
+    EXPECT_EQ(work.bottom - work.top, info.ptMaxTrackSize.y);
+
     EXPECT_EQ(0, w.inits);
     w.Paint();
     EXPECT_EQ(1, w.inits);
