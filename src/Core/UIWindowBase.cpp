@@ -65,69 +65,40 @@ DWORD WindowImplBase::GetStyle() {
 }
 
 LRESULT WindowImplBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    bool handled = true;
+    typedef LRESULT (WindowImplBase::*Handler)(UINT, WPARAM, LPARAM, bool&);
+    static const struct {
+        UINT message;
+        Handler handler;
+    } kHandlers[] = {
+        {WM_CREATE, &WindowImplBase::OnCreate},
+        {WM_CLOSE, &WindowImplBase::OnClose},
+        {WM_DESTROY, &WindowImplBase::OnDestroy},
+        {WM_NCACTIVATE, &WindowImplBase::OnNcActivate},
+        {WM_NCCALCSIZE, &WindowImplBase::OnNcCalcSize},
+        {WM_NCPAINT, &WindowImplBase::OnNcPaint},
+        {WM_NCHITTEST, &WindowImplBase::OnNcHitTest},
+        {WM_GETMINMAXINFO, &WindowImplBase::OnGetMinMaxInfo},
+        {WM_MOUSEWHEEL, &WindowImplBase::OnMouseWheel},
+        {WM_SIZE, &WindowImplBase::OnSize},
+        {WM_CHAR, &WindowImplBase::OnChar},
+        {WM_SYSCOMMAND, &WindowImplBase::OnSysCommand},
+        {WM_KEYDOWN, &WindowImplBase::OnKeyDown},
+        {WM_KILLFOCUS, &WindowImplBase::OnKillFocus},
+        {WM_SETFOCUS, &WindowImplBase::OnSetFocus},
+        {WM_LBUTTONDOWN, &WindowImplBase::OnLButtonDown},
+        {WM_LBUTTONUP, &WindowImplBase::OnLButtonUp},
+        {WM_MOUSEMOVE, &WindowImplBase::OnMouseMove},
+        {WM_MOUSEHOVER, &WindowImplBase::OnMouseHover},
+    };
+    bool handled = false;
     LRESULT result = 0;
-    switch (message) {
-        case WM_CREATE:
-            result = OnCreate(message, wParam, lParam, handled);
+    for (const auto& entry : kHandlers) {
+        if (entry.message == message) {
+            handled = true;
+            // Through the pointer, still virtual: the derived window's handler.
+            result = (this->*entry.handler)(message, wParam, lParam, handled);
             break;
-        case WM_CLOSE:
-            result = OnClose(message, wParam, lParam, handled);
-            break;
-        case WM_DESTROY:
-            result = OnDestroy(message, wParam, lParam, handled);
-            break;
-        case WM_NCACTIVATE:
-            result = OnNcActivate(message, wParam, lParam, handled);
-            break;
-        case WM_NCCALCSIZE:
-            result = OnNcCalcSize(message, wParam, lParam, handled);
-            break;
-        case WM_NCPAINT:
-            result = OnNcPaint(message, wParam, lParam, handled);
-            break;
-        case WM_NCHITTEST:
-            result = OnNcHitTest(message, wParam, lParam, handled);
-            break;
-        case WM_GETMINMAXINFO:
-            result = OnGetMinMaxInfo(message, wParam, lParam, handled);
-            break;
-        case WM_MOUSEWHEEL:
-            result = OnMouseWheel(message, wParam, lParam, handled);
-            break;
-        case WM_SIZE:
-            result = OnSize(message, wParam, lParam, handled);
-            break;
-        case WM_CHAR:
-            result = OnChar(message, wParam, lParam, handled);
-            break;
-        case WM_SYSCOMMAND:
-            result = OnSysCommand(message, wParam, lParam, handled);
-            break;
-        case WM_KEYDOWN:
-            result = OnKeyDown(message, wParam, lParam, handled);
-            break;
-        case WM_KILLFOCUS:
-            result = OnKillFocus(message, wParam, lParam, handled);
-            break;
-        case WM_SETFOCUS:
-            result = OnSetFocus(message, wParam, lParam, handled);
-            break;
-        case WM_LBUTTONDOWN:
-            result = OnLButtonDown(message, wParam, lParam, handled);
-            break;
-        case WM_LBUTTONUP:
-            result = OnLButtonUp(message, wParam, lParam, handled);
-            break;
-        case WM_MOUSEMOVE:
-            result = OnMouseMove(message, wParam, lParam, handled);
-            break;
-        case WM_MOUSEHOVER:
-            result = OnMouseHover(message, wParam, lParam, handled);
-            break;
-        default:
-            handled = false;
-            break;
+        }
     }
     if (handled)
         return result;
@@ -146,15 +117,26 @@ void WindowImplBase::OnWindowDestroyed(HWND) {
     m_pm.ForgetControl(m_pm.GetRoot());
 }
 
-LRESULT WindowImplBase::OnClose(UINT, WPARAM, LPARAM, bool& handled) {
-    handled = false;
-    return 0;
-}
-
-LRESULT WindowImplBase::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) {
-    handled = false;
-    return 0;
-}
+// The handlers that leave their message to HandleOtherMessage, the manager
+// and the default procedure.
+#define UI_PASS_ON(handler)                                                \
+    LRESULT WindowImplBase::handler(UINT, WPARAM, LPARAM, bool& handled) { \
+        handled = false;                                                   \
+        return 0;                                                          \
+    }
+UI_PASS_ON(OnClose)
+UI_PASS_ON(OnDestroy)
+UI_PASS_ON(OnMouseWheel)
+UI_PASS_ON(OnChar)
+UI_PASS_ON(OnKeyDown)
+UI_PASS_ON(OnKillFocus)
+UI_PASS_ON(OnSetFocus)
+UI_PASS_ON(OnLButtonDown)
+UI_PASS_ON(OnLButtonUp)
+UI_PASS_ON(OnMouseMove)
+UI_PASS_ON(OnMouseHover)
+UI_PASS_ON(HandleOtherMessage)
+#undef UI_PASS_ON
 
 LRESULT WindowImplBase::OnNcActivate(UINT, WPARAM wParam, LPARAM, bool& handled) {
     if (::IsIconic(m_hWnd))
@@ -229,11 +211,6 @@ LRESULT WindowImplBase::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, bool& handl
     return 0;
 }
 
-LRESULT WindowImplBase::OnMouseWheel(UINT, WPARAM, LPARAM, bool& handled) {
-    handled = false;
-    return 0;
-}
-
 LRESULT WindowImplBase::OnSize(UINT, WPARAM wParam, LPARAM, bool& handled) {
     SIZE round = m_pm.GetRoundCorner();
     if (wParam != SIZE_MINIMIZED && (round.cx != 0 || round.cy != 0)) {
@@ -250,11 +227,6 @@ LRESULT WindowImplBase::OnSize(UINT, WPARAM wParam, LPARAM, bool& handled) {
     return 0;
 }
 
-LRESULT WindowImplBase::OnChar(UINT, WPARAM, LPARAM, bool& handled) {
-    handled = false;
-    return 0;
-}
-
 LRESULT WindowImplBase::OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, bool&) {
     // The low four bits of the command are the system's own.
     if ((wParam & 0xFFF0) == SC_CLOSE) {
@@ -262,46 +234,6 @@ LRESULT WindowImplBase::OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam,
         return 0;
     }
     return CWindowWnd::HandleMessage(message, wParam, lParam);
-}
-
-LRESULT WindowImplBase::OnKeyDown(UINT, WPARAM, LPARAM, bool& handled) {
-    handled = false;
-    return 0;
-}
-
-LRESULT WindowImplBase::OnKillFocus(UINT, WPARAM, LPARAM, bool& handled) {
-    handled = false;
-    return 0;
-}
-
-LRESULT WindowImplBase::OnSetFocus(UINT, WPARAM, LPARAM, bool& handled) {
-    handled = false;
-    return 0;
-}
-
-LRESULT WindowImplBase::OnLButtonDown(UINT, WPARAM, LPARAM, bool& handled) {
-    handled = false;
-    return 0;
-}
-
-LRESULT WindowImplBase::OnLButtonUp(UINT, WPARAM, LPARAM, bool& handled) {
-    handled = false;
-    return 0;
-}
-
-LRESULT WindowImplBase::OnMouseMove(UINT, WPARAM, LPARAM, bool& handled) {
-    handled = false;
-    return 0;
-}
-
-LRESULT WindowImplBase::OnMouseHover(UINT, WPARAM, LPARAM, bool& handled) {
-    handled = false;
-    return 0;
-}
-
-LRESULT WindowImplBase::HandleOtherMessage(UINT, WPARAM, LPARAM, bool& handled) {
-    handled = false;
-    return 0;
 }
 
 bool WindowImplBase::AttachSkinSource() {
