@@ -68,21 +68,6 @@ bool AddNodeToTreeView(void*, CControlUI*) {
 
 // ------------------------------------------------------------- value forms
 
-// Integers each followed by one separator character; missing ones read as 0.
-SIZE ReadSize(const char* value) {
-    int v[2];
-    UIParseIntList(value, v, 2);
-    SIZE size = {v[0], v[1]};
-    return size;
-}
-
-RECT ReadRect(const char* value) {
-    int v[4];
-    UIParseIntList(value, v, 4);
-    RECT rc = {v[0], v[1], v[2], v[3]};
-    return rc;
-}
-
 // An optional '#' and hexadecimal ARGB.
 DWORD ReadColor(const char* value) {
     if (*value == '#')
@@ -279,39 +264,39 @@ void CDialogBuilder::ApplyWindowAttributes(const CXmlNode& root, CManagerUI* man
     for (int i = 0; i < root.GetAttributeCount(); ++i) {
         const char* attr = root.GetAttributeName(i);
         const char* value = root.GetAttributeValue(i);
-        if (strcmp(attr, "size") == 0) {
-            SIZE s = ReadSize(value);
-            manager->SetInitialSize(s.cx, s.cy);
-        } else if (strcmp(attr, "sizebox") == 0) {
-            manager->SetSizeBox(ReadRect(value));
-        } else if (strcmp(attr, "caption") == 0) {
-            manager->SetCaptionRect(ReadRect(value));
-        } else if (strcmp(attr, "roundcorner") == 0) {
-            SIZE s = ReadSize(value);
-            manager->SetRoundCorner(s.cx, s.cy);
-        } else if (strcmp(attr, "mininfo") == 0) {
-            SIZE s = ReadSize(value);
-            manager->SetMinInfo(s.cx, s.cy);
-        } else if (strcmp(attr, "maxinfo") == 0) {
-            SIZE s = ReadSize(value);
-            manager->SetMaxInfo(s.cx, s.cy);
-        } else if (strcmp(attr, "showdirty") == 0) {
+        // Pairs and rectangles: integers each followed by one separator
+        // character; missing ones read as 0.
+        int n[4];
+        UIParseIntList(value, n, 4);
+        const RECT rc = {n[0], n[1], n[2], n[3]};
+        if (strcmp(attr, "size") == 0)
+            manager->SetInitialSize(n[0], n[1]);
+        else if (strcmp(attr, "sizebox") == 0)
+            manager->SetSizeBox(rc);
+        else if (strcmp(attr, "caption") == 0)
+            manager->SetCaptionRect(rc);
+        else if (strcmp(attr, "roundcorner") == 0)
+            manager->SetRoundCorner(n[0], n[1]);
+        else if (strcmp(attr, "mininfo") == 0)
+            manager->SetMinInfo(n[0], n[1]);
+        else if (strcmp(attr, "maxinfo") == 0)
+            manager->SetMaxInfo(n[0], n[1]);
+        else if (strcmp(attr, "showdirty") == 0)
             manager->SetShowDirty(ReadBool(value));
-        } else if (strcmp(attr, "alpha") == 0) {
+        else if (strcmp(attr, "alpha") == 0)
             manager->SetAlpha(atoi(value));
-        } else if (strcmp(attr, "bktrans") == 0) {
+        else if (strcmp(attr, "bktrans") == 0)
             manager->SetBkTrans(ReadBool(value));
-        } else if (strcmp(attr, "disabledfontcolor") == 0) {
+        else if (strcmp(attr, "disabledfontcolor") == 0)
             manager->SetDisabledFontColor(ReadColor(value));
-        } else if (strcmp(attr, "defaultfontcolor") == 0) {
+        else if (strcmp(attr, "defaultfontcolor") == 0)
             manager->SetDefaultFontColor(ReadColor(value));
-        } else if (strcmp(attr, "linkfontcolor") == 0) {
+        else if (strcmp(attr, "linkfontcolor") == 0)
             manager->SetLinkFontColor(ReadColor(value));
-        } else if (strcmp(attr, "linkhoverfontcolor") == 0) {
+        else if (strcmp(attr, "linkhoverfontcolor") == 0)
             manager->SetLinkHoverFontColor(ReadColor(value));
-        } else if (strcmp(attr, "selectedcolor") == 0) {
+        else if (strcmp(attr, "selectedcolor") == 0)
             manager->SetSelectedColor(ReadColor(value));
-        }
     }
 }
 
