@@ -48,6 +48,16 @@ const TControlTag kControlTags[] = {
     {"ChildLayout", Make<CChildLayoutUI>},
     {"TabLayout", Make<CTabLayoutUI>},
     {"ScrollBar", Make<CScrollBarUI>},
+
+    // Labels, buttons, text and progress.
+
+    // Edits, date-time, ActiveX and the web browser.
+
+    // Lists, list elements and list headers.
+
+    // Combos and the tree.
+
+    // Rich edit.
 };
 
 // Tree nodes need the tree classes; these three are all the builder asks of
