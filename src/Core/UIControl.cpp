@@ -95,6 +95,15 @@ const char* NextChar(const char* p) {
     return p + 1;
 }
 
+// A changed value is stored and the control repainted.
+template <class T>
+void StoreAndRepaint(CControlUI* control, T& field, T value) {
+    if (field == value)
+        return;
+    field = value;
+    control->Invalidate();
+}
+
 // A float control is placed by its own values; any other by its parent.
 void RelayoutAfterSizeChange(CControlUI* control) {
     if (control->IsFloat())
@@ -461,10 +470,7 @@ bool CControlUI::IsEnabled() const {
 }
 
 void CControlUI::SetEnabled(bool enabled) {
-    if (m_enabled == enabled)
-        return;
-    m_enabled = enabled;
-    Invalidate();
+    StoreAndRepaint(this, m_enabled, enabled);
 }
 
 bool CControlUI::IsMouseEnabled() const {
@@ -699,10 +705,7 @@ DWORD CControlUI::GetBkColor() const {
 }
 
 void CControlUI::SetBkColor(DWORD color) {
-    if (m_bkColor == color)
-        return;
-    m_bkColor = color;
-    Invalidate();
+    StoreAndRepaint(this, m_bkColor, color);
 }
 
 DWORD CControlUI::GetBkColor2() const {
@@ -710,10 +713,7 @@ DWORD CControlUI::GetBkColor2() const {
 }
 
 void CControlUI::SetBkColor2(DWORD color) {
-    if (m_bkColor2 == color)
-        return;
-    m_bkColor2 = color;
-    Invalidate();
+    StoreAndRepaint(this, m_bkColor2, color);
 }
 
 DWORD CControlUI::GetBkColor3() const {
@@ -721,10 +721,7 @@ DWORD CControlUI::GetBkColor3() const {
 }
 
 void CControlUI::SetBkColor3(DWORD color) {
-    if (m_bkColor3 == color)
-        return;
-    m_bkColor3 = color;
-    Invalidate();
+    StoreAndRepaint(this, m_bkColor3, color);
 }
 
 DWORD CControlUI::GetBorderColor() const {
@@ -732,10 +729,7 @@ DWORD CControlUI::GetBorderColor() const {
 }
 
 void CControlUI::SetBorderColor(DWORD color) {
-    if (m_borderColor == color)
-        return;
-    m_borderColor = color;
-    Invalidate();
+    StoreAndRepaint(this, m_borderColor, color);
 }
 
 DWORD CControlUI::GetFocusBorderColor() const {
@@ -743,10 +737,7 @@ DWORD CControlUI::GetFocusBorderColor() const {
 }
 
 void CControlUI::SetFocusBorderColor(DWORD color) {
-    if (m_focusBorderColor == color)
-        return;
-    m_focusBorderColor = color;
-    Invalidate();
+    StoreAndRepaint(this, m_focusBorderColor, color);
 }
 
 bool CControlUI::IsColorHSL() const {
@@ -754,10 +745,7 @@ bool CControlUI::IsColorHSL() const {
 }
 
 void CControlUI::SetColorHSL(bool on) {
-    if (m_colorHSL == on)
-        return;
-    m_colorHSL = on;
-    Invalidate();
+    StoreAndRepaint(this, m_colorHSL, on);
 }
 
 int CControlUI::GetBorderSize() const {
@@ -765,10 +753,7 @@ int CControlUI::GetBorderSize() const {
 }
 
 void CControlUI::SetBorderSize(int size) {
-    if (m_borderSize == size)
-        return;
-    m_borderSize = size;
-    Invalidate();
+    StoreAndRepaint(this, m_borderSize, size);
 }
 
 void CControlUI::SetBorderSides(RECT sides) {

@@ -55,6 +55,14 @@ TUIEvent MakeEvent(int kind, CControlUI* sender, POINT pt) {
     return event;
 }
 
+// Keyboard events carry the last mouse position and no sender.
+TUIEvent MakeKeyEvent(int kind, WPARAM wParam, POINT lastMousePos) {
+    TUIEvent event = MakeEvent(kind, nullptr, lastMousePos);
+    event.key = static_cast<char>(LOBYTE(wParam));
+    event.keyState = CManagerUI::GetModifierState();
+    return event;
+}
+
 CControlUI* FindLayoutRequested(CControlUI* control, void*) {
     return control->IsLayoutRequested() ? control : nullptr;
 }
@@ -445,30 +453,15 @@ bool CManagerUI::HandleWindowMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
             break;
         case WM_LBUTTONUP:
             m_lastMousePos = CUIPoint(lParam);
-            if (m_click) {
-                ReleaseCapture();
-                TUIEvent event = MakeEvent(EventButtonUp, m_click, m_lastMousePos);
-                event.keyState = LOWORD(wParam);
-                event.wParam = wParam;
-                event.lParam = lParam;
-                if (!Deliver(m_click, event))
-                    return true;
-                m_click = nullptr;
-            }
+            if (!EndClick(EventButtonUp, wParam, lParam))
+                return true;
             break;
         case WM_CONTEXTMENU: {
             POINT pt = CUIPoint(lParam);
             ::ScreenToClient(m_hWndHost, &pt);
             m_lastMousePos = pt;
-            if (m_click) {
-                ReleaseCapture();
-                TUIEvent event = MakeEvent(EventContextMenu, m_click, pt);
-                event.keyState = LOWORD(wParam);
-                event.lParam = reinterpret_cast<LPARAM>(m_click);
-                if (!Deliver(m_click, event))
-                    return true;
-                m_click = nullptr;
-            }
+            if (!EndClick(EventContextMenu, wParam, lParam))
+                return true;
             break;
         }
         case WM_MOUSEWHEEL: {
@@ -514,9 +507,7 @@ bool CManagerUI::HandleWindowMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
             if (!target)
                 break;
             CControlWatch watch(this, &target);
-            TUIEvent event = MakeEvent(EventKeyDown, nullptr, m_lastMousePos);
-            event.key = static_cast<char>(LOBYTE(wParam));
-            event.keyState = GetModifierState();
+            TUIEvent event = MakeKeyEvent(EventKeyDown, wParam, m_lastMousePos);
             if (!Deliver(target, event))
                 return true;
             // The key up goes to the same control even when the handler
@@ -526,9 +517,7 @@ bool CManagerUI::HandleWindowMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         }
         case WM_KEYUP:
             if (m_key) {
-                TUIEvent event = MakeEvent(EventKeyUp, nullptr, m_lastMousePos);
-                event.key = static_cast<char>(LOBYTE(wParam));
-                event.keyState = GetModifierState();
+                TUIEvent event = MakeKeyEvent(EventKeyUp, wParam, m_lastMousePos);
                 if (!Deliver(m_key, event))
                     return true;
                 m_key = nullptr;
@@ -536,9 +525,7 @@ bool CManagerUI::HandleWindowMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
             break;
         case WM_CHAR:
             if (m_focus) {
-                TUIEvent event = MakeEvent(EventChar, nullptr, m_lastMousePos);
-                event.key = static_cast<char>(LOBYTE(wParam));
-                event.keyState = GetModifierState();
+                TUIEvent event = MakeKeyEvent(EventChar, wParam, m_lastMousePos);
                 if (!Deliver(m_focus, event))
                     return true;
             }
@@ -720,6 +707,32 @@ bool CManagerUI::OnButtonDown(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     return true;
 }
 
+bool CManagerUI::EndClick(int kind, WPARAM wParam, LPARAM lParam) {
+    CControlUI* click = m_click;
+    if (!click)
+        return true;
+    // Releasing the capture sends WM_CAPTURECHANGED, whose handling may
+    // delete the control.
+    CControlWatch watch(this, &click);
+    ReleaseCapture();
+    if (watch.ManagerGone())
+        return false;
+    if (click) {
+        TUIEvent event = MakeEvent(kind, click, m_lastMousePos);
+        event.keyState = LOWORD(wParam);
+        if (kind == EventContextMenu) {
+            event.lParam = reinterpret_cast<LPARAM>(click);
+        } else {
+            event.wParam = wParam;
+            event.lParam = lParam;
+        }
+        if (!Deliver(click, event))
+            return false;
+    }
+    m_click = nullptr;
+    return true;
+}
+
 // ------------------------------------------------------------ painting
 
 void CManagerUI::ReleaseOffscreen() {
@@ -874,9 +887,7 @@ bool CManagerUI::PreTranslate(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& 
         case WM_SYSKEYDOWN: {
             if (!m_focus)
                 return false;
-            TUIEvent event = MakeEvent(EventSysKey, nullptr, m_lastMousePos);
-            event.key = static_cast<char>(LOBYTE(wParam));
-            event.keyState = GetModifierState();
+            TUIEvent event = MakeKeyEvent(EventSysKey, wParam, m_lastMousePos);
             Deliver(m_focus, event);
             return false;
         }

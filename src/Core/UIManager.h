@@ -452,6 +452,9 @@ private:
     bool OnMouseHover(LPARAM lParam);  // true: handled
     bool OnMouseMove(LPARAM lParam);
     bool OnButtonDown(UINT uMsg, WPARAM wParam, LPARAM lParam);
+    // Button up or context menu: the capture ends, the click control gets
+    // the event and is the click control no more.
+    bool EndClick(int kind, WPARAM wParam, LPARAM lParam);
     void PrintClient(HDC hdc, LPARAM flags);
     bool LayOut();
     void OnPaint();
@@ -459,6 +462,9 @@ private:
     bool OfferQueuedMessage(const MSG* msg);
 
     // Focus, filters and notifications (UIManagerFocus.cpp).
+    // Kill-focus event and notification for the focus control (the taker
+    // is the event's sender); the focus is none afterwards.
+    bool TakeFocusAway(CControlUI* taker);
     CControlUI* FindTabStop(CControlUI* from, bool forward) const;
     bool IsWinTimerIdTaken(UINT winTimerId) const;
     // True when a filter handled the message (lRes, when given, takes its

@@ -68,23 +68,8 @@ void CManagerUI::SetFocus(CControlUI* control) {
         return;
     // The handlers below may delete either control or this manager.
     CControlWatch watch(this, &control);
-    if (m_focus) {
-        CControlUI* old = m_focus;
-        CControlWatch watchOld(this, &old);
-        TUIEvent event = {};
-        event.kind = EventKillFocus;
-        event.sender = control;
-        event.timestamp = ::GetTickCount();
-        event.mousePos = m_lastMousePos;
-        old->ReceiveEvent(event);
-        if (watch.ManagerGone())
-            return;
-        if (old)
-            SendNotify(old, "killfocus");
-        if (watch.ManagerGone())
-            return;
-        m_focus = nullptr;
-    }
+    if (!TakeFocusAway(control))
+        return;
     if (control && control->GetManager() == this && control->IsVisible() && control->IsEnabled()) {
         m_focus = control;
         TUIEvent event = {};
@@ -105,22 +90,8 @@ void CManagerUI::SetFocusDeferred(CControlUI* control) {
     if (!control)
         return;
     CControlWatch watch(this, &control);
-    if (m_focus) {
-        CControlUI* old = m_focus;
-        CControlWatch watchOld(this, &old);
-        TUIEvent event = {};
-        event.kind = EventKillFocus;
-        event.sender = control;
-        event.timestamp = ::GetTickCount();
-        event.mousePos = m_lastMousePos;
-        old->ReceiveEvent(event);
-        if (watch.ManagerGone())
-            return;
-        if (old)
-            SendNotify(old, "killfocus");
-        if (watch.ManagerGone() || !control)
-            return;
-    }
+    if (!TakeFocusAway(control) || !control)
+        return;
     // The tab stop before the control holds the focus silently, so the next
     // forward move (at the next paint, after the layout) lands on the control.
     TTabSearch search = {control, nullptr, false, false};
@@ -128,6 +99,27 @@ void CManagerUI::SetFocusDeferred(CControlUI* control) {
     m_focusNeeded = true;
     if (m_root)
         m_root->RequestLayout();
+}
+
+bool CManagerUI::TakeFocusAway(CControlUI* taker) {
+    if (!m_focus)
+        return true;
+    CControlUI* old = m_focus;
+    CControlWatch watch(this, &old);
+    TUIEvent event = {};
+    event.kind = EventKillFocus;
+    event.sender = taker;
+    event.timestamp = ::GetTickCount();
+    event.mousePos = m_lastMousePos;
+    old->ReceiveEvent(event);
+    if (watch.ManagerGone())
+        return false;
+    if (old)
+        SendNotify(old, "killfocus");
+    if (watch.ManagerGone())
+        return false;
+    m_focus = nullptr;
+    return true;
 }
 
 CControlUI* CManagerUI::FindTabStop(CControlUI* from, bool forward) const {

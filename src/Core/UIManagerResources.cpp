@@ -37,6 +37,19 @@ char UpperAscii(char ch) {
     return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
 }
 
+// The record of a new font; its metrics wait for the first use.
+void FillFontRecord(TUIFont& font, HFONT handle, const char* face, int size, bool bold,
+                    bool underline, bool italic, bool antialias) {
+    font.handle = handle;
+    font.faceName = face;
+    font.size = size;
+    font.bold = bold;
+    font.underline = underline;
+    font.italic = italic;
+    font.antialias = antialias;
+    font.metrics = TEXTMETRICA();
+}
+
 struct TShortcutSearch {
     char ch;  // upper-cased
     bool takeNext;
@@ -326,13 +339,7 @@ TUIFont* CManagerUI::NewFontRecord(const char* face, int size, bool bold, bool u
         ::DeleteObject(handle);
         return nullptr;
     }
-    font->handle = handle;
-    font->faceName = face;
-    font->size = size;
-    font->bold = bold;
-    font->underline = underline;
-    font->italic = italic;
-    font->antialias = antialias;
+    FillFontRecord(*font, handle, face, size, bold, underline, italic, antialias);
     if (m_hdcHost)
         EnsureFontMetrics(font);
     return font;
@@ -345,14 +352,7 @@ void CManagerUI::SetDefaultFont(const char* face, int size, bool bold, bool unde
         return;
     if (m_defaultFont.handle)
         ::DeleteObject(m_defaultFont.handle);
-    m_defaultFont.handle = handle;
-    m_defaultFont.faceName = face;
-    m_defaultFont.size = size;
-    m_defaultFont.bold = bold;
-    m_defaultFont.underline = underline;
-    m_defaultFont.italic = italic;
-    m_defaultFont.antialias = antialias;
-    m_defaultFont.metrics = TEXTMETRICA();
+    FillFontRecord(m_defaultFont, handle, face, size, bold, underline, italic, antialias);
     if (m_hdcHost)
         EnsureFontMetrics(&m_defaultFont);
 }
