@@ -12,6 +12,8 @@
 #include "UITabLayout.h"
 #include "UITileLayout.h"
 
+#include "UILabel.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -50,6 +52,7 @@ const TControlTag kControlTags[] = {
     {"ScrollBar", Make<CScrollBarUI>},
 
     // Labels, buttons, text and progress.
+    {"Label", Make<CLabelUI>},
 
     // Edits, date-time, ActiveX and the web browser.
 

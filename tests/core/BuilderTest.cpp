@@ -170,7 +170,7 @@ TEST_F(Builder, UnknownTagsAreSkippedWithTheirSubtrees) {
     CControlUI* root = builder.Create(
         "<Window><VerticalLayout>"
         "<Unknown><Control name=\"hidden\"/></Unknown>"
-        "<Label name=\"waiting\"/>"
+        "<Gauge name=\"waiting\"/>"
         "<control name=\"lower\"/>"
         "<Control name=\"next\"/>"
         "</VerticalLayout></Window>",
@@ -178,7 +178,7 @@ TEST_F(Builder, UnknownTagsAreSkippedWithTheirSubtrees) {
     ASSERT_NE(nullptr, root);
     EXPECT_EQ("next", Names(root));
     // Tags are exact; what the table does not know goes to the callback.
-    EXPECT_EQ(std::vector<std::string>({"Unknown", "Label", "control"}), callback.asked);
+    EXPECT_EQ(std::vector<std::string>({"Unknown", "Gauge", "control"}), callback.asked);
     delete root;
 
     // Without a callback the unknown tags are skipped alike.

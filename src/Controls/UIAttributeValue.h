@@ -1,0 +1,46 @@
+// Readers of skin attribute values shared by the concrete controls, so every
+// control reads booleans, colours and number lists the same way: booleans are
+// true only for the exact text "true", colours are hexadecimal 0xAARRGGBB
+// after one optional '#', and number lists are decimal integers each followed
+// by one separator character, missing numbers reading as 0.
+#pragma once
+
+#include "UICommon.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace ProbeUI {
+namespace UIAttr {
+
+inline bool IsTrue(const char* value) {
+    return value != nullptr && strcmp(value, "true") == 0;
+}
+
+inline DWORD Color(const char* value) {
+    if (value == nullptr)
+        return 0;
+    if (*value == '#')
+        ++value;
+    return strtoul(value, nullptr, 16);
+}
+
+inline int Int(const char* value) {
+    return value != nullptr ? atoi(value) : 0;
+}
+
+// Reads count numbers; a value that ends early leaves the rest 0, and the
+// reader never steps past the terminator.
+inline void Numbers(const char* value, long* numbers, int count) {
+    const char* p = value != nullptr ? value : "";
+    for (int i = 0; i < count; ++i) {
+        char* end = const_cast<char*>(p);
+        numbers[i] = *p ? strtol(p, &end, 10) : 0;
+        p = end;
+        if (*p)
+            ++p;
+    }
+}
+
+}  // namespace UIAttr
+}  // namespace ProbeUI
