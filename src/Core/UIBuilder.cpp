@@ -12,6 +12,7 @@
 #include "UITabLayout.h"
 #include "UITileLayout.h"
 
+#include "UIButton.h"
 #include "UILabel.h"
 
 #include <cstdlib>
@@ -53,6 +54,9 @@ const TControlTag kControlTags[] = {
 
     // Labels, buttons, text and progress.
     {"Label", Make<CLabelUI>},
+    {"Button", Make<CButtonUI>},
+    {"Option", Make<COptionUI>},
+    {"CheckBox", Make<CCheckBoxUI>},
 
     // Edits, date-time, ActiveX and the web browser.
 
