@@ -14,6 +14,7 @@
 
 #include "UIButton.h"
 #include "UILabel.h"
+#include "UIListElements.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +62,9 @@ const TControlTag kControlTags[] = {
     // Edits, date-time, ActiveX and the web browser.
 
     // Lists, list elements and list headers.
+    {"ListLabelElement", Make<CListLabelElementUI>},
+    {"ListTextElement", Make<CListTextElementUI>},
+    {"ListContainerElement", Make<CListContainerElementUI>},
 
     // Combos and the tree.
 
