@@ -2,6 +2,7 @@
 
 #include "UIBuilder.h"
 
+#include "UIActiveX.h"
 #include "UIBoxLayout.h"
 #include "UIChildLayout.h"
 #include "UIContainer.h"
@@ -60,6 +61,7 @@ const TControlTag kControlTags[] = {
     {"CheckBox", Make<CCheckBoxUI>},
 
     // Edits, date-time, ActiveX and the web browser.
+    {"ActiveX", Make<CActiveXUI>},
 
     // Lists, list elements and list headers.
     {"ListLabelElement", Make<CListLabelElementUI>},
