@@ -6,6 +6,7 @@
 #include "UIBoxLayout.h"
 #include "UIChildLayout.h"
 #include "UIContainer.h"
+#include "UIEdit.h"
 #include "UIControl.h"
 #include "UILayoutMath.h"
 #include "UIManager.h"
@@ -61,6 +62,7 @@ const TControlTag kControlTags[] = {
     {"CheckBox", Make<CCheckBoxUI>},
 
     // Edits, date-time, ActiveX and the web browser.
+    {"Edit", Make<CEditUI>},
     {"ActiveX", Make<CActiveXUI>},
 
     // Lists, list elements and list headers.

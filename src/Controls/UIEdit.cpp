@@ -1,0 +1,555 @@
+// CEditUI and its native window.
+//
+// The native window (CEditWnd) lives only while the edit has the focus. It
+// is created by the focus or a click, holds the keyboard focus, and posts
+// itself WM_CLOSE when it loses it; its last message deletes the object and
+// clears the owner's pointer. The manager reflects the notifications that
+// the edit sends its parent (WM_COMMAND, WM_CTLCOLOREDIT ...) back to it as
+// UIMsgReflect + message, which is how text changes reach the owner.
+//
+// Handlers of "textchanged" and "return" may delete the owner; the owner's
+// destructor then ends the native window, and nothing touches either object
+// after such a notification.
+#include "UICommon.h"
+
+#include "UIEdit.h"
+
+#include "UIAttributeValue.h"
+#include "UIManager.h"
+#include "UIRender.h"
+#include "UIWindow.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace ProbeUI {
+
+namespace {
+
+COLORREF ToColorRef(DWORD argb) {
+    return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
+}
+
+// The native window's text, read whole.
+CUIString WindowText(HWND hwnd) {
+    const int length = ::GetWindowTextLengthA(hwnd);
+    std::vector<char> buffer(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
+    ::GetWindowTextA(hwnd, buffer.data(), length + 1);
+    return CUIString(buffer.data());
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ native window
+
+class CEditWnd : public CWindowWnd {
+public:
+    bool Init(CEditUI* owner);
+    RECT CalcEditRect() const;
+
+    const char* GetWindowClassName() const override { return "EditWnd"; }
+    const char* GetBaseWindowClass() const override { return "Edit"; }
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnWindowDestroyed(HWND) override;
+
+    CEditUI* m_owner = NULL;
+    HBRUSH m_brush = NULL;
+    bool m_initialised = false;
+
+private:
+    LRESULT OnCtlColor(HDC hdc);
+};
+
+RECT CEditWnd::CalcEditRect() const {
+    RECT rc = m_owner->TextRect();
+    const TUIFont* font = m_owner->m_manager->GetFontRecord(m_owner->m_font);
+    const int lineHeight = font != NULL ? font->metrics.tmHeight : 0;
+    const int height = rc.bottom - rc.top;
+    if (lineHeight < height) {
+        rc.top += (height - lineHeight) / 2;
+        rc.bottom = rc.top + lineHeight;
+    }
+    return rc;
+}
+
+bool CEditWnd::Init(CEditUI* owner) {
+    m_owner = owner;
+    CManagerUI* manager = owner->m_manager;
+    const RECT rc = CalcEditRect();
+    DWORD style = WS_CHILD | ES_AUTOHSCROLL;
+    if (owner->m_passwordMode)
+        style |= ES_PASSWORD;
+    if (Create(manager->GetHostWindow(), NULL, style, 0, rc) == NULL)
+        return false;
+
+    HFONT font = NULL;
+    if (owner->m_font != -1)
+        font = manager->GetFont(owner->m_font);
+    if (font == NULL && manager->GetDefaultFontRecord() != NULL)
+        font = manager->GetDefaultFontRecord()->handle;
+    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    SendMessage(EM_LIMITTEXT, owner->m_maxChar);
+    if (owner->m_passwordMode)
+        SendMessage(EM_SETPASSWORDCHAR, static_cast<unsigned char>(owner->m_passwordChar));
+    ::SetWindowTextA(m_hWnd, owner->GetText().GetData());
+    SendMessage(EM_SETMODIFY, FALSE);
+    SendMessage(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+    ::EnableWindow(m_hWnd, owner->IsEnabled() ? TRUE : FALSE);
+    SendMessage(EM_SETREADONLY, owner->m_readOnly ? TRUE : FALSE);
+    const LONG current = ::GetWindowLongA(m_hWnd, GWL_STYLE);
+    ::SetWindowLongA(m_hWnd, GWL_STYLE, current | static_cast<LONG>(owner->m_editStyle));
+    ::ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
+    ::SetFocus(m_hWnd);
+    // From here on changes are the user's: the text set above is not one.
+    m_initialised = true;
+    return true;
+}
+
+LRESULT CEditWnd::OnCtlColor(HDC hdc) {
+    if (m_owner == NULL || m_owner->m_nativeBkColor == 0xFFFFFFFF)
+        return 0;
+    m_owner->ResolveTextColors();
+    ::SetBkMode(hdc, TRANSPARENT);
+    ::SetTextColor(hdc, ToColorRef(m_owner->m_textColor));
+    if (m_brush == NULL)
+        m_brush = ::CreateSolidBrush(ToColorRef(m_owner->m_nativeBkColor));
+    return reinterpret_cast<LRESULT>(m_brush);
+}
+
+LRESULT CEditWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_KILLFOCUS: {
+            LRESULT result = CWindowWnd::HandleMessage(message, wParam, lParam);
+            PostMessage(WM_CLOSE);
+            return result;
+        }
+        case UIMsgReflect + WM_COMMAND:
+            if (HIWORD(wParam) == EN_CHANGE) {
+                if (m_initialised && m_owner != NULL) {
+                    CEditUI* owner = m_owner;
+                    owner->m_text = WindowText(m_hWnd);
+                    // The handler may delete the owner, and with it this window.
+                    if (owner->m_manager != NULL)
+                        owner->m_manager->SendNotify(owner, "textchanged");
+                }
+                return 0;
+            }
+            if (HIWORD(wParam) == EN_UPDATE) {
+                RECT client;
+                ::GetClientRect(m_hWnd, &client);
+                ::InvalidateRect(m_hWnd, &client, FALSE);
+                return 0;
+            }
+            break;
+        case WM_KEYDOWN:
+            if ((wParam & 0xFF) == VK_RETURN) {
+                if (m_owner != NULL && m_owner->m_manager != NULL)
+                    m_owner->m_manager->SendNotify(m_owner, "return");
+                return 0;
+            }
+            break;
+        case UIMsgReflect + WM_CTLCOLOREDIT:
+        case UIMsgReflect + WM_CTLCOLORSTATIC:
+            return OnCtlColor(reinterpret_cast<HDC>(wParam));
+        default:
+            break;
+    }
+    return CWindowWnd::HandleMessage(message, wParam, lParam);
+}
+
+void CEditWnd::OnWindowDestroyed(HWND) {
+    if (m_owner != NULL) {
+        m_owner->m_window = NULL;
+        m_owner->Invalidate();
+    }
+    if (m_brush != NULL)
+        ::DeleteObject(m_brush);
+    delete this;
+}
+
+// ------------------------------------------------------------------ CEditUI
+
+CEditUI::CEditUI()
+    : m_window(NULL),
+      m_maxChar(255),
+      m_readOnly(false),
+      m_passwordMode(false),
+      m_passwordChar('*'),
+      m_buttonState(0),
+      m_nativeBkColor(0xFFFFFFFF),
+      m_editStyle(0) {
+    SetTextPadding(RECT{4, 3, 4, 3});
+    SetBkColor(0xFFFFFFFF);
+}
+
+CEditUI::~CEditUI() {
+    CEditWnd* window = m_window;
+    m_window = NULL;
+    if (window == NULL)
+        return;
+    window->m_owner = NULL;
+    HWND hwnd = window->GetHWND();
+    if (::IsWindow(hwnd))
+        ::DestroyWindow(hwnd);  // its last message deletes the object
+    else
+        delete window;
+}
+
+const char* CEditUI::GetClassName() const {
+    return "EditUI";
+}
+
+void* CEditUI::GetInterface(const char* name) {
+    if (name != NULL && strcmp(name, "Edit") == 0)
+        return this;
+    return CLabelUI::GetInterface(name);
+}
+
+UINT CEditUI::GetControlFlags() const {
+    if (!IsEnabled())
+        return CControlUI::GetControlFlags();
+    return UIFlagTabStop | UIFlagSetCursor;
+}
+
+void CEditUI::SetText(const char* text) {
+    CLabelUI::SetText(text);
+    // A "textchanged" handler that sets the text it was given must not
+    // start the same change over again.
+    if (m_window != NULL && WindowText(m_window->GetHWND()) != GetText())
+        ::SetWindowTextA(m_window->GetHWND(), GetText().GetData());
+    Invalidate();
+}
+
+void CEditUI::SetPos(RECT rc) {
+    CControlUI::SetPos(rc);
+    if (m_window != NULL) {
+        const RECT native = m_window->CalcEditRect();
+        ::SetWindowPos(m_window->GetHWND(), NULL, native.left, native.top,
+                       native.right - native.left, native.bottom - native.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void CEditUI::CloseIfHidden() {
+    if (!IsVisible() && m_window != NULL && m_manager != NULL)
+        m_manager->SetFocus(NULL);
+}
+
+void CEditUI::SetVisible(bool visible) {
+    CControlUI::SetVisible(visible);
+    CloseIfHidden();
+}
+
+void CEditUI::SetInternalVisible(bool visible) {
+    CControlUI::SetInternalVisible(visible);
+    CloseIfHidden();
+}
+
+void CEditUI::SetEnabled(bool enabled) {
+    CControlUI::SetEnabled(enabled);
+    if (!IsEnabled())
+        m_buttonState = 0;
+}
+
+bool CEditUI::OpenNativeWindow() {
+    if (m_manager == NULL)
+        return false;
+    CEditWnd* window = new (std::nothrow) CEditWnd;
+    if (window == NULL)
+        return false;
+    m_window = window;
+    if (!window->Init(this)) {
+        if (m_window == window)
+            m_window = NULL;
+        if (window->GetHWND() == NULL)
+            delete window;
+        return false;
+    }
+    return true;
+}
+
+void CEditUI::SelectWholeText() {
+    if (m_window == NULL)
+        return;
+    const int length = ::GetWindowTextLengthA(m_window->GetHWND());
+    ::SendMessageA(m_window->GetHWND(), EM_SETSEL, 0, length > 0 ? length : 1);
+}
+
+void CEditUI::HandleEvent(TUIEvent& event) {
+    const bool mouse = event.kind > EventMouseBegin && event.kind < EventMouseEnd;
+    if (mouse && !IsMouseEnabled()) {
+        if (m_parent != NULL)
+            m_parent->HandleEvent(event);
+        else
+            CLabelUI::HandleEvent(event);
+        return;
+    }
+    switch (event.kind) {
+        case EventSetCursor:
+            if (IsEnabled()) {
+                ::SetCursor(::LoadCursorA(NULL, MAKEINTRESOURCEA(32513)));  // IDC_IBEAM
+                return;
+            }
+            break;
+        case EventWindowSize:
+            if (m_window != NULL && m_manager != NULL)
+                m_manager->SetFocusDeferred(this);
+            break;
+        case EventScrollWheel:
+            if (m_window != NULL)
+                return;
+            break;
+        case EventSetFocus:
+            if (IsEnabled()) {
+                if (m_window != NULL)
+                    return;
+                OpenNativeWindow();
+                Invalidate();
+            }
+            break;
+        case EventKillFocus:
+            if (IsEnabled())
+                Invalidate();
+            break;
+        case EventButtonDown:
+        case EventDblClick:
+        case EventRButtonDown:
+            if (IsEnabled()) {
+                if (m_manager != NULL)
+                    m_manager->ReleaseCapture();
+                if (IsFocused() && m_window == NULL) {
+                    if (OpenNativeWindow() && ::PtInRect(&m_itemRect, event.mousePos))
+                        SelectWholeText();
+                } else if (m_window != NULL) {
+                    SelectWholeText();
+                }
+                return;
+            }
+            break;
+        case EventMouseMove:
+        case EventButtonUp:
+        case EventContextMenu:
+            return;
+        case EventMouseEnter:
+        case EventMouseLeave:
+            if (IsEnabled()) {
+                if (event.kind == EventMouseEnter)
+                    m_buttonState |= UIStateHot;
+                else
+                    m_buttonState &= ~UIStateHot;
+                Invalidate();
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    CLabelUI::HandleEvent(event);
+}
+
+void CEditUI::SetAttribute(const char* name, const char* value) {
+    if (strcmp(name, "readonly") == 0)
+        SetReadOnly(UIAttr::IsTrue(value));
+    else if (strcmp(name, "numberonly") == 0)
+        SetNumberOnly(UIAttr::IsTrue(value));
+    else if (strcmp(name, "password") == 0)
+        SetPasswordMode(UIAttr::IsTrue(value));
+    else if (strcmp(name, "maxchar") == 0)
+        SetMaxChar(static_cast<UINT>(UIAttr::Int(value)));
+    else if (strcmp(name, "normalimage") == 0)
+        SetNormalImage(value);
+    else if (strcmp(name, "hotimage") == 0)
+        SetHotImage(value);
+    else if (strcmp(name, "focusedimage") == 0)
+        SetFocusedImage(value);
+    else if (strcmp(name, "disabledimage") == 0)
+        SetDisabledImage(value);
+    else if (strcmp(name, "nativebkcolor") == 0)
+        SetNativeBkColor(UIAttr::Color(value));
+    else
+        CLabelUI::SetAttribute(name, value);
+}
+
+SIZE CEditUI::MeasureSize(SIZE) {
+    return MeasureLine(6);
+}
+
+// ---------------------------------------------------------------- settings
+
+void CEditUI::SetMaxChar(UINT max) {
+    m_maxChar = max;
+    if (m_window != NULL)
+        ::SendMessageA(m_window->GetHWND(), EM_LIMITTEXT, m_maxChar, 0);
+}
+
+UINT CEditUI::GetMaxChar() const {
+    return m_maxChar;
+}
+
+void CEditUI::SetReadOnly(bool readOnly) {
+    if (m_readOnly == readOnly)
+        return;
+    m_readOnly = readOnly;
+    if (m_window != NULL)
+        ::SendMessageA(m_window->GetHWND(), EM_SETREADONLY, readOnly ? TRUE : FALSE, 0);
+    Invalidate();
+}
+
+bool CEditUI::IsReadOnly() const {
+    return m_readOnly;
+}
+
+void CEditUI::SetNumberOnly(bool numberOnly) {
+    if (numberOnly)
+        m_editStyle |= ES_NUMBER;
+    else
+        m_editStyle &= ~static_cast<UINT>(ES_NUMBER);
+}
+
+bool CEditUI::IsNumberOnly() const {
+    return (m_editStyle & ES_NUMBER) != 0;
+}
+
+UINT CEditUI::GetEditStyle() const {
+    return m_editStyle;
+}
+
+void CEditUI::SetPasswordMode(bool password) {
+    if (m_passwordMode == password)
+        return;
+    m_passwordMode = password;
+    Invalidate();
+}
+
+bool CEditUI::IsPasswordMode() const {
+    return m_passwordMode;
+}
+
+void CEditUI::SetPasswordChar(char ch) {
+    if (m_passwordChar == ch)
+        return;
+    m_passwordChar = ch;
+    if (m_window != NULL)
+        ::SendMessageA(m_window->GetHWND(), EM_SETPASSWORDCHAR, static_cast<unsigned char>(ch), 0);
+    Invalidate();
+}
+
+char CEditUI::GetPasswordChar() const {
+    return m_passwordChar;
+}
+
+void CEditUI::SetNormalImage(const char* image) {
+    m_normalImage = image;
+    Invalidate();
+}
+
+CUIString CEditUI::GetNormalImage() const {
+    return m_normalImage;
+}
+
+void CEditUI::SetHotImage(const char* image) {
+    m_hotImage = image;
+    Invalidate();
+}
+
+CUIString CEditUI::GetHotImage() const {
+    return m_hotImage;
+}
+
+void CEditUI::SetFocusedImage(const char* image) {
+    m_focusedImage = image;
+    Invalidate();
+}
+
+CUIString CEditUI::GetFocusedImage() const {
+    return m_focusedImage;
+}
+
+void CEditUI::SetDisabledImage(const char* image) {
+    m_disabledImage = image;
+    Invalidate();
+}
+
+CUIString CEditUI::GetDisabledImage() const {
+    return m_disabledImage;
+}
+
+void CEditUI::SetNativeBkColor(DWORD color) {
+    m_nativeBkColor = color;
+}
+
+DWORD CEditUI::GetNativeBkColor() const {
+    return m_nativeBkColor;
+}
+
+void CEditUI::SetSelection(int start, int end) {
+    if (m_window != NULL)
+        ::SendMessageA(m_window->GetHWND(), EM_SETSEL, static_cast<WPARAM>(start),
+                       static_cast<LPARAM>(end));
+}
+
+void CEditUI::SelectAll() {
+    SetSelection(0, -1);
+}
+
+void CEditUI::ReplaceSelection(const char* text) {
+    if (m_window != NULL && text != NULL)
+        ::SendMessageA(m_window->GetHWND(), EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(text));
+}
+
+// ------------------------------------------------------------------- paint
+
+bool CEditUI::DrawStateImage(HDC hdc, CUIString& image) {
+    if (image.IsEmpty())
+        return false;
+    if (DrawImage(hdc, image))
+        return true;
+    image.Empty();  // not tried again
+    return false;
+}
+
+void CEditUI::PaintStateImage(HDC hdc) {
+    if (IsFocused())
+        m_buttonState |= UIStateFocused;
+    else
+        m_buttonState &= ~UIStateFocused;
+    if (!IsEnabled())
+        m_buttonState |= UIStateDisabled;
+    else
+        m_buttonState &= ~UIStateDisabled;
+
+    // The first state that applies picks the image; when its image is
+    // missing or fails, the normal image stands in.
+    CUIString* image = NULL;
+    if (m_buttonState & UIStateDisabled)
+        image = &m_disabledImage;
+    else if (m_buttonState & UIStateFocused)
+        image = &m_focusedImage;
+    else if (m_buttonState & UIStateHot)
+        image = &m_hotImage;
+    if (image != NULL && DrawStateImage(hdc, *image))
+        return;
+    DrawStateImage(hdc, m_normalImage);
+}
+
+void CEditUI::PaintText(HDC hdc) {
+    if (m_manager == NULL)
+        return;
+    ResolveTextColors();
+    if (m_text.IsEmpty())
+        return;
+    CUIString shown = m_text;
+    if (m_passwordMode) {
+        // One password character per character, a double-byte one included.
+        shown.Empty();
+        for (const char* p = m_text.GetData(); *p != '\0'; p = ::CharNextA(p))
+            shown += m_passwordChar;
+    }
+    RECT rc = TextRect();
+    const DWORD color = IsEnabled() ? m_textColor : m_disabledTextColor;
+    CUIRender::DrawText(hdc, m_manager, rc, shown.GetData(), color, m_font,
+                        m_textStyle | DT_SINGLELINE);
+}
+
+}  // namespace ProbeUI
