@@ -1,0 +1,451 @@
+#include "UICommon.h"
+
+#include "UIFrame.h"
+
+#include "UIControl.h"
+
+#include "Adapters.h"
+#include "EngineConfig.h"
+#include "JsonParser.h"
+#include "SystemInfo.h"
+#include "AddressWatch.h"
+
+#include "ModuleInfo.h"
+#include "ServerChoice.h"
+#include "TestLogic.h"
+
+#include <process.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+using namespace ProbeUI;
+
+std::atomic<HWND> MainWindowHandle{nullptr};
+std::atomic<int32_t> ConnectionType{0};
+
+MeasureJob CurrentJob;
+ResultRecord CurrentResult;
+ProgressRecord CurrentProgress;
+PingRecord WebServicePing;
+
+namespace {
+
+// Starts a detached worker; its handle is closed at once unless kept.
+HANDLE StartThread(unsigned(__stdcall* proc)(void*), void* argument, bool keep = false) {
+    uintptr_t handle = _beginthreadex(nullptr, 0, proc, argument, 0, nullptr);
+    if (handle != 0 && !keep) {
+        CloseHandle(reinterpret_cast<HANDLE>(handle));
+        return nullptr;
+    }
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+bool StillRunning(HANDLE thread) {
+    return thread != nullptr && WaitForSingleObject(thread, 0) == WAIT_TIMEOUT;
+}
+
+template <size_t N>
+void CopyField(char (&field)[N], const char* text) {
+    snprintf(field, N, "%s", text != nullptr ? text : "");
+}
+
+}  // namespace
+
+int MeasureCallback(int32_t code, int32_t value) {
+    if (code == LiveDownloadCode || code == LiveUploadCode || code == FinishedCode)
+        PostMessageA(MainWindowHandle.load(), WM_MEASUREPROGRESS, static_cast<WPARAM>(code),
+                     static_cast<LPARAM>(value));
+    return 0;
+}
+
+// The engine keeps one answer buffer that the next lookup overwrites, so the
+// window gets its own copy: a lookup started by an address change may run
+// while the window still reads the last answer.
+void ServerAnswerCallback(const char* answer) {
+    std::string* copy = nullptr;
+    try {
+        copy = new std::string(answer != nullptr ? answer : "");
+    } catch (...) {
+        return;
+    }
+    if (!PostMessageA(MainWindowHandle.load(), WM_SERVERANSWER, reinterpret_cast<WPARAM>(copy), 0))
+        delete copy;
+}
+
+void AddressChangedCallback(int32_t value) {
+    PostMessageA(MainWindowHandle.load(), WM_ADDRESSCHANGED, static_cast<WPARAM>(value), 0);
+}
+
+// Time-driven: it never looks at the measurement. Each step goes to the
+// window as a message, since the controls belong to the window's thread.
+unsigned __stdcall ProgressThread(void* argument) {
+    ProgressRecord* record = static_cast<ProgressRecord*>(argument);
+    if (record == nullptr)
+        return 0;
+    DWORD step = static_cast<DWORD>(record->downloadSeconds) * 1000 / 100;
+    for (int k = 1; k <= 100; ++k) {
+        Sleep(step);
+        PostMessageA(record->window, WM_PROGRESSSTEP, ProgressDownload, k);
+        if (record->stop.load() != 0)
+            break;
+    }
+    PostMessageA(record->window, WM_PROGRESSSTEP, ProgressBetween, 0);
+    Sleep(1000);
+    for (int k = 1; k <= 100; ++k) {
+        Sleep(step);
+        PostMessageA(record->window, WM_PROGRESSSTEP, ProgressUpload, k);
+        if (record->stop.load() != 0)
+            break;
+    }
+    return 0;
+}
+
+UIFrame::UIFrame()
+    : switchTab(nullptr),
+      infoTab(nullptr),
+      speedLabel(nullptr),
+      serverIndex(-1),
+      accountInfo(),
+      downloadUrl(),
+      uploadUrl(),
+      downloadUrl2(),
+      uploadUrl2(),
+      serverPort(SpeedServerPort),
+      failedLookups(0),
+      measureThread(nullptr),
+      progressThread(nullptr) {}
+
+UIFrame::~UIFrame() {
+    if (measureThread != nullptr)
+        CloseHandle(measureThread);
+    if (progressThread != nullptr)
+        CloseHandle(progressThread);
+}
+
+const char* UIFrame::GetWindowClassName() const {
+    return "rateprobe";
+}
+
+void UIFrame::OnSkinAttached() {
+    switchTab = static_cast<CTabLayoutUI*>(
+        m_pm.FindControl("switch") ? m_pm.FindControl("switch")->GetInterface("TabLayout")
+                                   : nullptr);
+    infoTab = static_cast<CTabLayoutUI*>(
+        m_pm.FindControl("switchInfo") ? m_pm.FindControl("switchInfo")->GetInterface("TabLayout")
+                                       : nullptr);
+    speedLabel = m_pm.FindControl("tips_curr_speed");
+    serverIndex = -1;
+    MainWindowHandle.store(m_hWnd);
+
+    memset(&CurrentResult, 0, sizeof CurrentResult);
+    CurrentResult.downloadMbps = 0.0;
+    CurrentResult.uploadMbps = 0.0;
+    CopyField(CurrentResult.version, FormatVersion(ReadFileVersion()).c_str());
+
+    StartLookup();
+    RefreshPerfPanel();
+    StartThread(AddressChangeWatcher, reinterpret_cast<void*>(&AddressChangedCallback));
+}
+
+void UIFrame::OnWindowInitNotify() {}
+
+void UIFrame::OnClick(TUINotify& msg) {
+    if (msg.sender == nullptr)
+        return;
+    CUIString name = msg.sender->GetName();
+    if (name == "closebtn") {
+        Close(1);
+    } else if (name == "setbtn" || name == "bt_change") {
+        // The settings dialog needs the edit and the combo controls.
+    } else if (name == "bt_start_speed") {
+        StartMeasurement();
+    } else if (name == "bt_stop_speed") {
+        ShowResult();
+    } else if (name == "bt_restart_speed" || name == "op_speed") {
+        SelectPage(switchTab, 0);
+    } else if (name == "bt_get_account") {
+        if (failedLookups <= 5)
+            RestartAccountLookup();
+    } else {
+        WindowImplBase::OnClick(msg);
+    }
+}
+
+CUIString UIFrame::GetSkinDirectory() {
+    return "";
+}
+
+CUIString UIFrame::GetLayoutFile() {
+    return "main.xml";
+}
+
+UINT UIFrame::GetResourceType() const {
+    return UISKIN_ZIPRESOURCE;
+}
+
+const char* UIFrame::GetSkinResourceName() {
+    return MAKEINTRESOURCEA(102);
+}
+
+LRESULT UIFrame::OnSize(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+    return WindowImplBase::OnSize(message, wParam, lParam, handled);
+}
+
+LRESULT UIFrame::HandleOtherMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+    switch (message) {
+        case WM_COMMAND:
+            if (wParam == 250) {
+                Close(1);
+            } else if (wParam == 251) {
+                ShowWindow(true, true);
+                SetForegroundWindow(m_hWnd);
+            }
+            break;
+        case WM_SERVERANSWER:
+            if (wParam != 0) {
+                std::string* answer = reinterpret_cast<std::string*>(wParam);
+                AccountResult(answer->c_str());
+                delete answer;
+                if (DebugMode.load() == 1) {
+                    Sleep(1000);
+                    StartMeasurement();
+                }
+            }
+            break;
+        case WM_ADDRESSCHANGED:
+            StartLookup();
+            RefreshPerfPanel();
+            break;
+        case WM_MEASUREPROGRESS:
+            if (wParam == FinishedCode)
+                ShowResult();
+            else
+                ApplyRate(static_cast<int>(wParam), static_cast<int32_t>(lParam));
+            break;
+        case WM_PROGRESSSTEP:
+            ApplyProgressStep(static_cast<int>(wParam), static_cast<int>(lParam));
+            break;
+        case WM_PINGREPLY:
+        case WM_PINGMEAN:
+            if (wParam != 0)
+                SetControlText("perf_delay", DelayText(static_cast<unsigned>(wParam)));
+            break;
+        default:
+            break;
+    }
+    return WindowImplBase::HandleOtherMessage(message, wParam, lParam, handled);
+}
+
+LRESULT UIFrame::FilterMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+    if (message == WM_KEYDOWN && wParam == VK_ESCAPE)
+        return 0;
+    return WindowImplBase::FilterMessage(message, wParam, lParam, handled);
+}
+
+void UIFrame::ApplyRate(int code, int32_t kbps) {
+    if (code != LiveDownloadCode && code != LiveUploadCode)
+        return;
+    double mbps = kbps / 1000.0;
+    if (speedLabel != nullptr)
+        speedLabel->SetText(LiveRateText(code, mbps).c_str());
+    if (code == LiveDownloadCode)
+        AppendRateSample(CurrentResult.downloadSamples, sizeof CurrentResult.downloadSamples, mbps);
+    else
+        AppendRateSample(CurrentResult.uploadSamples, sizeof CurrentResult.uploadSamples, mbps);
+}
+
+void UIFrame::ApplyProgressStep(int phase, int percent) {
+    if (phase == ProgressBetween) {
+        SetControlText("tips_curr_proc", "");
+        SetControlText("tips_curr_speed", "");
+        return;
+    }
+    SetControlText("tips_curr_proc", ProgressText(phase, percent));
+    if (CControlUI* bar = m_pm.FindControl("bar_process"))
+        bar->SetAttribute("value", std::to_string(percent).c_str());
+}
+
+void UIFrame::SetControlText(const char* name, const std::string& text) {
+    if (CControlUI* control = m_pm.FindControl(name))
+        control->SetText(text.c_str());
+}
+
+void UIFrame::SelectPage(CTabLayoutUI* tab, int page) {
+    if (tab != nullptr)
+        tab->SelectItem(page);
+}
+
+void UIFrame::StartLookup() {
+    SelectPage(infoTab, 0);
+    StartThread(ServerApiThread, reinterpret_cast<void*>(&ServerAnswerCallback));
+}
+
+void UIFrame::RestartAccountLookup() {
+    StartLookup();
+}
+
+bool UIFrame::TestRunning() const {
+    return StillRunning(measureThread) || StillRunning(progressThread);
+}
+
+void UIFrame::StartMeasurement() {
+    // The engine's records serve one test at a time: a start while the last
+    // test still runs (a debug-mode answer during a test) is ignored.
+    if (TestRunning())
+        return;
+    SelectPage(switchTab, 1);
+    RefreshPerfPanel();
+
+    CurrentJob.downloadMbps = 0.0;
+    CurrentJob.uploadMbps = 0.0;
+    CurrentJob.reserved = 0;
+    CurrentResult.downloadMbps = 0.0;
+    CurrentResult.uploadMbps = 0.0;
+    memset(CurrentResult.downloadSamples, 0, sizeof CurrentResult.downloadSamples);
+    memset(CurrentResult.uploadSamples, 0, sizeof CurrentResult.uploadSamples);
+    CopyField(CurrentJob.downloadUrl, downloadUrl);
+    CopyField(CurrentJob.uploadUrl, uploadUrl);
+    CopyField(CurrentJob.downloadUrl2, downloadUrl2);
+    CopyField(CurrentJob.uploadUrl2, uploadUrl2);
+
+    double d = atof(accountInfo.bandwidthDown);
+    double u = atof(accountInfo.bandwidthUp);
+    CurrentJob.downloadConnections = DownloadConnectionsFor(d);
+    CurrentJob.uploadConnections = UploadConnectionsFor(u);
+    if (d > AdapterChoiceThreshold) {
+        AdapterChoice choice = ChooseAdapters(EnumerateAdapters());
+        if (!choice.first.empty())
+            CopyField(BindAddress0, choice.first.c_str());
+        if (!choice.second.empty())
+            CopyField(BindAddress1, choice.second.c_str());
+        MessageBoxA(nullptr, choice.text.c_str(), "2000M测速启用网卡", MB_OK);
+    }
+
+    CurrentJob.callback = MeasureCallback;
+    if (measureThread != nullptr)
+        CloseHandle(measureThread);
+    measureThread = StartThread(MeasureThread, &CurrentJob, true);
+
+    CurrentProgress.downloadSeconds = DefaultPhaseSeconds;
+    CurrentProgress.uploadSeconds = DefaultPhaseSeconds;
+    CurrentProgress.stop.store(0);
+    CurrentProgress.window = m_hWnd;
+    if (progressThread != nullptr)
+        CloseHandle(progressThread);
+    progressThread = StartThread(ProgressThread, &CurrentProgress, true);
+}
+
+void UIFrame::ShowResult() {
+    SelectPage(switchTab, 2);
+    SetControlText("result_speed", ResultSpeedText(CurrentJob.downloadMbps, CurrentJob.uploadMbps));
+    if (accountInfo.bandwidthDown[0] != '\0')
+        SetControlText("result_bw",
+                       ResultBandwidthText(accountInfo.bandwidthDown, accountInfo.bandwidthUp));
+    ShowVerdict();
+    CurrentResult.downloadMbps = CurrentJob.downloadMbps;
+    CurrentResult.uploadMbps = CurrentJob.uploadMbps;
+    CopyField(CurrentResult.bandwidthDown, accountInfo.bandwidthDown);
+    CopyField(CurrentResult.bandwidthUp, accountInfo.bandwidthUp);
+    CurrentResult.connType = ConnectionType.load();
+    StartThread(ResultUploadThread, &CurrentResult);
+}
+
+void UIFrame::ShowVerdict() {
+    std::string verdict =
+        VerdictText(CurrentJob.downloadMbps, CurrentJob.uploadMbps, atof(accountInfo.bandwidthDown),
+                    atof(accountInfo.bandwidthUp));
+    if (!verdict.empty())
+        SetControlText("result_comment", verdict);
+}
+
+void UIFrame::AccountResult(const char* answer) {
+    memset(&accountInfo, 0, sizeof accountInfo);
+    JsonParser parser;
+    if (JsonParser::Init(&parser, &accountInfo) == JsonParser::Ok)
+        JsonParser::Feed(&parser, answer, static_cast<uint32_t>(strlen(answer)));
+    free(parser.stack);
+    free(parser.buffer);
+
+    ServerSetup(nullptr, nullptr);
+
+    if (accountInfo.account[0] == '\0') {
+        SelectPage(infoTab, 2);
+        ++failedLookups;
+        if (failedLookups >= 5)
+            if (CControlUI* retry = m_pm.FindControl("bt_get_account"))
+                retry->SetEnabled(false);
+        return;
+    }
+    failedLookups = 0;
+    SelectPage(infoTab, 1);
+    SetControlText("info_acc", accountInfo.account);
+    SetControlText("info_ip", accountInfo.localIp);
+    SetControlText("info_city", accountInfo.city);
+
+    CopyField(CurrentResult.bandwidthDown, accountInfo.bandwidthDown);
+    CopyField(CurrentResult.bandwidthUp, accountInfo.bandwidthUp);
+    CopyField(CurrentResult.account, accountInfo.account);
+    CopyField(CurrentResult.cirName, accountInfo.cirName);
+    if (accountInfo.localIp[0] != '\0')
+        CopyField(CurrentResult.localIp, accountInfo.localIp);
+    CopyField(CurrentResult.city, accountInfo.city);
+
+    std::string city = Utf8ToAnsi(accountInfo.city);
+    if (accountInfo.cirName[0] != '\0') {
+        city = AppendLeasedLineSuffix(city);
+        SetControlText("name_acc", "接入号");
+    } else {
+        SetControlText("name_acc", "账户：");
+    }
+    SetControlText("info_city", city);
+    SetControlText("info_bw",
+                   AccountBandwidthText(accountInfo.bandwidthDown, accountInfo.bandwidthUp));
+    if (CControlUI* retry = m_pm.FindControl("bt_get_account"))
+        retry->SetEnabled(false);
+}
+
+void UIFrame::ServerSetup(const char* firstServer, const char* secondServer) {
+    ServerPair servers = ChooseServers(firstServer, secondServer, accountInfo.serverIpDown,
+                                       DefaultServer(), SecondaryServerHost());
+    CopyField(downloadUrl, DownloadUrlFor(servers.first, serverPort).c_str());
+    CopyField(uploadUrl, UploadUrlFor(servers.first, serverPort).c_str());
+    if (!servers.second.empty()) {
+        CopyField(downloadUrl2, DownloadUrlFor(servers.second, serverPort).c_str());
+        CopyField(uploadUrl2, UploadUrlFor(servers.second, serverPort).c_str());
+    }
+    // The record is read by running ping threads: it is written once, since
+    // its window and host never change.
+    if (WebServicePing.window != MainWindowHandle.load() ||
+        WebServicePing.host != WebServiceHost()) {
+        WebServicePing.window = MainWindowHandle.load();
+        WebServicePing.host = WebServiceHost();
+    }
+    StartThread(PingThread, &WebServicePing);
+    SetControlText("perf_serv", "服务器 " + servers.first);
+}
+
+void UIFrame::RefreshPerfPanel() {
+    uint32_t maxMhz = 0, processors = 0;
+    double load = 0.0;
+    GetCpuInfo(&maxMhz, &processors, &load);
+    SetControlText("perf_cpuinfo", CpuInfoText(processors, maxMhz));
+    SetControlText("perf_cpuload", CpuLoadText(load));
+
+    MEMORYSTATUSEX memory;
+    memset(&memory, 0, sizeof memory);
+    memory.dwLength = sizeof memory;
+    if (GlobalMemoryStatusEx(&memory)) {
+        SetControlText("perf_meminfo", MemoryText(memory.ullTotalPhys));
+        SetControlText("perf_memfree", MemoryFreeText(memory.dwMemoryLoad));
+    }
+
+    uint32_t ifType = 0;
+    double mbps = 0.0;
+    GetWanAdapterInfo(&ifType, &mbps);
+    SetControlText("perf_wan_speed", WanSpeedText(mbps));
+    ConnectionKind kind = ConnectionKindFor(ifType);
+    SetControlText("perf_wan_info", kind.text);
+    ConnectionType.store(kind.code);
+}

@@ -1,0 +1,198 @@
+#!/usr/bin/env python3
+"""Draws the skin's images (img/*.png) from nothing but code.
+
+Usage: draw-artwork.py <output folder>
+
+Every image is a small RGBA raster painted with a few shapes (rounded
+rectangles, circles, strokes), each pixel covered by a 4x4 grid of samples
+for smooth edges, and written as a PNG with zlib. Only the standard library
+is used, so the build needs nothing else.
+"""
+import math
+import os
+import struct
+import sys
+import zlib
+
+SAMPLES = 4
+
+
+class Canvas:
+    def __init__(self, width, height):
+        self.width = width
+        self.height = height
+        self.pixels = [[(0, 0, 0, 0)] * width for _ in range(height)]
+
+    def blend(self, x, y, color, coverage):
+        if coverage <= 0 or not (0 <= x < self.width and 0 <= y < self.height):
+            return
+        r, g, b, a = color
+        a = a * coverage
+        dr, dg, db, da = self.pixels[y][x]
+        out_a = a + da * (1 - a / 255.0)
+        if out_a <= 0:
+            return
+        mix = lambda s, d: (s * a + d * da * (1 - a / 255.0)) / out_a
+        self.pixels[y][x] = (round(mix(r, dr)), round(mix(g, dg)), round(mix(b, db)), round(out_a))
+
+    def shape(self, inside, color, box=None):
+        """Paints every pixel by the share of its samples for which inside(x, y) holds."""
+        x0, y0, x1, y1 = box or (0, 0, self.width, self.height)
+        for y in range(max(0, int(y0)), min(self.height, int(math.ceil(y1)))):
+            for x in range(max(0, int(x0)), min(self.width, int(math.ceil(x1)))):
+                hits = 0
+                for sy in range(SAMPLES):
+                    for sx in range(SAMPLES):
+                        if inside(x + (sx + 0.5) / SAMPLES, y + (sy + 0.5) / SAMPLES):
+                            hits += 1
+                self.blend(x, y, color, hits / (SAMPLES * SAMPLES))
+
+    def round_rect(self, x0, y0, x1, y1, radius, color):
+        def inside(px, py):
+            if not (x0 <= px <= x1 and y0 <= py <= y1):
+                return False
+            cx = min(max(px, x0 + radius), x1 - radius)
+            cy = min(max(py, y0 + radius), y1 - radius)
+            return (px - cx) ** 2 + (py - cy) ** 2 <= radius ** 2
+        self.shape(inside, color, (x0, y0, x1, y1))
+
+    def circle(self, cx, cy, radius, color, hole=0):
+        def inside(px, py):
+            d = (px - cx) ** 2 + (py - cy) ** 2
+            return hole ** 2 <= d <= radius ** 2
+        self.shape(inside, color, (cx - radius, cy - radius, cx + radius, cy + radius))
+
+    def stroke(self, ax, ay, bx, by, width, color):
+        length2 = (bx - ax) ** 2 + (by - ay) ** 2
+
+        def inside(px, py):
+            t = 0 if length2 == 0 else ((px - ax) * (bx - ax) + (py - ay) * (by - ay)) / length2
+            t = min(1, max(0, t))
+            qx, qy = ax + t * (bx - ax), ay + t * (by - ay)
+            return (px - qx) ** 2 + (py - qy) ** 2 <= (width / 2.0) ** 2
+        pad = width
+        self.shape(inside, color, (min(ax, bx) - pad, min(ay, by) - pad,
+                                   max(ax, bx) + pad, max(ay, by) + pad))
+
+    def png(self):
+        raw = b"".join(b"\0" + bytes(c for px in row for c in px) for row in self.pixels)
+
+        def chunk(kind, data):
+            body = kind + data
+            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 6, 0, 0, 0)
+        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+# The palette: a deep teal for the frame, a warm orange for the start action.
+TEAL = (18, 112, 128, 255)
+TEAL_LIGHT = (38, 146, 160, 255)
+TEAL_DARK = (10, 80, 92, 255)
+ORANGE = (240, 128, 40, 255)
+ORANGE_LIGHT = (250, 156, 72, 255)
+ORANGE_DARK = (206, 100, 24, 255)
+WHITE = (255, 255, 255, 255)
+GREY = (214, 220, 224, 255)
+
+
+def start_button(fill, ring):
+    c = Canvas(160, 160)
+    c.circle(80, 80, 78, ring)
+    c.circle(80, 80, 68, fill)
+    # a speedometer needle over a short arc
+    for step in range(9):
+        angle = math.radians(210 - step * 30)
+        c.stroke(80 + 52 * math.cos(angle), 80 - 52 * math.sin(angle),
+                 80 + 60 * math.cos(angle), 80 - 60 * math.sin(angle), 3, WHITE)
+    c.stroke(80, 80, 80 + 40 * math.cos(math.radians(50)), 80 - 40 * math.sin(math.radians(50)),
+             5, WHITE)
+    c.circle(80, 80, 7, WHITE)
+    return c
+
+
+def wide_button(fill):
+    c = Canvas(120, 36)
+    c.round_rect(0, 0, 120, 36, 8, fill)
+    return c
+
+
+def caption_icon(kind, back):
+    c = Canvas(28, 28)
+    if back:
+        c.round_rect(0, 0, 28, 28, 5, back)
+    if kind == "close":
+        c.stroke(9, 9, 19, 19, 2.2, WHITE)
+        c.stroke(19, 9, 9, 19, 2.2, WHITE)
+    elif kind == "min":
+        c.stroke(8, 18, 20, 18, 2.2, WHITE)
+    elif kind == "set":
+        c.circle(14, 14, 8, WHITE, hole=4)
+        for step in range(6):
+            angle = math.radians(step * 60)
+            c.stroke(14 + 7 * math.cos(angle), 14 + 7 * math.sin(angle),
+                     14 + 10.5 * math.cos(angle), 14 + 10.5 * math.sin(angle), 3, WHITE)
+    return c
+
+
+def bar(fill, width=400, height=14):
+    c = Canvas(width, height)
+    c.round_rect(0, 0, width, height, height / 2.0, fill)
+    return c
+
+
+def loading():
+    c = Canvas(48, 48)
+    for step in range(8):
+        angle = math.radians(step * 45)
+        shade = 90 + step * 20
+        c.circle(24 + 16 * math.cos(angle), 24 + 16 * math.sin(angle), 4,
+                 (TEAL[0], TEAL[1], TEAL[2], min(255, shade)))
+    return c
+
+
+def warning():
+    c = Canvas(48, 48)
+    c.circle(24, 24, 22, ORANGE)
+    c.stroke(24, 12, 24, 28, 5, WHITE)
+    c.circle(24, 35, 3.2, WHITE)
+    return c
+
+
+def tab(fill):
+    c = Canvas(100, 36)
+    c.round_rect(0, 0, 100, 40, 6, fill)
+    return c
+
+
+def main():
+    out = os.path.join(sys.argv[1] if len(sys.argv) > 1 else ".", "img")
+    os.makedirs(out, exist_ok=True)
+    images = {
+        "start_normal.png": start_button(ORANGE, TEAL_LIGHT),
+        "start_hot.png": start_button(ORANGE_LIGHT, TEAL_LIGHT),
+        "start_pushed.png": start_button(ORANGE_DARK, TEAL_DARK),
+        "button_normal.png": wide_button(TEAL),
+        "button_hot.png": wide_button(TEAL_LIGHT),
+        "button_pushed.png": wide_button(TEAL_DARK),
+        "button_disabled.png": wide_button(GREY),
+        "close_normal.png": caption_icon("close", None),
+        "close_hot.png": caption_icon("close", (220, 70, 60, 255)),
+        "min_normal.png": caption_icon("min", None),
+        "min_hot.png": caption_icon("min", TEAL_LIGHT),
+        "set_normal.png": caption_icon("set", None),
+        "set_hot.png": caption_icon("set", TEAL_LIGHT),
+        "progress_back.png": bar(GREY),
+        "progress_fore.png": bar(ORANGE),
+        "loading.png": loading(),
+        "warning.png": warning(),
+        "tab_selected.png": tab(WHITE),
+        "tab_hot.png": tab(TEAL_LIGHT),
+    }
+    for name, canvas in images.items():
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(canvas.png())
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,260 @@
+// The main window in real windows under Xvfb, built from the program's own
+// skin archive (this executable carries the program's resources), against
+// the loopback web service (its lane set by WebFixture) and the nginx
+// speed-test server: the account answer and the servers it chooses, the
+// failed lookups, the worker reports, the keys and commands; one whole test
+// from the start to the uploaded result; and the program itself, started
+// twice, for the single instance.
+#include "UICommon.h"
+
+#include "UIControl.h"
+#include "UIManager.h"
+#include "UITabLayout.h"
+
+#include "UIFrame.h"
+
+#include "LoopbackFixtures.h"
+#include "WebFixture.h"
+#include "WindowHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace ProbeUI;
+
+namespace {
+
+// The servers the tests' answers name; read once by the engine's
+// configuration, so they are set before any test runs.
+const bool configured = [] {
+    SetEnvironmentVariableA("RATEPROBE_DEFAULT_SERVER", "127.0.0.1");
+    SetEnvironmentVariableA("RATEPROBE_SECONDARY_SERVER_HOST", "127.0.0.2");
+    return true;
+}();
+
+const char kCaption[] = "rateprobe under test";
+
+std::string Answer(const char* account, const char* serverIpDown, const char* down,
+                   const char* up) {
+    return std::string("{\"account\":\"") + account + "\",\"city\":\"" + u8"深圳" +
+           "\",\"localIp\":\"127.0.0.1\",\"serverIpDown\":\"" + serverIpDown +
+           "\",\"bandwidthDown\":\"" + down + "\",\"bandwidthUp\":\"" + up + "\"}";
+}
+
+class MainWindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(configured);
+        ASSERT_NE(webfixture::Lane(), 0) << "web service fixture not reachable";
+        ASSERT_TRUE(webfixture::ResetLane());
+        CManagerUI::SetInstance(GetModuleHandleA(nullptr));
+    }
+    void TearDown() override {
+        if (frame && IsWindow(frame->GetHWND()))
+            DestroyWindow(frame->GetHWND());
+        winharness::PumpMessages(50);
+    }
+
+    void Open() {
+        frame.reset(new UIFrame);
+        ASSERT_NE(frame->Create(nullptr, kCaption, 0x10CE0000, 0), nullptr);
+    }
+    CTabLayoutUI* Tab(const char* name) {
+        CControlUI* control = frame->GetManager().FindControl(name);
+        return control ? static_cast<CTabLayoutUI*>(control->GetInterface("TabLayout")) : nullptr;
+    }
+    int Page(const char* name) {
+        CTabLayoutUI* tab = Tab(name);
+        return tab ? tab->GetCurSel() : -2;
+    }
+    bool WaitForPage(const char* name, int page, DWORD ms) {
+        return winharness::PumpUntil([&] { return Page(name) == page; }, ms);
+    }
+
+    std::unique_ptr<UIFrame> frame;
+};
+
+using MainWindow = MainWindowFixture;
+
+TEST_F(MainWindow, AnAccountAnswerFillsTheAccountAndChoosesTheServers) {
+    ASSERT_TRUE(webfixture::SetAnswer(
+        "getServerIps.php", Answer("acc001", "127.0.0.1,10.9.9.9,10.9.9.8", "100", "20")));
+    Open();
+    ASSERT_NE(Tab("switch"), nullptr);
+    EXPECT_EQ(Page("switch"), 0);
+    ASSERT_TRUE(WaitForPage("switchInfo", 1, 8000));
+    EXPECT_STREQ(frame->Account().account, "acc001");
+    EXPECT_EQ(frame->FailedLookups(), 0);
+    // The first item of the answer's list, and the secondary host as second server.
+    EXPECT_STREQ(frame->DownloadUrl(), "http://127.0.0.1:12347/shmfile/2000");
+    EXPECT_STREQ(frame->DownloadUrl2(), "http://127.0.0.2:12347/shmfile/2000");
+    EXPECT_STREQ(CurrentResult.account, "acc001");
+    EXPECT_STREQ(CurrentResult.bandwidthDown, "100");
+    EXPECT_STREQ(CurrentResult.version, RATEPROBE_VERSION_TEXT);
+}
+
+TEST_F(MainWindow, AnswersWithoutAnAccountAreCountedAndSetTheDefaultServer) {
+    ASSERT_TRUE(webfixture::SetAnswer("getServerIps.php", "{}"));
+    ASSERT_TRUE(webfixture::SetAnswer("getAccessNum.do", "{}"));
+    Open();
+    ASSERT_TRUE(WaitForPage("switchInfo", 2, 12000));
+    EXPECT_EQ(frame->FailedLookups(), 1);
+    EXPECT_STREQ(frame->DownloadUrl(), "http://127.0.0.1:12347/shmfile/2000");
+    EXPECT_STREQ(frame->DownloadUrl2(), "");
+
+    // Hostile or broken answers count as failures too, and never stop the window.
+    const char* answers[] = {"", "{\"account\":", "[[[[[[[[", "{\"account\":null}"};
+    for (const char* text : answers)
+        PostMessageA(frame->GetHWND(), WM_SERVERANSWER,
+                     reinterpret_cast<WPARAM>(new std::string(text)), 0);
+    winharness::PumpMessages(100);
+    EXPECT_EQ(frame->FailedLookups(), 5);
+    EXPECT_EQ(Page("switchInfo"), 2);
+
+    // One answer with an account starts the count again.
+    PostMessageA(frame->GetHWND(), WM_SERVERANSWER,
+                 reinterpret_cast<WPARAM>(new std::string(Answer("acc002", "", "50", "5"))), 0);
+    winharness::PumpMessages(100);
+    EXPECT_EQ(frame->FailedLookups(), 0);
+    EXPECT_EQ(Page("switchInfo"), 1);
+    EXPECT_STREQ(frame->DownloadUrl2(), "");
+}
+
+TEST_F(MainWindow, EscapeDoesNothingAndCommand250Closes) {
+    Open();
+    HWND hwnd = frame->GetHWND();
+    PostMessageA(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+    PostMessageA(hwnd, WM_KEYDOWN, VK_RETURN, 0);
+    winharness::PumpMessages(200);
+    EXPECT_TRUE(IsWindow(hwnd));
+
+    ShowWindow(hwnd, SW_MINIMIZE);
+    PostMessageA(hwnd, WM_COMMAND, 251, 0);
+    winharness::PumpMessages(200);
+    EXPECT_FALSE(IsIconic(hwnd));
+
+    // A notification code in the high word makes it another command.
+    PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(250, 1), 0);
+    winharness::PumpMessages(200);
+    EXPECT_TRUE(IsWindow(hwnd));
+    PostMessageA(hwnd, WM_COMMAND, 250, 0);
+    EXPECT_TRUE(winharness::PumpUntil([&] { return !IsWindow(hwnd); }, 3000));
+}
+
+TEST_F(MainWindow, RateReportsFillTheRateLogAndTheFinalReportShowsTheResult) {
+    Open();
+    memset(CurrentResult.downloadSamples, 0, sizeof CurrentResult.downloadSamples);
+    memset(CurrentResult.uploadSamples, 0, sizeof CurrentResult.uploadSamples);
+    HWND hwnd = frame->GetHWND();
+    PostMessageA(hwnd, WM_MEASUREPROGRESS, 16, 12345);
+    PostMessageA(hwnd, WM_MEASUREPROGRESS, 48, 99999);  // not a report the window shows
+    PostMessageA(hwnd, WM_MEASUREPROGRESS, 32, 2500);
+    winharness::PumpMessages(100);
+    EXPECT_STREQ(CurrentResult.downloadSamples, "12.3|");
+    EXPECT_STREQ(CurrentResult.uploadSamples, "2.5|");
+    EXPECT_EQ(Page("switch"), 0);
+
+    CurrentJob.downloadMbps = 1.0;
+    CurrentJob.uploadMbps = 2.0;
+    PostMessageA(hwnd, WM_MEASUREPROGRESS, 64, 0);
+    winharness::PumpMessages(100);
+    EXPECT_EQ(Page("switch"), 2);
+    EXPECT_EQ(CurrentResult.downloadMbps, 1.0);
+    EXPECT_EQ(CurrentResult.uploadMbps, 2.0);
+}
+
+// One whole test: start, progress by the clock, the engine's final report,
+// the result page and the upload the web service records.
+using MeasurementRoad = MainWindowFixture;
+
+TEST_F(MeasurementRoad, RunsToTheUploadedResult) {
+    ASSERT_TRUE(
+        webfixture::SetAnswer("getServerIps.php", Answer("road01", "127.0.0.1", "100", "20")));
+    Open();
+    ASSERT_TRUE(WaitForPage("switchInfo", 1, 8000));
+    HWND hwnd = frame->GetHWND();
+
+    frame->StartMeasurement();
+    EXPECT_EQ(Page("switch"), 1);
+    EXPECT_TRUE(frame->TestRunning());
+    EXPECT_EQ(CurrentJob.downloadConnections, 4);
+    EXPECT_EQ(CurrentJob.uploadConnections, 1);
+    EXPECT_STREQ(CurrentJob.downloadUrl, "http://127.0.0.1:12347/shmfile/2000");
+
+    // A second start while the test runs is ignored: the records stay the test's.
+    frame->StartMeasurement();
+
+    ASSERT_TRUE(WaitForPage("switch", 2, 60000));
+    EXPECT_GT(CurrentJob.downloadMbps, 0.0);
+    EXPECT_GT(CurrentJob.uploadMbps, 0.0);
+    EXPECT_EQ(CurrentResult.downloadMbps, CurrentJob.downloadMbps);
+    EXPECT_NE(CurrentResult.downloadSamples[0], '\0');
+    EXPECT_STREQ(CurrentResult.bandwidthDown, "100");
+
+    bool uploaded = winharness::PumpUntil(
+        [] {
+            for (const webfixture::Request& r : webfixture::Requests())
+                if (r.target.find("/proxy_result.php?") == 0 &&
+                    r.target.find("account=road01") != std::string::npos)
+                    return true;
+            return false;
+        },
+        10000);
+    EXPECT_TRUE(uploaded);
+    EXPECT_TRUE(IsWindow(hwnd));
+}
+
+// The program itself: a second start brings the first forward and ends.
+HWND FindProgramWindow() {
+    return FindWindowA("rateprobe", "汀岚网探");
+}
+
+bool StartProgram(PROCESS_INFORMATION* process) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    char commandLine[MAX_PATH + 2];
+    snprintf(commandLine, sizeof commandLine, "\"%s\"", RATEPROBE_EXE);
+    return CreateProcessA(RATEPROBE_EXE, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, process) != 0;
+}
+
+TEST(Program, SecondStartBringsTheFirstForwardAndEnds) {
+    ASSERT_EQ(FindProgramWindow(), nullptr) << "a copy of the program is running already";
+    PROCESS_INFORMATION first = {};
+    ASSERT_TRUE(StartProgram(&first));
+    HWND window = nullptr;
+    ASSERT_TRUE(
+        winharness::PumpUntil([&] { return (window = FindProgramWindow()) != nullptr; }, 15000));
+    // The window exists from its creation on; the skin sizes it a moment later.
+    RECT rc = {};
+    winharness::PumpUntil([&] { return GetWindowRect(window, &rc) && rc.right - rc.left == 750; },
+                          5000);
+    EXPECT_EQ(rc.right - rc.left, 750);
+    EXPECT_EQ(rc.bottom - rc.top, 530);
+
+    ShowWindow(window, SW_MINIMIZE);
+    PROCESS_INFORMATION second = {};
+    ASSERT_TRUE(StartProgram(&second));
+    EXPECT_EQ(WaitForSingleObject(second.hProcess, 15000), WAIT_OBJECT_0);
+    DWORD code = 1;
+    GetExitCodeProcess(second.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(winharness::PumpUntil([&] { return !IsIconic(window); }, 3000));
+    EXPECT_EQ(FindProgramWindow(), window);
+
+    PostMessageA(window, WM_COMMAND, 250, 0);
+    EXPECT_EQ(WaitForSingleObject(first.hProcess, 15000), WAIT_OBJECT_0);
+    code = 1;
+    GetExitCodeProcess(first.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+    if (WaitForSingleObject(first.hProcess, 0) != WAIT_OBJECT_0)
+        TerminateProcess(first.hProcess, 1);
+    for (PROCESS_INFORMATION* p : {&first, &second}) {
+        CloseHandle(p->hProcess);
+        CloseHandle(p->hThread);
+    }
+}
+
+}  // namespace

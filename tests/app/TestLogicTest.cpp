@@ -1,0 +1,222 @@
+// The window-free logic of a test: connection counts, the adapters of a
+// gigabit line, the verdict, the rate log, the texts, the server choice, the
+// settings checks and the program's version.
+#include "ModuleInfo.h"
+#include "ServerChoice.h"
+#include "TestLogic.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+TEST(TestPlan, ConnectionCountsFollowTheBandwidths) {
+    struct Case {
+        double down, up;
+        int downConnections, upConnections;
+    } cases[] = {
+        {0, 0, 4, 6},       {100, 1, 4, 6},       {100.5, 1.5, 6, 1},
+        {499, 99, 6, 6},    {500, 20, 8, 1},      {999, 20.5, 8, 6},
+        {1000, 100, 16, 4}, {1000.5, 500, 16, 6}, {5000, 499, 16, 4},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DownloadConnectionsFor(c.down), c.downConnections) << c.down;
+        EXPECT_EQ(UploadConnectionsFor(c.up), c.upConnections) << c.up;
+    }
+}
+
+NicRecord Nic(const char* name, const char* ip, const char* gateway, uint32_t speed) {
+    NicRecord nic;
+    nic.friendlyName = name;
+    nic.ipAddress = ip;
+    nic.gateway = gateway;
+    nic.speed = speed;
+    return nic;
+}
+
+TEST(TestPlan, AdaptersWithGatewayAndAddressAreListedAndTheFirstTwoBound) {
+    AdapterChoice choice = ChooseAdapters({
+        Nic("lan0", "10.0.0.2", "", 1000000000u),  // no gateway
+        Nic("fast", "10.0.0.3", "10.0.0.1", 3000000000u),
+        Nic("none", "0.0.0.0", "10.0.0.1", 1000000000u),
+        Nic("edge", "10.0.1.3", "10.0.1.1", 2500000000u),
+        Nic("slow", "10.0.2.3", "10.0.2.1", 999999u),
+    });
+    EXPECT_EQ(choice.text,
+              " 网卡: fast\t IP: 10.0.0.3 \t 速率: 10000.0 Mb\n"
+              " 网卡: edge\t IP: 10.0.1.3 \t 速率: 2500.0 Mb\n"
+              " 网卡: slow\t IP: 10.0.2.3 \t 速率: 0.0 Mb\n");
+    EXPECT_EQ(choice.first, "10.0.0.3");
+    EXPECT_EQ(choice.second, "10.0.1.3");
+
+    AdapterChoice empty = ChooseAdapters({Nic("lan0", "10.0.0.2", "", 1000000000u)});
+    EXPECT_EQ(empty.text, "");
+    EXPECT_EQ(empty.first, "");
+}
+
+TEST(TestPlan, VerdictComparesBothRatesWithTheContract) {
+    struct Case {
+        double dl, ul, d, u;
+        const char* verdict;
+    } cases[] = {
+        {95, 9.5, 100, 10, "很好"},
+        {90, 9, 100, 10, "很好"},
+        {85, 9.5, 100, 10, "请重新测试"},
+        {95, 8.5, 100, 10, "请重新测试"},
+        {79, 9.5, 100, 10, "请检查电脑性能，确保测速时未共享网络带宽"},
+        {95, 1, 100, 10, "请检查电脑性能，确保测速时未共享网络带宽"},
+        {95, 9.5, 0, 10, ""},
+        {95, 9.5, 100, 0, ""},
+        {95, 9.5, -1, 10, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VerdictText(c.dl, c.ul, c.d, c.u), c.verdict) << c.dl << " " << c.ul;
+}
+
+TEST(TestPlan, RateLogAppendsUntilFullAndNeverWritesPastItsField) {
+    struct Field {
+        char log[256];
+        char guard[8];
+    } field;
+    memset(&field, 0, sizeof field);
+    AppendRateSample(field.log, sizeof field.log, 12345 / 1000.0);
+    AppendRateSample(field.log, sizeof field.log, 0.0);
+    EXPECT_STREQ(field.log, "12.3|0.0|");
+
+    // At 246 characters one more (even the widest rate) goes in, cut at the field.
+    memset(field.log, 'x', 246);
+    field.log[246] = '\0';
+    AppendRateSample(field.log, sizeof field.log, -2147483.648);
+    EXPECT_EQ(strlen(field.log), 255u);
+    EXPECT_EQ(std::string(field.log + 246), "-2147483.");
+    EXPECT_EQ(std::string(field.guard, sizeof field.guard), std::string(8, '\0'));
+
+    // Beyond 246 characters nothing more is appended.
+    memset(field.log, 'x', 247);
+    field.log[247] = '\0';
+    AppendRateSample(field.log, sizeof field.log, 1.0);
+    EXPECT_EQ(strlen(field.log), 247u);
+}
+
+TEST(TestPlan, WindowTexts) {
+    EXPECT_EQ(LiveRateText(LiveDownloadCode, 12345 / 1000.0), "即时下载速度: 12.35 Mbps");
+    EXPECT_EQ(LiveRateText(LiveUploadCode, 0.5), "即时上传速度: 0.50 Mbps");
+    EXPECT_EQ(ProgressText(ProgressDownload, 1), "下载测速进度:1%");
+    EXPECT_EQ(ProgressText(ProgressUpload, 100), "上传测速进度:100%");
+    EXPECT_EQ(ProgressText(ProgressBetween, 0), "");
+    EXPECT_EQ(ResultSpeedText(95.123, 9.5), "下载 95.12 Mbps / 上传 9.50 Mbps");
+    EXPECT_EQ(ResultBandwidthText("100", "20"), "下行 100Mbps / 上行 20Mbps");
+    EXPECT_EQ(AccountBandwidthText("100", "20"), "100/20 Mbps");
+    EXPECT_EQ(AccountBandwidthText("", "20"), " - ");
+    EXPECT_EQ(DelayText(12), "时延  12毫秒");
+    EXPECT_EQ(CpuInfoText(4, 2400), "CPU   4核 x 2.4 GHz");
+    EXPECT_EQ(CpuLoadText(12.34), "负载  12.3%");
+    EXPECT_EQ(MemoryText(8589934592ull), "内存  8589 MB ");
+    EXPECT_EQ(MemoryFreeText(30), "空闲  70 %");
+    EXPECT_EQ(WanSpeedText(1000), "网卡  1000.0 Mbps");
+    EXPECT_EQ(AppendLeasedLineSuffix("深圳"), "深圳 - 专线");
+}
+
+TEST(TestPlan, ConnectionTypeOfTheWanAdapter) {
+    struct Case {
+        unsigned ifType;
+        const char* text;
+        int code;
+    } cases[] = {{6, "类型  有线", 1},
+                 {23, "类型  拨号", 1},
+                 {71, "类型  无线", 0},
+                 {0, "类型  其他", 2},
+                 {24, "类型  其他", 2}};
+    for (const Case& c : cases) {
+        EXPECT_STREQ(ConnectionKindFor(c.ifType).text, c.text);
+        EXPECT_EQ(ConnectionKindFor(c.ifType).code, c.code);
+    }
+}
+
+TEST(ServerChoice, FirstServerAndSecondFromTheAnswerTheDialogOrTheDefault) {
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* serverIpDown;
+        const char* wantFirst;
+        const char* wantSecond;
+    } cases[] = {
+        // The first item of the answer's list with the secondary host; the rest unused.
+        {nullptr, nullptr, "10.1.1.1,10.1.1.2,10.1.1.3", "10.1.1.1", "speed2.test"},
+        {nullptr, nullptr, ",,10.1.1.4", "10.1.1.4", "speed2.test"},
+        {nullptr, nullptr, ",,,", "192.0.2.10", ""},
+        {nullptr, nullptr, "", "192.0.2.10", ""},
+        // A choice of the settings dialog wins over the answer.
+        {"10.2.2.2", "speed2.test", "10.1.1.1", "10.2.2.2", "speed2.test"},
+        {"10.2.2.2", nullptr, "10.1.1.1", "10.2.2.2", ""},
+    };
+    for (const Case& c : cases) {
+        ServerPair pair =
+            ChooseServers(c.first, c.second, c.serverIpDown, "192.0.2.10", "speed2.test");
+        EXPECT_EQ(pair.first, c.wantFirst) << c.serverIpDown;
+        EXPECT_EQ(pair.second, c.wantSecond) << c.serverIpDown;
+    }
+}
+
+TEST(ServerChoice, UrlsOfAServerAreCutToTheirFields) {
+    EXPECT_EQ(DownloadUrlFor("10.1.1.1", SpeedServerPort), "http://10.1.1.1:12347/shmfile/2000");
+    EXPECT_EQ(UploadUrlFor("10.1.1.1", SpeedServerPort), "http://10.1.1.1:12347/upload");
+    std::string longHost(300, 'h');
+    EXPECT_EQ(DownloadUrlFor(longHost, SpeedServerPort).size(), ServerUrlSize - 1);
+}
+
+TEST(ServerChoice, CityTableEndsWithAnEmptyEntry) {
+    EXPECT_STREQ(CityNames[0], "深圳");
+    EXPECT_STREQ(CityNames[20], "云浮");
+    EXPECT_STREQ(CityNames[21], "");
+}
+
+TEST(ServerChoice, BandwidthChecksOfTheSettingsDialog) {
+    struct Case {
+        const char* down;
+        const char* up;
+        BandwidthCheck check;
+    } cases[] = {
+        {"", "", BandwidthOk},          {"100", "20", BandwidthOk},
+        {"0.5", "", BandwidthOk},       {"0", "20", BandwidthBadDown},
+        {"-5", "20", BandwidthBadDown}, {"abc", "20", BandwidthBadDown},
+        {"0", "0", BandwidthBadDown},   {"100", "0", BandwidthBadUp},
+        {"", "x", BandwidthBadUp},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckBandwidths(c.down, c.up), c.check) << c.down << "/" << c.up;
+    EXPECT_STREQ(BandwidthMessage(BandwidthBadDown), "请输入有效的下行带宽数值");
+    EXPECT_STREQ(BandwidthMessage(BandwidthBadUp), "请输入有效的上行带宽数值");
+    EXPECT_TRUE(FitsBandwidthField("1000000"));
+    EXPECT_FALSE(FitsBandwidthField("10000000"));
+}
+
+TEST(ServerChoice, ResolveHostGivesADottedAddress) {
+    char out[16] = "unchanged";
+    EXPECT_FALSE(ResolveHost(nullptr, out));
+    EXPECT_TRUE(ResolveHost("127.0.0.1", out));
+    EXPECT_STREQ(out, "127.0.0.1");
+    EXPECT_TRUE(ResolveHost("localhost", out));
+    EXPECT_STREQ(out, "127.0.0.1");
+    EXPECT_FALSE(ResolveHost("no-such-host.invalid", out));
+}
+
+TEST(ModuleInfo, VersionAndFolder) {
+    FileVersion version;
+    version.major = 2;
+    version.minor = 2;
+    version.build = 2;
+    version.revision = 2203;
+    EXPECT_EQ(FormatVersion(version), "2.2.2");
+    EXPECT_EQ(FormatVersion(FileVersion()), "0.0.0");
+    // This executable carries the program's version resource.
+    EXPECT_EQ(FormatVersion(ReadFileVersion()), RATEPROBE_VERSION_TEXT);
+
+    EXPECT_EQ(DirectoryOf("C:\\a\\b\\rateprobe.exe"), "C:\\a\\b");
+    EXPECT_EQ(DirectoryOf("/a/b/rateprobe.exe"), "/a/b");
+    EXPECT_EQ(DirectoryOf("rateprobe.exe"), "rateprobe.exe");
+    EXPECT_NE(ModuleDirectory().find("tests"), std::string::npos);
+}
+
+}  // namespace
