@@ -17,6 +17,7 @@
 #include "UIButton.h"
 #include "UILabel.h"
 #include "UIListElements.h"
+#include "UIRichEdit.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -73,6 +74,7 @@ const TControlTag kControlTags[] = {
     // Combos and the tree.
 
     // Rich edit.
+    {"RichEdit", Make<CRichEditUI>},
 };
 
 // Tree nodes need the tree classes; these three are all the builder asks of

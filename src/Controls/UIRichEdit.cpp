@@ -1,0 +1,1034 @@
+// The windowless rich edit: see UIRichEdit.h.
+//
+// Input path: the control is a message filter of its manager. Keys reach
+// the text services while the control has the focus; mouse messages while
+// the point lies in the text area (or the text services hold the capture);
+// the wheel only with Ctrl (the zoom) - without Ctrl it scrolls through the
+// container's scroll operations, which this class turns into WM_VSCROLL and
+// WM_HSCROLL for the text services. A Return the control does not want
+// becomes the "return" notification.
+//
+// Survival: a "return" or WM_NOTIFY handler may delete the control while
+// the text services are on the stack. The host is held for the length of
+// each call, the destructor detaches it, and code after a callout checks
+// the control's alive flag before it touches a member.
+#include "UICommon.h"
+
+#include "UIRichEdit.h"
+
+#include "UIScrollBar.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <memory>
+#include <vector>
+
+namespace ProbeUI {
+
+namespace {
+
+const LONG kDefaultLimit = 0x7FFF;
+
+bool IsTrue(const char* value) {
+    return value != nullptr && strcmp(value, "true") == 0;
+}
+
+bool InRange(UINT msg, UINT first, UINT last) {
+    return msg >= first && msg <= last;
+}
+
+// Keeps the host alive across a call into the text services.
+class CHostHold {
+public:
+    explicit CHostHold(CTxtWinHost* host) : m_host(host) { m_host->AddRef(); }
+    ~CHostHold() { m_host->Release(); }
+    CHostHold(const CHostHold&) = delete;
+    CHostHold& operator=(const CHostHold&) = delete;
+
+private:
+    CTxtWinHost* m_host;
+};
+
+}  // namespace
+
+// Tells a member function whether the control survived a callout: the
+// control's life token outlives it and turns false in its destructor.
+class CRichEditUI::CAliveWatch {
+public:
+    explicit CAliveWatch(CRichEditUI* owner) : m_life(owner->m_life) {}
+    bool Alive() const { return *m_life; }
+
+private:
+    std::shared_ptr<bool> m_life;
+};
+
+CRichEditUI::CRichEditUI()
+    : m_host(nullptr),
+      m_verticalBarAuto(false),
+      m_wantTab(true),
+      m_wantReturn(true),
+      m_wantCtrlReturn(true),
+      m_rich(true),
+      m_readOnly(false),
+      m_wordWrap(false),
+      m_textColor(0),
+      m_font(-1),
+      m_limitText(kDefaultLimit),
+      m_style(ES_MULTILINE),
+      m_initialised(false),
+      m_filterAdded(false),
+      m_life(std::make_shared<bool>(true)) {}
+
+CRichEditUI::~CRichEditUI() {
+    *m_life = false;
+    if (m_host != nullptr) {
+        m_host->Detach();
+        m_host->Release();
+        m_host = nullptr;
+    }
+    if (m_filterAdded && m_manager != nullptr)
+        m_manager->RemoveMessageFilter(this);
+}
+
+const char* CRichEditUI::GetClassName() const {
+    return "RichEditUI";
+}
+
+void* CRichEditUI::GetInterface(const char* name) {
+    if (name != nullptr && strcmp(name, "RichEdit") == 0)
+        return static_cast<CRichEditUI*>(this);
+    if (name != nullptr && strcmp(name, "WantTab") == 0)
+        return static_cast<IWantTabUI*>(this);
+    return CContainerUI::GetInterface(name);
+}
+
+UINT CRichEditUI::GetControlFlags() const {
+    if (!IsEnabled())
+        return CControlUI::GetControlFlags();
+    return UIFlagTabStop | UIFlagSetCursor;
+}
+
+// ------------------------------------------------------------------- settings
+
+bool CRichEditUI::IsWantTab() {
+    return m_wantTab;
+}
+
+void CRichEditUI::SetWantTab(bool want) {
+    m_wantTab = want;
+}
+
+bool CRichEditUI::IsWantReturn() const {
+    return m_wantReturn;
+}
+
+void CRichEditUI::SetWantReturn(bool want) {
+    m_wantReturn = want;
+}
+
+bool CRichEditUI::IsWantCtrlReturn() const {
+    return m_wantCtrlReturn;
+}
+
+void CRichEditUI::SetWantCtrlReturn(bool want) {
+    m_wantCtrlReturn = want;
+}
+
+bool CRichEditUI::IsRich() const {
+    return m_rich;
+}
+
+void CRichEditUI::SetRich(bool rich) {
+    m_rich = rich;
+    if (m_host != nullptr)
+        m_host->SetRichTextFlag(rich);
+}
+
+bool CRichEditUI::IsReadOnly() const {
+    return m_readOnly;
+}
+
+void CRichEditUI::SetReadOnly(bool readOnly) {
+    m_readOnly = readOnly;
+    if (m_host != nullptr)
+        m_host->SetReadOnly(readOnly);
+}
+
+bool CRichEditUI::GetWordWrap() const {
+    return m_wordWrap;
+}
+
+void CRichEditUI::SetWordWrap(bool wrap) {
+    m_wordWrap = wrap;
+    if (m_host != nullptr)
+        m_host->SetWordWrap(wrap);
+}
+
+int CRichEditUI::GetFont() const {
+    return m_font;
+}
+
+void CRichEditUI::SetFont(int index) {
+    m_font = index;
+    if (m_host != nullptr && m_manager != nullptr)
+        m_host->SetFont(m_manager->GetFont(index));
+}
+
+void CRichEditUI::SetFont(const char* face, int size, bool bold, bool underline, bool italic) {
+    if (m_host == nullptr)
+        return;
+    LOGFONTA lf;
+    if (::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf) != sizeof(lf))
+        return;
+    if (face != nullptr) {
+        // Bounded and terminated: a 32-byte face would leave no terminator.
+        strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+        lf.lfFaceName[LF_FACESIZE - 1] = 0;
+    }
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfHeight = -size;
+    // Weights end at 1000; past that the font may not be made at all.
+    if (bold)
+        lf.lfWeight = lf.lfWeight + FW_BOLD > FW_HEAVY ? FW_HEAVY : lf.lfWeight + FW_BOLD;
+    lf.lfUnderline = underline ? TRUE : FALSE;
+    lf.lfItalic = italic ? TRUE : FALSE;
+    lf.lfQuality = ANTIALIASED_QUALITY;
+    HFONT font = ::CreateFontIndirectA(&lf);
+    if (font == NULL)
+        return;
+    m_host->SetFont(font);
+    ::DeleteObject(font);
+}
+
+LONG CRichEditUI::GetWinStyle() const {
+    return m_style;
+}
+
+void CRichEditUI::SetWinStyle(LONG style) {
+    m_style = style;
+}
+
+DWORD CRichEditUI::GetTextColor() const {
+    return m_textColor;
+}
+
+void CRichEditUI::SetTextColor(DWORD color) {
+    m_textColor = color;
+    if (m_host != nullptr)
+        m_host->SetColor(color);
+}
+
+int CRichEditUI::GetLimitText() const {
+    return m_limitText;
+}
+
+void CRichEditUI::SetLimitText(int limit) {
+    m_limitText = limit;
+    if (m_host != nullptr)
+        m_host->LimitText(limit);
+}
+
+// ----------------------------------------------------------------------- text
+
+LRESULT CRichEditUI::Send(UINT msg, WPARAM wParam, LPARAM lParam) const {
+    LRESULT result = 0;
+    const_cast<CRichEditUI*>(this)->TxSendMessage(msg, wParam, lParam, &result);
+    return result;
+}
+
+long CRichEditUI::GetTextLength(DWORD flags) const {
+    GETTEXTLENGTHEX request = {flags, 0};
+    return static_cast<long>(Send(EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&request), 0));
+}
+
+CUIString CRichEditUI::GetText() const {
+    // Before the host exists the text waits in the control.
+    if (m_host == nullptr)
+        return m_text;
+    const long length = GetTextLength(GTL_DEFAULT);
+    if (length <= 0)
+        return CUIString();
+    std::vector<char> buffer(static_cast<size_t>(length) * 2 + 1, 0);
+    GETTEXTEX request = {};
+    request.cb = static_cast<DWORD>(buffer.size());
+    request.flags = GT_DEFAULT;
+    request.codepage = CP_ACP;
+    Send(EM_GETTEXTEX, reinterpret_cast<WPARAM>(&request), reinterpret_cast<LPARAM>(buffer.data()));
+    buffer.back() = 0;
+    return CUIString(buffer.data());
+}
+
+void CRichEditUI::SetText(const char* text) {
+    m_text = text;
+    if (m_host == nullptr)
+        return;
+    SetSel(0, -1);
+    ReplaceSel(text, false);
+}
+
+bool CRichEditUI::GetModify() const {
+    return m_host != nullptr && Send(EM_GETMODIFY) == 1;
+}
+
+void CRichEditUI::SetModify(bool modified) const {
+    Send(EM_SETMODIFY, modified ? TRUE : FALSE);
+}
+
+void CRichEditUI::GetSel(CHARRANGE& range) const {
+    range.cpMin = range.cpMax = 0;
+    Send(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+}
+
+void CRichEditUI::GetSel(long& start, long& end) const {
+    CHARRANGE range;
+    GetSel(range);
+    start = range.cpMin;
+    end = range.cpMax;
+}
+
+int CRichEditUI::SetSel(CHARRANGE& range) {
+    return static_cast<int>(Send(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range)));
+}
+
+int CRichEditUI::SetSel(long start, long end) {
+    CHARRANGE range = {start, end};
+    return SetSel(range);
+}
+
+int CRichEditUI::SetSelAll() {
+    return SetSel(0, -1);
+}
+
+int CRichEditUI::SetSelNone() {
+    return SetSel(-1, 0);
+}
+
+void CRichEditUI::ReplaceSel(const char* text, bool canUndo) {
+    std::vector<WCHAR> wide = RichWideFromAnsi(text);
+    Send(EM_REPLACESEL, canUndo ? TRUE : FALSE, reinterpret_cast<LPARAM>(wide.data()));
+}
+
+void CRichEditUI::ReplaceSelW(const WCHAR* text, bool canUndo) {
+    static const WCHAR kEmpty[1] = {0};
+    Send(EM_REPLACESEL, canUndo ? TRUE : FALSE,
+         reinterpret_cast<LPARAM>(text != nullptr ? text : kEmpty));
+}
+
+CUIString CRichEditUI::GetSelText() const {
+    if (m_host == nullptr)
+        return CUIString();
+    CHARRANGE range;
+    GetSel(range);
+    if (range.cpMin < 0 || range.cpMax <= range.cpMin)
+        return CUIString();
+    std::vector<WCHAR> buffer(static_cast<size_t>(range.cpMax - range.cpMin) + 1, 0);
+    Send(EM_GETSELTEXT, 0, reinterpret_cast<LPARAM>(buffer.data()));
+    buffer.back() = 0;
+    return RichAnsiFromWide(buffer.data());
+}
+
+WORD CRichEditUI::GetSelectionType() const {
+    return static_cast<WORD>(Send(EM_SELECTIONTYPE));
+}
+
+bool CRichEditUI::GetZoom(int& numerator, int& denominator) const {
+    return Send(EM_GETZOOM, reinterpret_cast<WPARAM>(&numerator),
+                reinterpret_cast<LPARAM>(&denominator)) == 1;
+}
+
+bool CRichEditUI::SetZoom(int numerator, int denominator) {
+    if (numerator < 0 || numerator > 64 || denominator < 0 || denominator > 64)
+        return false;
+    return Send(EM_SETZOOM, numerator, denominator) == 1;
+}
+
+bool CRichEditUI::SetZoomOff() {
+    return Send(EM_SETZOOM, 0, 0) == 1;
+}
+
+bool CRichEditUI::GetAutoURLDetect() const {
+    return Send(EM_GETAUTOURLDETECT) == 1;
+}
+
+bool CRichEditUI::SetAutoURLDetect(bool autoDetect) {
+    return m_host != nullptr && Send(EM_AUTOURLDETECT, autoDetect ? TRUE : FALSE) == 0;
+}
+
+DWORD CRichEditUI::GetEventMask() const {
+    return static_cast<DWORD>(Send(EM_GETEVENTMASK));
+}
+
+DWORD CRichEditUI::SetEventMask(DWORD mask) {
+    return static_cast<DWORD>(Send(EM_SETEVENTMASK, 0, mask));
+}
+
+void CRichEditUI::EnableDropAndLinkEvents(bool enable) {
+    // The flag switches the two events; the other events stay as they were.
+    const DWORD events = ENM_DROPFILES | ENM_LINK;
+    const DWORD mask = GetEventMask();
+    SetEventMask(enable ? (mask | events) : (mask & ~events));
+}
+
+CUIString CRichEditUI::GetTextRange(long start, long end) const {
+    if (m_host == nullptr)
+        return CUIString();
+    const long length = GetTextLength(GTL_DEFAULT);
+    if (end == -1 || end > length)
+        end = length;
+    if (start < 0 || end <= start)
+        return CUIString();
+    std::vector<WCHAR> buffer(static_cast<size_t>(end - start) + 1, 0);
+    TEXTRANGEW range;
+    range.chrg.cpMin = start;
+    range.chrg.cpMax = end;
+    range.lpstrText = buffer.data();
+    Send(EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range));
+    buffer.back() = 0;
+    return RichAnsiFromWide(buffer.data());
+}
+
+void CRichEditUI::HideSelection(bool hide, bool changeStyle) {
+    Send(EM_HIDESELECTION, hide ? TRUE : FALSE, changeStyle ? TRUE : FALSE);
+}
+
+void CRichEditUI::ScrollCaret() {
+    Send(EM_SCROLLCARET);
+}
+
+int CRichEditUI::InsertText(long start, const char* text, bool canUndo) {
+    const int result = SetSel(start, start);
+    ReplaceSel(text, canUndo);
+    return result;
+}
+
+int CRichEditUI::AppendText(const char* text, bool canUndo) {
+    const int result = SetSel(-1, -1);
+    ReplaceSel(text, canUndo);
+    return result;
+}
+
+DWORD CRichEditUI::GetDefaultCharFormat(CHARFORMAT2& format) const {
+    format.cbSize = sizeof(CHARFORMAT2);
+    return static_cast<DWORD>(
+        Send(EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format)));
+}
+
+bool CRichEditUI::SetDefaultCharFormat(CHARFORMAT2& format) {
+    if (m_host == nullptr)
+        return false;
+    format.cbSize = sizeof(CHARFORMAT2);
+    if (Send(EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format)) != 1)
+        return false;
+    // The host keeps the default format, so the default is what it copies
+    // back (the selection may carry formats of its own).
+    CHARFORMAT2W wide;
+    memset(&wide, 0, sizeof(wide));
+    wide.cbSize = sizeof(CHARFORMAT2W);
+    Send(EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&wide));
+    m_host->SetCharFormat(wide);
+    return true;
+}
+
+DWORD CRichEditUI::GetSelectionCharFormat(CHARFORMAT2& format) const {
+    format.cbSize = sizeof(CHARFORMAT2);
+    return static_cast<DWORD>(
+        Send(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format)));
+}
+
+bool CRichEditUI::SetSelectionCharFormat(CHARFORMAT2& format) {
+    if (m_host == nullptr)
+        return false;
+    format.cbSize = sizeof(CHARFORMAT2);
+    return Send(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format)) == 1;
+}
+
+bool CRichEditUI::SetWordCharFormat(CHARFORMAT2& format) {
+    if (m_host == nullptr)
+        return false;
+    format.cbSize = sizeof(CHARFORMAT2);
+    return Send(EM_SETCHARFORMAT, SCF_SELECTION | SCF_WORD, reinterpret_cast<LPARAM>(&format)) == 1;
+}
+
+DWORD CRichEditUI::GetParaFormat(PARAFORMAT2& format) const {
+    format.cbSize = sizeof(PARAFORMAT2);
+    return static_cast<DWORD>(Send(EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&format)));
+}
+
+bool CRichEditUI::SetParaFormat(PARAFORMAT2& format) {
+    if (m_host == nullptr)
+        return false;
+    format.cbSize = sizeof(PARAFORMAT2);
+    if (Send(EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&format)) != 1)
+        return false;
+    m_host->SetParaFormat(format);
+    return true;
+}
+
+bool CRichEditUI::Redo() {
+    return m_host != nullptr && Send(EM_REDO) == 1;
+}
+
+bool CRichEditUI::Undo() {
+    return m_host != nullptr && Send(EM_UNDO) == 1;
+}
+
+void CRichEditUI::Clear() {
+    Send(WM_CLEAR);
+}
+
+void CRichEditUI::Copy() {
+    Send(WM_COPY);
+}
+
+void CRichEditUI::Cut() {
+    Send(WM_CUT);
+}
+
+void CRichEditUI::Paste() {
+    Send(WM_PASTE);
+}
+
+int CRichEditUI::GetLineCount() const {
+    return m_host != nullptr ? static_cast<int>(Send(EM_GETLINECOUNT)) : 0;
+}
+
+CUIString CRichEditUI::GetLine(int line, int maxChars) const {
+    if (m_host == nullptr || maxChars < 1)
+        return CUIString();
+    // No line is longer than the text, and the first WORD carries the size.
+    const long length = GetTextLength(GTL_DEFAULT);
+    if (maxChars > length)
+        maxChars = static_cast<int>(length);
+    if (maxChars > 0xFFFF)
+        maxChars = 0xFFFF;
+    if (maxChars < 1)
+        return CUIString();
+    std::vector<WCHAR> buffer(static_cast<size_t>(maxChars) + 1, 0);
+    buffer[0] = static_cast<WCHAR>(maxChars);
+    const LRESULT copied = Send(EM_GETLINE, line, reinterpret_cast<LPARAM>(buffer.data()));
+    if (copied <= 0)
+        return CUIString();
+    buffer[copied < maxChars ? copied : maxChars] = 0;
+    return RichAnsiFromWide(buffer.data());
+}
+
+int CRichEditUI::LineIndex(int line) const {
+    return static_cast<int>(Send(EM_LINEINDEX, line));
+}
+
+int CRichEditUI::LineLength(int line) const {
+    return static_cast<int>(Send(EM_LINELENGTH, line));
+}
+
+bool CRichEditUI::LineScroll(int lines, int chars) {
+    return Send(EM_LINESCROLL, chars, lines) == 1;
+}
+
+CUIPoint CRichEditUI::GetCharPos(long pos) const {
+    POINTL pt = {0, 0};
+    Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&pt), pos);
+    return CUIPoint(pt.x, pt.y);
+}
+
+CUIPoint CRichEditUI::PosFromChar(UINT pos) const {
+    return GetCharPos(static_cast<long>(pos));
+}
+
+long CRichEditUI::LineFromChar(long pos) const {
+    return m_host != nullptr ? static_cast<long>(Send(EM_EXLINEFROMCHAR, 0, pos)) : 0;
+}
+
+int CRichEditUI::CharFromPos(CUIPoint pt) const {
+    if (m_host == nullptr)
+        return 0;
+    POINTL point = {pt.x, pt.y};
+    return static_cast<int>(Send(EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&point)));
+}
+
+void CRichEditUI::EmptyUndoBuffer() {
+    Send(EM_EMPTYUNDOBUFFER);
+}
+
+UINT CRichEditUI::SetUndoLimit(UINT limit) {
+    return m_host != nullptr ? static_cast<UINT>(Send(EM_SETUNDOLIMIT, limit)) : 0;
+}
+
+long CRichEditUI::StreamIn(int format, EDITSTREAM& stream) {
+    return m_host != nullptr
+               ? static_cast<long>(Send(EM_STREAMIN, format, reinterpret_cast<LPARAM>(&stream)))
+               : 0;
+}
+
+long CRichEditUI::StreamOut(int format, EDITSTREAM& stream) {
+    return m_host != nullptr
+               ? static_cast<long>(Send(EM_STREAMOUT, format, reinterpret_cast<LPARAM>(&stream)))
+               : 0;
+}
+
+IDropTarget* CRichEditUI::GetTxDropTarget() {
+    if (m_host == nullptr || m_host->GetTextServices() == nullptr)
+        return nullptr;
+    IDropTarget* target = nullptr;
+    if (FAILED(m_host->GetTextServices()->TxGetDropTarget(&target)))
+        return nullptr;
+    return target;
+}
+
+// ------------------------------------------------ the text services' side
+
+HRESULT CRichEditUI::TxSendMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (m_host == nullptr || m_host->GetTextServices() == nullptr)
+        return S_FALSE;
+    if (msg == WM_KEYDOWN && LOBYTE(wParam) == VK_RETURN) {
+        if (!m_wantReturn || (::GetKeyState(VK_CONTROL) < 0 && !m_wantCtrlReturn)) {
+            if (m_manager != nullptr)
+                m_manager->SendNotify(this, "return");
+            return S_OK;
+        }
+    }
+    CTxtWinHost* host = m_host;
+    CHostHold hold(host);
+    LRESULT scratch = 0;
+    if (result == nullptr)
+        result = &scratch;
+    ITextServices* services = host->GetTextServices();
+
+    // Wine's windowless text services keep the length limit (EM_GETLIMITTEXT
+    // answers it) but let typed and replaced text pass it. The limit is
+    // enforced here as well; text services that enforce it themselves only
+    // ever see text that fits.
+    const bool typed =
+        (msg == WM_CHAR && (wParam >= 0x20 || wParam == '\t')) || msg == WM_IME_CHAR ||
+        (msg == WM_KEYDOWN && LOBYTE(wParam) == VK_RETURN && (host->GetStyle() & ES_MULTILINE));
+    if (typed && SpaceLeft(services) < 1) {
+        *result = 0;
+        return S_OK;
+    }
+    if (msg == EM_REPLACESEL && lParam != 0) {
+        const WCHAR* text = reinterpret_cast<const WCHAR*>(lParam);
+        const LONG room = SpaceLeft(services);
+        if (room < static_cast<LONG>(wcslen(text))) {
+            std::vector<WCHAR> cut(text, text + (room > 0 ? room : 0));
+            cut.push_back(0);
+            return services->TxSendMessage(msg, wParam, reinterpret_cast<LPARAM>(cut.data()),
+                                           result);
+        }
+    }
+    return services->TxSendMessage(msg, wParam, lParam, result);
+}
+
+LONG CRichEditUI::SpaceLeft(ITextServices* services) const {
+    LRESULT length = 0;
+    GETTEXTLENGTHEX request = {GTL_DEFAULT, 1200};
+    services->TxSendMessage(EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&request), 0, &length);
+    CHARRANGE selection = {0, 0};
+    LRESULT ignored = 0;
+    services->TxSendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection), &ignored);
+    // A whole selection reaches past the last character to the final
+    // paragraph mark, which the length does not count.
+    const LONG total = static_cast<LONG>(length);
+    const LONG end = selection.cpMax < total ? selection.cpMax : total;
+    const LONG start = selection.cpMin > 0 ? selection.cpMin : 0;
+    const LONG selected = end > start ? end - start : 0;
+    return m_host->GetMaxLength() - (total - selected);
+}
+
+bool CRichEditUI::OnTxViewChanged() {
+    return true;
+}
+
+void CRichEditUI::OnTxNotify(DWORD code, void* data) {
+    switch (code) {
+        case EN_MSGFILTER:
+        case EN_SELCHANGE:
+        case EN_DROPFILES:
+        case EN_PROTECTED:
+        case EN_STOPNOUNDO:
+        case EN_SAVECLIPBOARD:
+        case EN_OLEOPFAILED:
+        case EN_OBJECTPOSITIONS:
+        case EN_LINK:
+        case EN_DRAGDROPDONE:
+            break;
+        default:
+            return;
+    }
+    if (data == nullptr || m_manager == nullptr)
+        return;
+    HWND window = m_manager->GetHostWindow();
+    if (window == NULL)
+        return;
+    NMHDR* header = static_cast<NMHDR*>(data);
+    header->hwndFrom = window;
+    header->idFrom = static_cast<UINT_PTR>(::GetWindowLongA(window, GWL_ID));
+    header->code = code;
+    ::SendMessageA(window, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(data));
+}
+
+// ----------------------------------------------------------- layout, paint
+
+void CRichEditUI::InitSelf() {
+    if (m_initialised)
+        return;
+    m_initialised = true;
+    TRichCreate create = {static_cast<DWORD>(m_style), m_text.GetData()};
+    CTxtWinHost::CreateHost(this, &create, &m_host);
+    if (m_host == nullptr)
+        return;
+    m_host->SetTransparent(true);
+    LRESULT ignored = 0;
+    m_host->GetTextServices()->TxSendMessage(EM_SETLANGOPTIONS, 0, 0, &ignored);
+    m_host->ActivateInPlace(nullptr);
+    if (m_manager != nullptr)
+        m_filterAdded = m_manager->AddMessageFilter(this);
+}
+
+LONG CRichEditUI::NaturalHeight(const RECT& inner) const {
+    if (m_host == nullptr || m_manager == nullptr)
+        return 0;
+    SIZEL extent = {-1, -1};
+    LONG width = inner.right - inner.left +
+                 (m_verticalScrollBar != nullptr ? m_verticalScrollBar->GetFixedWidth() : 0);
+    LONG height = 0;
+    m_host->GetTextServices()->TxGetNaturalSize(DVASPECT_CONTENT, m_manager->GetHostDC(), NULL,
+                                                NULL, TXTNS_FITTOCONTENT, &extent, &width, &height);
+    return height;
+}
+
+void CRichEditUI::SetPos(RECT rc) {
+    CControlUI::SetPos(rc);
+    RECT inner = GetInsetRect();
+    CScrollBarUI* vertical = m_verticalScrollBar;
+    CScrollBarUI* horizontal = m_horizontalScrollBar;
+    const bool verticalWasShown = IsBarShown(vertical);
+    if (verticalWasShown)
+        inner.right -= vertical->GetFixedWidth();
+    if (IsBarShown(horizontal))
+        inner.bottom -= horizontal->GetFixedHeight();
+
+    if (m_host != nullptr) {
+        m_host->SetClientRect(inner);
+        if (verticalWasShown && (!vertical->IsVisible() || m_verticalBarAuto)) {
+            const LONG natural = NaturalHeight(inner);
+            if (inner.bottom - inner.top < natural) {
+                vertical->SetVisible(true);
+                vertical->SetScrollPos(0);
+                m_verticalBarAuto = true;
+            } else if (m_verticalBarAuto) {
+                vertical->SetVisible(false);
+                m_verticalBarAuto = false;
+            }
+        }
+    }
+
+    if (IsBarShown(vertical))
+        vertical->SetPos(
+            RECT{inner.right, inner.top, inner.right + vertical->GetFixedWidth(), inner.bottom});
+    if (IsBarShown(horizontal))
+        horizontal->SetPos(RECT{inner.left, inner.bottom, inner.right,
+                                inner.bottom + horizontal->GetFixedHeight()});
+    for (int i = 0; i < m_items.GetSize(); ++i) {
+        CControlUI* child = static_cast<CControlUI*>(m_items.GetAt(i));
+        if (!child->IsVisible())
+            continue;
+        if (child->IsFloat())
+            PlaceFloatChild(i);
+        else
+            child->SetPos(inner);
+    }
+}
+
+SIZE CRichEditUI::MeasureSize(SIZE available) {
+    return CControlUI::MeasureSize(available);
+}
+
+// The text goes over the control's own background, images and border, and
+// under its children and scroll bars (which the container paints next).
+void CRichEditUI::PaintBorder(HDC hdc) {
+    CControlUI::PaintBorder(hdc);
+    if (m_host == nullptr)
+        return;
+    const RECT client = m_host->GetControlRect();
+    RECTL bounds = {client.left, client.top, client.right, client.bottom};
+    RECT update = m_paintRect;
+    {
+        CHostHold hold(m_host);
+        m_host->GetTextServices()->TxDraw(DVASPECT_CONTENT, 0, NULL, NULL, hdc, NULL, &bounds, NULL,
+                                          &update, NULL, 0, TXTVIEW_ACTIVE);
+    }
+    // A bar that only the layout showed goes again once the text fits.
+    if (m_verticalBarAuto && NaturalHeight(client) <= client.bottom - client.top)
+        RequestLayout();
+}
+
+// ----------------------------------------------------------------- events
+
+void CRichEditUI::HandleEvent(TUIEvent& event) {
+    if (!IsMouseEnabled() && event.kind > EventMouseBegin && event.kind < EventMouseEnd) {
+        if (m_parent != nullptr)
+            m_parent->HandleEvent(event);
+        else
+            CControlUI::HandleEvent(event);
+        return;
+    }
+    CAliveWatch alive(this);
+    switch (event.kind) {
+        case EventSetCursor:
+            if (IsEnabled() && m_host != nullptr && m_host->DoSetCursor(nullptr, &event.mousePos))
+                return;
+            break;
+        case EventSetFocus:
+        case EventKillFocus: {
+            const bool focus = event.kind == EventSetFocus;
+            if (m_host != nullptr) {
+                m_host->ActivateInPlace(nullptr);
+                Send(focus ? WM_SETFOCUS : WM_KILLFOCUS);
+                if (!alive.Alive())
+                    return;
+            }
+            m_focused = focus;
+            Invalidate();
+            return;
+        }
+        case EventTimer:
+            if (m_host != nullptr) {
+                Send(WM_TIMER, event.wParam, event.lParam);
+                if (!alive.Alive())
+                    return;
+            }
+            break;
+        case EventScrollWheel:
+            if (event.keyState & UIKeyControl)
+                return;
+            break;
+        case EventButtonDown:
+        case EventButtonUp:
+        case EventDblClick:
+        case EventMouseMove:
+        case EventMouseEnter:
+        case EventMouseLeave:
+        case EventKeyDown:
+        case EventKeyUp:
+        case EventChar:
+        case EventSysKey:
+            // The message filter has given these to the text services.
+            return;
+        default:
+            break;
+    }
+    CContainerUI::HandleEvent(event);
+}
+
+LRESULT CRichEditUI::FilterMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
+    if (m_host == nullptr || m_manager == nullptr || !IsVisible() || !IsEnabled())
+        return 0;
+    const bool mouse = InRange(msg, WM_MOUSEMOVE, WM_MOUSEHWHEEL) || msg == WM_SETCURSOR;
+    const bool key = InRange(msg, WM_KEYDOWN, WM_KEYLAST) || msg == WM_IME_CHAR;
+    if (InRange(msg, WM_MOUSEMOVE, WM_MOUSEHWHEEL) && !IsMouseEnabled())
+        return 0;
+    if (msg == WM_MOUSEWHEEL && !(LOWORD(wParam) & MK_CONTROL))
+        return 0;
+
+    bool handle = true;
+    if (mouse) {
+        POINT pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        // WM_SETCURSOR carries a hit-test code, not a point; the wheel
+        // carries screen coordinates.
+        if (msg == WM_SETCURSOR) {
+            ::GetCursorPos(&pt);
+            ::ScreenToClient(m_manager->GetHostWindow(), &pt);
+        } else if (msg == WM_MOUSEWHEEL) {
+            ::ScreenToClient(m_manager->GetHostWindow(), &pt);
+        }
+        const bool captured = m_host->IsCaptured();
+        if (!captured && InRange(msg, WM_LBUTTONDOWN, WM_RBUTTONUP) &&
+            m_manager->FindControl(pt) != this)
+            return 0;
+        const RECT client = m_host->GetControlRect();
+        if (!captured && !(::PtInRect(&client, pt) && !m_manager->IsCaptured()))
+            return 0;
+        if (msg == WM_SETCURSOR)
+            handle = false;
+        if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDOWN) {
+            CAliveWatch alive(this);
+            SetFocus();
+            if (!alive.Alive() || m_host == nullptr)
+                return 0;
+        }
+    } else if (key) {
+        if (!IsFocused())
+            return 0;
+    } else if (msg == WM_CONTEXTMENU) {
+        POINT pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        ::ScreenToClient(m_manager->GetHostWindow(), &pt);
+        if (m_manager->FindControl(pt) != this)
+            return 0;
+    } else if (msg == WM_HELP) {
+        handle = false;
+    } else {
+        return 0;
+    }
+
+    CAliveWatch alive(this);
+    LRESULT result = 0;
+    const HRESULT hr = TxSendMessage(msg, wParam, lParam, &result);
+    if (hr == S_OK)
+        handled = handle;
+    else if (key || (mouse && alive.Alive() && m_host != nullptr && m_host->IsCaptured()))
+        handled = handle;
+    return result;
+}
+
+// ------------------------------------------------------------- attributes
+
+void CRichEditUI::SetAttribute(const char* name, const char* value) {
+    if (name == nullptr || value == nullptr)
+        return;
+    if (strcmp(name, "vscrollbar") == 0) {
+        if (IsTrue(value))
+            m_style |= WS_VSCROLL | ES_DISABLENOSCROLL;
+        CContainerUI::SetAttribute(name, value);
+    } else if (strcmp(name, "autovscroll") == 0) {
+        if (IsTrue(value))
+            m_style |= ES_AUTOVSCROLL;
+        CContainerUI::SetAttribute(name, value);
+    } else if (strcmp(name, "hscrollbar") == 0) {
+        if (IsTrue(value))
+            m_style |= WS_HSCROLL | ES_DISABLENOSCROLL;
+        CContainerUI::SetAttribute(name, value);
+    } else if (strcmp(name, "autohscroll") == 0) {
+        if (IsTrue(value))
+            m_style |= ES_AUTOHSCROLL;
+    } else if (strcmp(name, "wanttab") == 0) {
+        SetWantTab(IsTrue(value));
+    } else if (strcmp(name, "wantreturn") == 0) {
+        SetWantReturn(IsTrue(value));
+    } else if (strcmp(name, "wantctrlreturn") == 0) {
+        SetWantCtrlReturn(IsTrue(value));
+    } else if (strcmp(name, "rich") == 0) {
+        SetRich(IsTrue(value));
+    } else if (strcmp(name, "multiline") == 0) {
+        if (strcmp(value, "false") == 0)
+            m_style &= ~ES_MULTILINE;
+    } else if (strcmp(name, "readonly") == 0) {
+        if (IsTrue(value)) {
+            m_style |= ES_READONLY;
+            m_readOnly = true;
+        }
+    } else if (strcmp(name, "password") == 0) {
+        if (IsTrue(value))
+            m_style |= ES_PASSWORD;
+    } else if (strcmp(name, "align") == 0) {
+        if (strstr(value, "left") != nullptr)
+            m_style &= ~(ES_CENTER | ES_RIGHT);
+        if (strstr(value, "center") != nullptr) {
+            m_style &= ~ES_RIGHT;
+            m_style |= ES_CENTER;
+        }
+        if (strstr(value, "right") != nullptr) {
+            m_style &= ~ES_CENTER;
+            m_style |= ES_RIGHT;
+        }
+    } else if (strcmp(name, "font") == 0) {
+        SetFont(atoi(value));
+    } else if (strcmp(name, "textcolor") == 0) {
+        while (*value > 0 && *value <= ' ') value = ::CharNextA(value);
+        if (*value == '#')
+            value = ::CharNextA(value);
+        SetTextColor(static_cast<DWORD>(strtoul(value, nullptr, 16)));
+    } else {
+        CContainerUI::SetAttribute(name, value);
+    }
+}
+
+// -------------------------------------------------------------- scrolling
+
+void CRichEditUI::SetScrollPos(SIZE pos) {
+    if (m_host == nullptr)
+        return;
+    CAliveWatch alive(this);
+    if (IsBarShown(m_verticalScrollBar)) {
+        const int old = m_verticalScrollBar->GetScrollPos();
+        m_verticalScrollBar->SetScrollPos(pos.cy);
+        const int moved = m_verticalScrollBar->GetScrollPos() - old;
+        if (moved != 0) {
+            Send(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, m_verticalScrollBar->GetScrollPos()));
+            if (!alive.Alive())
+                return;
+            // Plain text snaps to whole lines above the wanted place; the
+            // bar keeps showing where it was asked to go.
+            if (!m_rich && moved > 0 && m_verticalScrollBar != nullptr &&
+                m_verticalScrollBar->GetScrollPos() <= pos.cy)
+                m_verticalScrollBar->SetScrollPos(pos.cy);
+        }
+    }
+    if (IsBarShown(m_horizontalScrollBar)) {
+        const int old = m_horizontalScrollBar->GetScrollPos();
+        m_horizontalScrollBar->SetScrollPos(pos.cx);
+        if (m_horizontalScrollBar->GetScrollPos() != old)
+            Send(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, m_horizontalScrollBar->GetScrollPos()));
+    }
+}
+
+void CRichEditUI::ScrollStep(UINT msg, WORD code) {
+    Send(msg, MAKEWPARAM(code, 0));
+}
+
+void CRichEditUI::ScrollLineUp() {
+    ScrollStep(WM_VSCROLL, SB_LINEUP);
+}
+
+void CRichEditUI::ScrollLineDown() {
+    const int before = m_verticalScrollBar != nullptr ? m_verticalScrollBar->GetScrollPos() : 0;
+    CAliveWatch alive(this);
+    ScrollStep(WM_VSCROLL, SB_LINEDOWN);
+    if (!alive.Alive())
+        return;
+    // Plain text may refuse to move its last partial line into view: the
+    // bar then goes to its end all the same.
+    if (!m_rich && m_verticalScrollBar != nullptr && m_verticalScrollBar->GetScrollPos() == before)
+        m_verticalScrollBar->SetScrollPos(m_verticalScrollBar->GetScrollRange());
+}
+
+void CRichEditUI::ScrollPageUp() {
+    ScrollStep(WM_VSCROLL, SB_PAGEUP);
+}
+
+void CRichEditUI::ScrollPageDown() {
+    ScrollStep(WM_VSCROLL, SB_PAGEDOWN);
+}
+
+void CRichEditUI::ScrollToTop() {
+    ScrollStep(WM_VSCROLL, SB_TOP);
+}
+
+void CRichEditUI::ScrollToBottom() {
+    ScrollStep(WM_VSCROLL, SB_BOTTOM);
+}
+
+void CRichEditUI::ScrollLineLeft() {
+    ScrollStep(WM_HSCROLL, SB_LINELEFT);
+}
+
+void CRichEditUI::ScrollLineRight() {
+    ScrollStep(WM_HSCROLL, SB_LINERIGHT);
+}
+
+void CRichEditUI::ScrollPageLeft() {
+    ScrollStep(WM_HSCROLL, SB_PAGELEFT);
+}
+
+void CRichEditUI::ScrollPageRight() {
+    ScrollStep(WM_HSCROLL, SB_PAGERIGHT);
+}
+
+void CRichEditUI::ScrollToLeft() {
+    ScrollStep(WM_HSCROLL, SB_LEFT);
+}
+
+void CRichEditUI::ScrollToRight() {
+    ScrollStep(WM_HSCROLL, SB_RIGHT);
+}
+
+}  // namespace ProbeUI

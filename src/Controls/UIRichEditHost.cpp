@@ -1,0 +1,808 @@
+// The text host of the windowless rich edit: see UIRichEditHost.h.
+//
+// Calls from the text services arrive here as COM calls: nothing may throw
+// past them, so the few answers that call out into the framework are
+// wrapped in Guarded(), which turns an exception into a neutral answer.
+#include "UICommon.h"
+
+#include "UIRichEditHost.h"
+
+#include "UIManager.h"
+#include "UIRichEdit.h"
+#include "UIScrollBar.h"
+
+#include <cstring>
+#include <new>
+
+// The MinGW headers declare these two but no import library defines them.
+extern "C" const IID IID_ITextServices = {
+    0x8D33F740, 0xCF58, 0x11CE, {0xA8, 0x9D, 0x00, 0xAA, 0x00, 0x6C, 0xAD, 0xC5}};
+extern "C" const IID IID_ITextHost = {
+    0xC5BDD8D0, 0xD26E, 0x11CE, {0xA8, 0x9E, 0x00, 0xAA, 0x00, 0x6C, 0xAD, 0xC5}};
+
+namespace ProbeUI {
+
+namespace {
+
+typedef HRESULT(STDAPICALLTYPE* CreateTextServicesProc)(IUnknown* outer, ITextHost* host,
+                                                        IUnknown** services);
+
+const LONG kDefaultMaxLength = 0x7FFF;
+const DWORD kScrollBarStyles =
+    WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_DISABLENOSCROLL;
+
+template <class Fn, class R>
+R Guarded(Fn fn, R fallback) {
+    try {
+        return fn();
+    } catch (...) {
+        return fallback;
+    }
+}
+
+// The text services library stays loaded for the process: text services
+// objects may outlive any one control.
+CreateTextServicesProc TextServicesFactory() {
+    HMODULE module = ::LoadLibraryA("msftedit.dll");
+    if (module == NULL)
+        return nullptr;
+    return reinterpret_cast<CreateTextServicesProc>(
+        reinterpret_cast<void*>(::GetProcAddress(module, "CreateTextServices")));
+}
+
+}  // namespace
+
+std::vector<WCHAR> RichWideFromAnsi(const char* text) {
+    const int length = text != nullptr ? static_cast<int>(strlen(text)) : 0;
+    std::vector<WCHAR> wide(static_cast<size_t>(length) + 1, 0);
+    if (length > 0)
+        ::MultiByteToWideChar(CP_ACP, 0, text, length, wide.data(), length);
+    return wide;
+}
+
+CUIString RichAnsiFromWide(const WCHAR* text) {
+    if (text == nullptr || text[0] == 0)
+        return CUIString();
+    const int size = ::WideCharToMultiByte(CP_ACP, 0, text, -1, NULL, 0, NULL, NULL);
+    if (size <= 1)
+        return CUIString();
+    std::vector<char> narrow(static_cast<size_t>(size), 0);
+    ::WideCharToMultiByte(CP_ACP, 0, text, -1, narrow.data(), size, NULL, NULL);
+    return CUIString(narrow.data());
+}
+
+LONG RichTwipsFromHeight(LONG height, int dpi) {
+    return height * -1440 / (dpi > 0 ? dpi : 96);
+}
+
+LONG RichHimetricFromPixels(int pixels, int dpi) {
+    return ::MulDiv(pixels, 2540, dpi > 0 ? dpi : 96);
+}
+
+COLORREF RichColorRef(DWORD argb) {
+    return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
+}
+
+// ---------------------------------------------------------------- creation
+
+CTxtWinHost::CTxtWinHost()
+    : m_owner(nullptr),
+      m_refCount(0),
+      m_services(nullptr),
+      m_style(0),
+      m_flags(0),
+      m_selBarWidth(0),
+      m_maxLength(kDefaultMaxLength),
+      m_clientRect{0, 0, 0, 0},
+      m_extent{0, 0},
+      m_accelPos(-1),
+      m_passwordChar(0),
+      m_screenDC(NULL) {
+    memset(&m_charFormat, 0, sizeof(m_charFormat));
+    memset(&m_paraFormat, 0, sizeof(m_paraFormat));
+}
+
+CTxtWinHost::~CTxtWinHost() {
+    if (m_services != nullptr) {
+        m_services->OnTxInPlaceDeactivate();
+        m_services->Release();
+        m_services = nullptr;
+    }
+    if (m_screenDC != NULL)
+        ::ReleaseDC(NULL, m_screenDC);
+}
+
+BOOL CTxtWinHost::CreateHost(CRichEditUI* control, const TRichCreate* create, CTxtWinHost** out) {
+    if (control == nullptr || out == nullptr)
+        return TRUE;
+    CTxtWinHost* host = new (std::nothrow) CTxtWinHost;
+    if (host == nullptr)
+        return TRUE;
+    if (host->Init(control, create))
+        *out = host;
+    else
+        delete host;
+    return TRUE;
+}
+
+BOOL CTxtWinHost::Init(CRichEditUI* control, const TRichCreate* create) {
+    m_owner = control;
+    m_refCount = 1;
+    CManagerUI* manager = control->GetManager();
+    InitDefaultCharFormat(manager != nullptr ? manager->GetFont(control->GetFont()) : NULL);
+    InitDefaultParaFormat();
+    m_style = ES_MULTILINE;
+    if (control->IsRich())
+        m_flags |= FlagRichText;
+    m_maxLength = control->GetLimitText() < 1 ? kDefaultMaxLength : control->GetLimitText();
+    if (create != nullptr) {
+        m_style = create->style;
+        if ((m_style & (ES_AUTOHSCROLL | WS_HSCROLL)) == 0)
+            m_flags |= FlagWordWrap;
+        if (m_style & ES_CENTER)
+            m_paraFormat.wAlignment = PFA_CENTER;
+        else if (m_style & ES_RIGHT)
+            m_paraFormat.wAlignment = PFA_RIGHT;
+    }
+    m_flags |= FlagInPlaceActive;
+
+    CreateTextServicesProc factory = TextServicesFactory();
+    if (factory == nullptr)
+        return FALSE;
+    IUnknown* unknown = nullptr;
+    if (FAILED(factory(NULL, this, &unknown)) || unknown == nullptr)
+        return FALSE;
+    HRESULT hr = unknown->QueryInterface(IID_ITextServices, reinterpret_cast<void**>(&m_services));
+    unknown->Release();
+    if (FAILED(hr) || m_services == nullptr) {
+        m_services = nullptr;
+        return FALSE;
+    }
+    RepeatByMessage(TXTBIT_MAXLENGTHCHANGE, TXTBIT_MAXLENGTHCHANGE);
+    if (create != nullptr && create->windowName != nullptr) {
+        std::vector<WCHAR> text = RichWideFromAnsi(create->windowName);
+        if (FAILED(m_services->TxSetText(text.data())))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+void CTxtWinHost::InitDefaultCharFormat(HFONT font) {
+    memset(&m_charFormat, 0, sizeof(m_charFormat));
+    m_charFormat.cbSize = sizeof(CHARFORMAT2W);
+    m_charFormat.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_SIZE | CFM_COLOR | CFM_FACE |
+                          CFM_OFFSET | CFM_CHARSET;
+    m_charFormat.yOffset = 0;
+    m_charFormat.crTextColor = RichColorRef(m_owner->GetTextColor());
+    ApplyFont(font);
+}
+
+void CTxtWinHost::ApplyFont(HFONT font) {
+    LOGFONTA lf;
+    if (font == NULL || ::GetObjectA(font, sizeof(lf), &lf) != sizeof(lf))
+        return;
+    m_charFormat.yHeight = RichTwipsFromHeight(lf.lfHeight, Dpi(LOGPIXELSY));
+    if (lf.lfWeight > 699)
+        m_charFormat.dwEffects |= CFE_BOLD;
+    if (lf.lfItalic)
+        m_charFormat.dwEffects |= CFE_ITALIC;
+    if (lf.lfUnderline)
+        m_charFormat.dwEffects |= CFE_UNDERLINE;
+    m_charFormat.bCharSet = lf.lfCharSet;
+    m_charFormat.bPitchAndFamily = lf.lfPitchAndFamily;
+    memset(m_charFormat.szFaceName, 0, sizeof(m_charFormat.szFaceName));
+    ::MultiByteToWideChar(CP_ACP, 0, lf.lfFaceName, -1, m_charFormat.szFaceName, LF_FACESIZE);
+    m_charFormat.szFaceName[LF_FACESIZE - 1] = 0;
+}
+
+void CTxtWinHost::InitDefaultParaFormat() {
+    memset(&m_paraFormat, 0, sizeof(m_paraFormat));
+    m_paraFormat.cbSize = sizeof(PARAFORMAT2);
+    m_paraFormat.dwMask = PFM_STARTINDENT | PFM_RIGHTINDENT | PFM_OFFSET | PFM_ALIGNMENT |
+                          PFM_TABSTOPS | PFM_NUMBERING | PFM_RTLPARA | PFM_OFFSETINDENT;
+    m_paraFormat.wAlignment = PFA_LEFT;
+    m_paraFormat.cTabCount = 1;
+    m_paraFormat.rgxTabs[0] = 720;
+}
+
+// ------------------------------------------------------------------ IUnknown
+
+HRESULT STDMETHODCALLTYPE CTxtWinHost::QueryInterface(REFIID riid, void** object) {
+    if (object == nullptr)
+        return E_POINTER;
+    *object = nullptr;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_ITextHost)) {
+        *object = static_cast<ITextHost*>(this);
+        AddRef();
+        return S_OK;
+    }
+    return E_NOINTERFACE;
+}
+
+ULONG STDMETHODCALLTYPE CTxtWinHost::AddRef() {
+    return ++m_refCount;
+}
+
+ULONG STDMETHODCALLTYPE CTxtWinHost::Release() {
+    // A release past zero would free the host twice.
+    if (m_refCount == 0)
+        return 0;
+    const ULONG count = --m_refCount;
+    if (count == 0)
+        delete this;
+    return count;
+}
+
+// ----------------------------------------------------------- the window side
+
+int CTxtWinHost::Dpi(int index) const {
+    HDC dc = ReferenceDC();
+    const int dpi = dc != NULL ? ::GetDeviceCaps(dc, index) : 0;
+    return dpi > 0 ? dpi : 96;
+}
+
+HDC CTxtWinHost::ReferenceDC() const {
+    CManagerUI* manager = m_owner != nullptr ? m_owner->GetManager() : nullptr;
+    if (manager != nullptr && manager->GetHostDC() != NULL)
+        return manager->GetHostDC();
+    // A control outside a window still needs a DC to measure against.
+    if (m_screenDC == NULL)
+        m_screenDC = ::GetDC(NULL);
+    return m_screenDC;
+}
+
+HWND CTxtWinHost::HostWindow() const {
+    CManagerUI* manager = m_owner != nullptr ? m_owner->GetManager() : nullptr;
+    return manager != nullptr ? manager->GetHostWindow() : NULL;
+}
+
+HDC CTxtWinHost::TxGetDC() {
+    return ReferenceDC();
+}
+
+INT CTxtWinHost::TxReleaseDC(HDC) {
+    return 1;
+}
+
+BOOL CTxtWinHost::TxShowScrollBar(INT bar, BOOL show) {
+    if (m_owner == nullptr)
+        return TRUE;
+    CScrollBarUI* vertical = m_owner->GetVerticalScrollBar();
+    CScrollBarUI* horizontal = m_owner->GetHorizontalScrollBar();
+    const bool visible = show == TRUE;
+    if ((bar == SB_VERT || bar == SB_BOTH) && vertical != nullptr)
+        vertical->SetVisible(visible);
+    if ((bar == SB_HORZ || bar == SB_BOTH) && horizontal != nullptr)
+        horizontal->SetVisible(visible);
+    return TRUE;
+}
+
+BOOL CTxtWinHost::TxEnableScrollBar(INT bars, INT arrows) {
+    if (m_owner == nullptr)
+        return TRUE;
+    return Guarded(
+        [&]() -> BOOL {
+            const bool show = arrows != ESB_DISABLE_BOTH;
+            if (bars == SB_VERT) {
+                m_owner->EnableScrollBar(true, m_owner->GetHorizontalScrollBar() != nullptr);
+                m_owner->GetVerticalScrollBar()->SetVisible(show);
+            } else if (bars == SB_HORZ) {
+                m_owner->EnableScrollBar(m_owner->GetVerticalScrollBar() != nullptr, true);
+                m_owner->GetHorizontalScrollBar()->SetVisible(show);
+            } else if (bars == SB_BOTH) {
+                m_owner->EnableScrollBar(true, true);
+                m_owner->GetVerticalScrollBar()->SetVisible(show);
+                m_owner->GetHorizontalScrollBar()->SetVisible(show);
+            }
+            return TRUE;
+        },
+        TRUE);
+}
+
+BOOL CTxtWinHost::TxSetScrollRange(INT bar, LONG minPos, INT maxPos, BOOL) {
+    if (m_owner == nullptr)
+        return TRUE;
+    // The bars scroll by the surplus of the text over the view.
+    CScrollBarUI* target = nullptr;
+    LONG view = 0;
+    if (bar == SB_VERT) {
+        target = m_owner->GetVerticalScrollBar();
+        view = m_clientRect.bottom - m_clientRect.top;
+    } else if (bar == SB_HORZ) {
+        target = m_owner->GetHorizontalScrollBar();
+        view = m_clientRect.right - m_clientRect.left;
+    }
+    if (target == nullptr)
+        return TRUE;
+    const LONG range = (static_cast<LONG>(maxPos) - minPos) - view;
+    if (range < 1) {
+        target->SetVisible(false);
+    } else {
+        target->SetVisible(true);
+        target->SetScrollRange(range);
+    }
+    return TRUE;
+}
+
+BOOL CTxtWinHost::TxSetScrollPos(INT bar, INT pos, BOOL) {
+    if (m_owner == nullptr)
+        return TRUE;
+    CScrollBarUI* target = bar == SB_VERT   ? m_owner->GetVerticalScrollBar()
+                           : bar == SB_HORZ ? m_owner->GetHorizontalScrollBar()
+                                            : nullptr;
+    if (target != nullptr)
+        target->SetScrollPos(pos);
+    return TRUE;
+}
+
+void CTxtWinHost::TxInvalidateRect(LPCRECT rect, BOOL) {
+    if (m_owner == nullptr)
+        return;
+    CManagerUI* manager = m_owner->GetManager();
+    if (manager != nullptr)
+        manager->Invalidate(rect != nullptr ? *rect : m_clientRect);
+}
+
+void CTxtWinHost::TxViewChange(BOOL) {
+    if (m_owner == nullptr)
+        return;
+    Guarded(
+        [&]() -> int {
+            if (m_owner->OnTxViewChanged())
+                m_owner->Invalidate();
+            return 0;
+        },
+        0);
+}
+
+BOOL CTxtWinHost::TxCreateCaret(HBITMAP bitmap, INT width, INT height) {
+    return ::CreateCaret(HostWindow(), bitmap, width, height);
+}
+
+BOOL CTxtWinHost::TxShowCaret(BOOL show) {
+    return show ? ::ShowCaret(HostWindow()) : ::HideCaret(HostWindow());
+}
+
+BOOL CTxtWinHost::TxSetCaretPos(INT x, INT y) {
+    return ::SetCaretPos(x, y);
+}
+
+BOOL CTxtWinHost::TxSetTimer(UINT id, UINT timeout) {
+    if (m_owner == nullptr)
+        return FALSE;
+    m_flags |= FlagTimer;
+    CManagerUI* manager = m_owner->GetManager();
+    if (manager == nullptr)
+        return FALSE;
+    // The text services re-arm a live timer with a new period, as a window
+    // timer allows; the manager refuses a live id, so it is killed first.
+    manager->KillTimer(m_owner, id);
+    return manager->SetTimer(m_owner, id, timeout) ? TRUE : FALSE;
+}
+
+void CTxtWinHost::TxKillTimer(UINT id) {
+    if (m_owner == nullptr)
+        return;
+    CManagerUI* manager = m_owner->GetManager();
+    if (manager != nullptr)
+        manager->KillTimer(m_owner, id);
+    m_flags &= ~FlagTimer;
+}
+
+void CTxtWinHost::TxScrollWindowEx(INT, INT, LPCRECT, LPCRECT, HRGN, LPRECT, UINT) {}
+
+void CTxtWinHost::TxSetCapture(BOOL capture) {
+    if (m_owner == nullptr)
+        return;
+    CManagerUI* manager = m_owner->GetManager();
+    if (manager != nullptr) {
+        if (capture)
+            manager->SetCapture();
+        else
+            manager->ReleaseCapture();
+    }
+    if (capture)
+        m_flags |= FlagCaptured;
+    else
+        m_flags &= ~FlagCaptured;
+}
+
+void CTxtWinHost::TxSetFocus() {
+    if (m_owner == nullptr)
+        return;
+    Guarded(
+        [&]() -> int {
+            m_owner->SetFocus();
+            return 0;
+        },
+        0);
+}
+
+void CTxtWinHost::TxSetCursor(HCURSOR cursor, BOOL) {
+    ::SetCursor(cursor);
+}
+
+BOOL CTxtWinHost::TxScreenToClient(LPPOINT pt) {
+    return pt != nullptr && ::ScreenToClient(HostWindow(), pt);
+}
+
+BOOL CTxtWinHost::TxClientToScreen(LPPOINT pt) {
+    return pt != nullptr && ::ClientToScreen(HostWindow(), pt);
+}
+
+HRESULT CTxtWinHost::TxActivate(LONG*) {
+    return S_OK;
+}
+
+HRESULT CTxtWinHost::TxDeactivate(LONG) {
+    return S_OK;
+}
+
+HRESULT CTxtWinHost::TxGetClientRect(LPRECT rect) {
+    if (rect == nullptr)
+        return E_INVALIDARG;
+    *rect = m_clientRect;
+    return S_OK;
+}
+
+HRESULT CTxtWinHost::TxGetViewInset(LPRECT rect) {
+    if (rect == nullptr)
+        return E_INVALIDARG;
+    *rect = RECT{0, 0, 0, 0};
+    return S_OK;
+}
+
+HRESULT CTxtWinHost::TxGetCharFormat(const CHARFORMATW** format) {
+    if (format == nullptr)
+        return E_INVALIDARG;
+    *format = reinterpret_cast<const CHARFORMATW*>(&m_charFormat);
+    return S_OK;
+}
+
+HRESULT CTxtWinHost::TxGetParaFormat(const PARAFORMAT** format) {
+    if (format == nullptr)
+        return E_INVALIDARG;
+    *format = reinterpret_cast<const PARAFORMAT*>(&m_paraFormat);
+    return S_OK;
+}
+
+COLORREF CTxtWinHost::TxGetSysColor(int index) {
+    return ::GetSysColor(index);
+}
+
+HRESULT CTxtWinHost::TxGetBackStyle(TXTBACKSTYLE* style) {
+    if (style == nullptr)
+        return E_INVALIDARG;
+    *style = (m_flags & FlagTransparent) ? TXTBACK_TRANSPARENT : TXTBACK_OPAQUE;
+    return S_OK;
+}
+
+HRESULT CTxtWinHost::TxGetMaxLength(DWORD* length) {
+    if (length == nullptr)
+        return E_INVALIDARG;
+    *length = static_cast<DWORD>(m_maxLength);
+    return S_OK;
+}
+
+HRESULT CTxtWinHost::TxGetScrollBars(DWORD* scrollBars) {
+    if (scrollBars == nullptr)
+        return E_INVALIDARG;
+    *scrollBars = m_style & kScrollBarStyles;
+    return S_OK;
+}
+
+HRESULT CTxtWinHost::TxGetPasswordChar(TCHAR* ch) {
+    if (ch == nullptr)
+        return E_INVALIDARG;
+    // The text services are a Unicode module and read a whole WCHAR here
+    // (the MinGW declaration says TCHAR): one ANSI byte would leave the high
+    // byte to chance and could not carry a double-byte character.
+    *reinterpret_cast<WCHAR*>(ch) = m_passwordChar;
+    return S_OK;
+}
+
+HRESULT CTxtWinHost::TxGetAcceleratorPos(LONG* pos) {
+    if (pos == nullptr)
+        return E_INVALIDARG;
+    *pos = m_accelPos;
+    return S_OK;
+}
+
+HRESULT CTxtWinHost::TxGetExtent(LPSIZEL extent) {
+    if (extent == nullptr)
+        return E_INVALIDARG;
+    *extent = m_extent;
+    return S_OK;
+}
+
+HRESULT CTxtWinHost::OnTxCharFormatChange(const CHARFORMATW*) {
+    return S_OK;
+}
+
+HRESULT CTxtWinHost::OnTxParaFormatChange(const PARAFORMAT*) {
+    return S_OK;
+}
+
+HRESULT CTxtWinHost::TxGetPropertyBits(DWORD mask, DWORD* bits) {
+    if (bits == nullptr)
+        return E_INVALIDARG;
+    DWORD answer = 0;
+    if (m_flags & FlagRichText)
+        answer |= TXTBIT_RICHTEXT;
+    if (m_style & ES_MULTILINE)
+        answer |= TXTBIT_MULTILINE;
+    if (m_style & ES_READONLY)
+        answer |= TXTBIT_READONLY;
+    if (m_style & ES_PASSWORD)
+        answer |= TXTBIT_USEPASSWORD;
+    if (!(m_style & ES_NOHIDESEL))
+        answer |= TXTBIT_HIDESELECTION;
+    if (m_flags & FlagAutoWordSel)
+        answer |= TXTBIT_AUTOWORDSEL;
+    if (m_flags & FlagWordWrap)
+        answer |= TXTBIT_WORDWRAP;
+    if (m_flags & FlagAllowBeep)
+        answer |= TXTBIT_ALLOWBEEP;
+    if (m_flags & FlagSaveSelection)
+        answer |= TXTBIT_SAVESELECTION;
+    *bits = answer & mask;
+    return S_OK;
+}
+
+HRESULT CTxtWinHost::TxNotify(DWORD code, void* data) {
+    if (m_owner == nullptr)
+        return S_OK;
+    return Guarded(
+        [&]() -> HRESULT {
+            if (code == EN_REQUESTRESIZE && data != nullptr) {
+                const REQRESIZE* request = static_cast<const REQRESIZE*>(data);
+                RECT rc = m_clientRect;
+                rc.right = rc.left + request->rc.right;
+                rc.bottom = rc.top + request->rc.bottom;
+                SetClientRect(rc);
+            }
+            m_owner->OnTxNotify(code, data);
+            return S_OK;
+        },
+        S_OK);
+}
+
+HIMC CTxtWinHost::TxImmGetContext() {
+    return NULL;
+}
+
+void CTxtWinHost::TxImmReleaseContext(HIMC) {}
+
+HRESULT CTxtWinHost::TxGetSelectionBarWidth(LONG* width) {
+    if (width == nullptr)
+        return E_INVALIDARG;
+    *width = m_selBarWidth;
+    return S_OK;
+}
+
+// ---------------------------------------------------------- host settings
+
+void CTxtWinHost::PropertyChange(DWORD mask, DWORD bits) {
+    if (m_services == nullptr)
+        return;
+    m_services->OnTxPropertyBitsChange(mask, bits);
+    RepeatByMessage(mask, bits);
+}
+
+// Wine's windowless text services take a change of character format, length
+// limit or password character only through the edit messages,
+// not through OnTxPropertyBitsChange. The same change is therefore also sent
+// as its message; text services that took the property change already get
+// the value they hold.
+void CTxtWinHost::RepeatByMessage(DWORD mask, DWORD bits) {
+    LRESULT ignored = 0;
+    if (mask & TXTBIT_CHARFORMATCHANGE) {
+        m_services->TxSendMessage(EM_SETCHARFORMAT, SCF_DEFAULT,
+                                  reinterpret_cast<LPARAM>(&m_charFormat), &ignored);
+        // Plain text has one format: the default is the format of all of it.
+        if (!(m_flags & FlagRichText))
+            m_services->TxSendMessage(EM_SETCHARFORMAT, SCF_ALL,
+                                      reinterpret_cast<LPARAM>(&m_charFormat), &ignored);
+    }
+    if (mask & TXTBIT_MAXLENGTHCHANGE)
+        m_services->TxSendMessage(EM_EXLIMITTEXT, 0, m_maxLength, &ignored);
+    if (mask & TXTBIT_USEPASSWORD)
+        m_services->TxSendMessage(EM_SETPASSWORDCHAR,
+                                  (bits & TXTBIT_USEPASSWORD) ? m_passwordChar : 0, 0, &ignored);
+}
+
+void CTxtWinHost::SetWordWrap(bool wrap) {
+    PropertyChange(TXTBIT_WORDWRAP, wrap ? TXTBIT_WORDWRAP : 0);
+}
+
+bool CTxtWinHost::IsReadOnly() const {
+    return (m_style & ES_READONLY) != 0;
+}
+
+void CTxtWinHost::SetReadOnly(bool readOnly) {
+    if (readOnly)
+        m_style |= ES_READONLY;
+    else
+        m_style &= ~static_cast<DWORD>(ES_READONLY);
+    PropertyChange(TXTBIT_READONLY, readOnly ? TXTBIT_READONLY : 0);
+}
+
+void CTxtWinHost::SetFont(HFONT font) {
+    if (font == NULL)
+        return;
+    ApplyFont(font);
+    PropertyChange(TXTBIT_CHARFORMATCHANGE, TXTBIT_CHARFORMATCHANGE);
+}
+
+void CTxtWinHost::SetColor(DWORD argb) {
+    m_charFormat.crTextColor = RichColorRef(argb);
+    PropertyChange(TXTBIT_CHARFORMATCHANGE, TXTBIT_CHARFORMATCHANGE);
+}
+
+SIZEL CTxtWinHost::GetExtent() const {
+    return m_extent;
+}
+
+void CTxtWinHost::SetExtent(SIZEL extent) {
+    m_extent = extent;
+    PropertyChange(TXTBIT_EXTENTCHANGE, TXTBIT_EXTENTCHANGE);
+}
+
+void CTxtWinHost::LimitText(LONG length) {
+    m_maxLength = length < 1 ? kDefaultMaxLength : length;
+    PropertyChange(TXTBIT_MAXLENGTHCHANGE, TXTBIT_MAXLENGTHCHANGE);
+}
+
+bool CTxtWinHost::IsCaptured() const {
+    return (m_flags & FlagCaptured) != 0;
+}
+
+bool CTxtWinHost::IsAllowBeep() const {
+    return (m_flags & FlagAllowBeep) != 0;
+}
+
+void CTxtWinHost::SetAllowBeep(bool allow) {
+    PropertyChange(TXTBIT_ALLOWBEEP, allow ? TXTBIT_ALLOWBEEP : 0);
+}
+
+WORD CTxtWinHost::GetDefaultAlign() const {
+    return m_paraFormat.wAlignment;
+}
+
+void CTxtWinHost::SetDefaultAlign(WORD align) {
+    m_paraFormat.wAlignment = align;
+    PropertyChange(TXTBIT_PARAFORMATCHANGE, 0);
+}
+
+bool CTxtWinHost::IsRichText() const {
+    return (m_flags & FlagRichText) != 0;
+}
+
+void CTxtWinHost::SetRichTextFlag(bool rich) {
+    if (rich)
+        m_flags |= FlagRichText;
+    else
+        m_flags &= ~static_cast<DWORD>(FlagRichText);
+    PropertyChange(TXTBIT_RICHTEXT, rich ? TXTBIT_RICHTEXT : 0);
+}
+
+LONG CTxtWinHost::GetDefaultLeftIndent() const {
+    return m_paraFormat.dxOffset;
+}
+
+void CTxtWinHost::SetDefaultLeftIndent(LONG indent) {
+    m_paraFormat.dxOffset = indent;
+    PropertyChange(TXTBIT_PARAFORMATCHANGE, 0);
+}
+
+void CTxtWinHost::SetClientRect(const RECT& rc) {
+    m_clientRect = rc;
+    m_extent.cx = RichHimetricFromPixels(rc.right - rc.left, Dpi(LOGPIXELSX));
+    m_extent.cy = RichHimetricFromPixels(rc.bottom - rc.top, Dpi(LOGPIXELSY));
+    PropertyChange(TXTBIT_VIEWINSETCHANGE, TXTBIT_VIEWINSETCHANGE);
+}
+
+RECT CTxtWinHost::GetControlRect() const {
+    return m_clientRect;
+}
+
+void CTxtWinHost::SetSaveSelection(bool save) {
+    if (save)
+        m_flags |= FlagSaveSelection;
+    else
+        m_flags &= ~static_cast<DWORD>(FlagSaveSelection);
+    PropertyChange(TXTBIT_SAVESELECTION, save ? TXTBIT_SAVESELECTION : 0);
+}
+
+void CTxtWinHost::SetTransparent(bool transparent) {
+    if (transparent)
+        m_flags |= FlagTransparent;
+    else
+        m_flags &= ~static_cast<DWORD>(FlagTransparent);
+    PropertyChange(TXTBIT_BACKSTYLECHANGE, 0);
+}
+
+void CTxtWinHost::SetAccelPos(LONG pos) {
+    m_accelPos = pos;
+    PropertyChange(TXTBIT_SHOWACCELERATOR, 0);
+}
+
+WCHAR CTxtWinHost::SetPasswordChar(WCHAR ch) {
+    const WCHAR old = m_passwordChar;
+    m_passwordChar = ch;
+    PropertyChange(TXTBIT_USEPASSWORD, ch != 0 ? TXTBIT_USEPASSWORD : 0);
+    return old;
+}
+
+void CTxtWinHost::SetDisabled(bool disabled) {
+    m_charFormat.dwMask |= CFM_COLOR | CFM_DISABLED;
+    if (disabled) {
+        m_charFormat.dwEffects |= CFE_AUTOCOLOR | CFE_DISABLED;
+    } else {
+        // The automatic colour only stands in while disabled: keeping it
+        // would lose the control's own text colour for good.
+        m_charFormat.dwEffects &= ~static_cast<DWORD>(CFE_AUTOCOLOR | CFE_DISABLED);
+    }
+    PropertyChange(TXTBIT_CHARFORMATCHANGE, TXTBIT_CHARFORMATCHANGE);
+}
+
+LONG CTxtWinHost::SetSelBarWidth(LONG width) {
+    const LONG old = m_selBarWidth;
+    m_selBarWidth = width;
+    if (width != 0)
+        m_style |= ES_SELECTIONBAR;
+    else
+        m_style &= ~static_cast<DWORD>(ES_SELECTIONBAR);
+    PropertyChange(TXTBIT_SELBARCHANGE, TXTBIT_SELBARCHANGE);
+    return old;
+}
+
+void CTxtWinHost::SetCharFormat(const CHARFORMAT2W& format) {
+    m_charFormat = format;
+}
+
+void CTxtWinHost::SetParaFormat(const PARAFORMAT2& format) {
+    m_paraFormat = format;
+}
+
+bool CTxtWinHost::GetTimerState() const {
+    return (m_flags & FlagTimer) != 0;
+}
+
+ITextServices* CTxtWinHost::GetTextServices() const {
+    return m_services;
+}
+
+HRESULT CTxtWinHost::ActivateInPlace(const RECT* rect) {
+    if (m_services == nullptr)
+        return E_FAIL;
+    m_flags |= FlagInPlaceActive;
+    const HRESULT hr = m_services->OnTxInPlaceActivate(rect);
+    if (FAILED(hr))
+        m_flags &= ~static_cast<DWORD>(FlagInPlaceActive);
+    return hr;
+}
+
+HRESULT CTxtWinHost::DeactivateInPlace() {
+    if (m_services == nullptr)
+        return E_FAIL;
+    const HRESULT hr = m_services->OnTxInPlaceDeactivate();
+    if (SUCCEEDED(hr))
+        m_flags &= ~static_cast<DWORD>(FlagInPlaceActive);
+    return hr;
+}
+
+BOOL CTxtWinHost::DoSetCursor(const RECT* rect, const POINT* pt) {
+    if (pt == nullptr || m_services == nullptr)
+        return FALSE;
+    const RECT area = rect != nullptr ? *rect : m_clientRect;
+    if (!::PtInRect(&area, *pt))
+        return FALSE;
+    const RECT* client =
+        (rect == nullptr && (m_flags & FlagInPlaceActive)) ? nullptr : &m_clientRect;
+    m_services->OnTxSetCursor(DVASPECT_CONTENT, -1, NULL, NULL, ReferenceDC(), NULL, client, pt->x,
+                              pt->y);
+    return TRUE;
+}
+
+}  // namespace ProbeUI
