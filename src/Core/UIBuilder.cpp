@@ -15,6 +15,7 @@
 #include "UITileLayout.h"
 
 #include "UIButton.h"
+#include "UICombo.h"
 #include "UILabel.h"
 #include "UIListElements.h"
 #include "UIRichEdit.h"
@@ -72,6 +73,8 @@ const TControlTag kControlTags[] = {
     {"ListContainerElement", Make<CListContainerElementUI>},
 
     // Combos and the tree.
+    {"Combo", Make<CComboUI>},
+    {"ComboBox", Make<CComboBoxUI>},
 
     // Rich edit.
     {"RichEdit", Make<CRichEditUI>},
