@@ -103,6 +103,7 @@ CManagerUI::CManagerUI()
       m_mouseTracking(false),
       m_captured(false),
       m_usesVirtualWnd(false),
+      m_cleanupDeferred(false),
       m_resourceParent(nullptr),
       m_disabledFontColor(0xFFA7A6AA),
       m_defaultFontColor(0xFF000000),
@@ -134,7 +135,7 @@ CManagerUI::CManagerUI()
 }
 
 CManagerUI::~CManagerUI() {
-    DeleteDelayedControls();
+    DeleteDelayedControls(true);
     for (int i = 0; i < m_notifyQueue.GetSize(); ++i)
         delete static_cast<TUINotify*>(m_notifyQueue.GetAt(i));
     m_notifyQueue.Empty();
@@ -143,7 +144,7 @@ CManagerUI::~CManagerUI() {
     m_root = nullptr;
     delete root;
     // Removed while the root was deleted: its controls leave from here too.
-    DeleteDelayedControls();
+    DeleteDelayedControls(true);
     if (m_defaultFont.handle)
         ::DeleteObject(m_defaultFont.handle);
     RemoveAllFonts();
@@ -218,12 +219,34 @@ void CManagerUI::AddDelayedCleanup(CControlUI* control) {
         ::PostMessageA(m_hWndHost, UIMsgDelayedCleanup, 0, 0);
 }
 
-void CManagerUI::DeleteDelayedControls() {
+bool CManagerUI::IsRunning(CControlUI* control) const {
+    for (const CControlWatch* w = m_watches; w; w = w->m_next) {
+        if (!w->m_slot)
+            continue;
+        for (const CControlUI* c = *w->m_slot; c; c = c->GetParent()) {
+            if (c == control)
+                return true;
+        }
+    }
+    return false;
+}
+
+void CManagerUI::DeleteDelayedControls(bool evenRunning) {
     // Taken out first: a destructor may hand more controls to the list,
     // which then wait for the next clean-up message.
     CUIPtrArray doomed = m_delayedCleanup;
     m_delayedCleanup.Empty();
-    for (int i = 0; i < doomed.GetSize(); ++i) delete static_cast<CControlUI*>(doomed.GetAt(i));
+    for (int i = 0; i < doomed.GetSize(); ++i) {
+        CControlUI* control = static_cast<CControlUI*>(doomed.GetAt(i));
+        // A handler of the control (or of a control inside it) is still on
+        // the stack, below a nested message loop: it waits until that ends.
+        if (!evenRunning && IsRunning(control)) {
+            m_delayedCleanup.Add(control);
+            m_cleanupDeferred = true;
+            continue;
+        }
+        delete control;
+    }
 }
 
 void CManagerUI::Invalidate(const RECT& rc) {
@@ -351,14 +374,34 @@ void CManagerUI::SetAlpha(int alpha) {
 // ------------------------------------------------------------ messages
 
 bool CManagerUI::Deliver(CControlUI* control, TUIEvent& event) {
-    CControlWatch alive(this);
+    // Watched, so the delayed clean-up knows the control is busy.
+    CControlWatch watch(this, &control);
     control->ReceiveEvent(event);
-    return !alive.ManagerGone();
+    return !watch.ManagerGone();
 }
 
 bool CManagerUI::HandleWindowMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
     if (!m_hWndHost)
         return false;
+    CControlWatch alive(this);
+    const bool handled = HandleMessageCases(uMsg, wParam, lParam, lRes);
+    if (alive.ManagerGone())
+        return true;
+    // Controls whose deletion waited for their handlers: once those have
+    // returned, another clean-up message deletes them.
+    if (m_cleanupDeferred && !m_delayedCleanup.IsEmpty()) {
+        bool running = false;
+        for (int i = 0; i < m_delayedCleanup.GetSize() && !running; ++i)
+            running = IsRunning(static_cast<CControlUI*>(m_delayedCleanup.GetAt(i)));
+        if (!running) {
+            m_cleanupDeferred = false;
+            ::PostMessageA(m_hWndHost, UIMsgDelayedCleanup, 0, 0);
+        }
+    }
+    return handled;
+}
+
+bool CManagerUI::HandleMessageCases(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
     CControlWatch alive(this);
     if (!DrainNotifyQueue())
         return true;
@@ -369,7 +412,7 @@ bool CManagerUI::HandleWindowMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
 
     switch (uMsg) {
         case UIMsgDelayedCleanup:
-            DeleteDelayedControls();
+            DeleteDelayedControls(false);
             break;
         case WM_CLOSE: {
             if (m_hover) {
@@ -592,8 +635,7 @@ bool CManagerUI::OnMouseHover(LPARAM lParam) {
     CControlWatch watch(this, &found);
     if (m_hover) {
         TUIEvent event = MakeEvent(EventMouseHover, m_hover, pt);
-        m_hover->ReceiveEvent(event);
-        if (watch.ManagerGone())
+        if (!Deliver(m_hover, event))
             return true;
         if (!found)
             return false;
@@ -644,8 +686,7 @@ bool CManagerUI::OnMouseMove(LPARAM lParam) {
     const bool changed = found != m_hover;
     if (changed && m_hover) {
         TUIEvent event = MakeEvent(EventMouseLeave, m_hover, pt);
-        m_hover->ReceiveEvent(event);
-        if (watch.ManagerGone())
+        if (!Deliver(m_hover, event))
             return false;
         m_hover = nullptr;
         if (m_hwndTooltip)
@@ -654,16 +695,14 @@ bool CManagerUI::OnMouseMove(LPARAM lParam) {
     }
     if (changed && found) {
         TUIEvent event = MakeEvent(EventMouseEnter, found, pt);
-        found->ReceiveEvent(event);
-        if (watch.ManagerGone())
+        if (!Deliver(found, event))
             return false;
         m_hover = found;
     }
     CControlUI* target = m_click ? m_click : found;
     if (target) {
         TUIEvent event = MakeEvent(EventMouseMove, target, pt);
-        target->ReceiveEvent(event);
-        if (watch.ManagerGone())
+        if (!Deliver(target, event))
             return false;
     }
     return true;
@@ -699,8 +738,7 @@ bool CManagerUI::OnButtonDown(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     } else if (uMsg == WM_RBUTTONDOWN) {
         event.kind = EventRButtonDown;
     }
-    found->ReceiveEvent(event);
-    if (watch.ManagerGone())
+    if (!Deliver(found, event))
         return false;
     if (uMsg != WM_LBUTTONDOWN && found)
         m_click = found;

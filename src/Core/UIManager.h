@@ -447,7 +447,10 @@ private:
     // Messages and painting (UIManager.cpp). The bool results are false
     // when this manager was destroyed by a handler it called.
     bool Deliver(CControlUI* control, TUIEvent& event);
-    void DeleteDelayedControls();
+    bool HandleMessageCases(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+    // True while a handler holds the control, or a control inside it.
+    bool IsRunning(CControlUI* control) const;
+    void DeleteDelayedControls(bool evenRunning);
     bool OnTimer(WPARAM wParam);
     bool OnMouseHover(LPARAM lParam);  // true: handled
     bool OnMouseMove(LPARAM lParam);
@@ -519,6 +522,7 @@ private:
     bool m_mouseTracking;
     bool m_captured;
     bool m_usesVirtualWnd;
+    bool m_cleanupDeferred;  // a clean-up left controls whose handlers ran
 
     CListenerArray m_notifyListeners;  // INotifyUI*
     CUIPtrArray m_timers;              // TUITimer*, owned

@@ -498,8 +498,7 @@ TEST_F(ManagerCleanup, ControlDeletedByItsOwnHandlerIsSurvived) {
         if (e.kind != EventSetFocus)
             return true;
         ManagerFixture* fixture = this;  // the closure dies with b
-        fixture->root->Remove(fixture->b);
-        PumpMessages();  // the clean-up message arrives inside the handler
+        delete fixture->root->Take(fixture->b);
         fixture->b = nullptr;
         return false;
     };
@@ -507,10 +506,35 @@ TEST_F(ManagerCleanup, ControlDeletedByItsOwnHandlerIsSurvived) {
     host->SendMouse(WM_LBUTTONDOWN, 80, 20);
     host->SendMouse(WM_MOUSEMOVE, 90, 20);
     host->SendMouse(WM_LBUTTONUP, 90, 20);
+    EXPECT_EQ(nullptr, b);
     EXPECT_EQ(nullptr, Manager().GetFocus());
     EXPECT_FALSE(Manager().IsCaptured());
     host->SendMouse(WM_MOUSEMOVE, 20, 20);
     EXPECT_EQ(1, a->Count(EventMouseEnter));
+}
+
+TEST_F(ManagerCleanup, RemovedControlOutlivesItsHandlerThroughANestedMessageLoop) {
+    // The handler removes its own control, then runs a message loop (a
+    // modal dialog would): the clean-up message arrives inside it, but the
+    // control is deleted only once its handler has returned.
+    bool deleted = false;
+    b->SetTag(reinterpret_cast<UINT_PTR>(&deleted));
+    b->OnDestroy += kNoteDeletion;
+    bool aliveAfterLoop = false;
+    b->onEvent = [&](TUIEvent& e) {
+        if (e.kind != EventButtonUp)
+            return true;
+        root->Remove(b);
+        PumpMessages(50);
+        aliveAfterLoop = !deleted;
+        b->Note("still here");
+        return true;
+    };
+    host->SendMouse(WM_LBUTTONDOWN, 80, 20);
+    host->SendMouse(WM_LBUTTONUP, 80, 20);
+    EXPECT_TRUE(aliveAfterLoop);
+    EXPECT_EQ("b:still here", journal.back());
+    EXPECT_TRUE(PumpUntil([&] { return deleted; }, 2000));
 }
 
 TEST_F(ManagerCleanup, ManagerDestroyedByAListenerIsSurvived) {
