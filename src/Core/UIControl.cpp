@@ -15,6 +15,7 @@
 
 #include "UIControl.h"
 
+#include "UIAttributeValue.h"
 #include "UIGif.h"
 #include "UIRender.h"
 
@@ -24,68 +25,22 @@
 
 namespace ProbeUI {
 
-class CControlUI::CSelfWatch {
-public:
-    explicit CSelfWatch(CControlUI* control) : m_control(control), m_outer(control->m_deletedFlag) {
-        m_control->m_deletedFlag = &m_deleted;
-    }
-    ~CSelfWatch() {
-        if (m_deleted) {
-            if (m_outer)
-                *m_outer = true;
-            return;
-        }
-        m_control->m_deletedFlag = m_outer;
-    }
-    CSelfWatch(const CSelfWatch&) = delete;
-    CSelfWatch& operator=(const CSelfWatch&) = delete;
-
-    bool Deleted() const { return m_deleted; }
-
-private:
-    CControlUI* m_control;
-    bool* m_outer;
-    bool m_deleted = false;
-};
-
 namespace {
 
-bool IsTrue(const char* value) {
-    return strcmp(value, "true") == 0;
-}
-
-// Reads up to count decimal numbers, each followed by one separator
-// character. Numbers missing at the end of the text read as 0.
-void ParseNumbers(const char* value, long* numbers, int count) {
-    const char* p = value;
-    for (int i = 0; i < count; ++i) {
-        char* end = const_cast<char*>(p);
-        numbers[i] = *p ? strtol(p, &end, 10) : 0;
-        p = end;
-        if (*p)
-            ++p;
-    }
-}
+using UIAttr::IsTrue;
 
 RECT ParseRect(const char* value) {
     long n[4];
-    ParseNumbers(value, n, 4);
+    UIAttr::Numbers(value, n, 4);
     RECT rc = {n[0], n[1], n[2], n[3]};
     return rc;
 }
 
 SIZE ParseSize(const char* value) {
     long n[2];
-    ParseNumbers(value, n, 2);
+    UIAttr::Numbers(value, n, 2);
     SIZE size = {n[0], n[1]};
     return size;
-}
-
-// Optional '#', then hexadecimal ARGB.
-DWORD ParseColor(const char* value) {
-    if (*value == '#')
-        ++value;
-    return strtoul(value, nullptr, 16);
 }
 
 // The next character of system code page text (one or two bytes).
@@ -588,7 +543,7 @@ void CControlUI::SetAttribute(const char* name, const char* value) {
         SetFixedHeight(rc.bottom - rc.top);
     } else if (strcmp(name, "relativepos") == 0) {
         long n[4];
-        ParseNumbers(value, n, 4);
+        UIAttr::Numbers(value, n, 4);
         SIZE move = {n[0], n[1]};
         SIZE zoom = {n[2], n[3]};
         SetRelativePos(move, zoom);
@@ -597,7 +552,7 @@ void CControlUI::SetAttribute(const char* name, const char* value) {
     } else if (strcmp(name, "bkcolor") == 0 || strcmp(name, "bkcolor1") == 0 ||
                strcmp(name, "bkcolor2") == 0 || strcmp(name, "bkcolor3") == 0) {
         while (*value > '\0' && *value <= ' ') ++value;
-        const DWORD color = ParseColor(value);
+        const DWORD color = UIAttr::Color(value);
         if (name[7] == '2')
             SetBkColor2(color);
         else if (name[7] == '3')
@@ -605,9 +560,9 @@ void CControlUI::SetAttribute(const char* name, const char* value) {
         else
             SetBkColor(color);
     } else if (strcmp(name, "bordercolor") == 0) {
-        SetBorderColor(ParseColor(value));
+        SetBorderColor(UIAttr::Color(value));
     } else if (strcmp(name, "focusbordercolor") == 0) {
-        SetFocusBorderColor(ParseColor(value));
+        SetFocusBorderColor(UIAttr::Color(value));
     } else if (strcmp(name, "colorhsl") == 0) {
         SetColorHSL(IsTrue(value));
     } else if (strcmp(name, "bordersize") == 0) {

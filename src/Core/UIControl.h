@@ -262,11 +262,34 @@ protected:
     CGifHandler* m_gif;
     UINT m_gifDelay;
 
-private:
-    // Tells a member function whether the control survived a callout
-    // (a delegate or handler may delete it).
-    class CSelfWatch;
+    // Tells a member function whether the control survived a callout (a
+    // delegate, a handler or a notification may delete it). Watches nest.
+    class CSelfWatch {
+    public:
+        explicit CSelfWatch(CControlUI* control)
+            : m_control(control), m_outer(control->m_deletedFlag) {
+            m_control->m_deletedFlag = &m_deleted;
+        }
+        ~CSelfWatch() {
+            if (m_deleted) {
+                if (m_outer)
+                    *m_outer = true;
+                return;
+            }
+            m_control->m_deletedFlag = m_outer;
+        }
+        CSelfWatch(const CSelfWatch&) = delete;
+        CSelfWatch& operator=(const CSelfWatch&) = delete;
 
+        bool Deleted() const { return m_deleted; }
+
+    private:
+        CControlUI* m_control;
+        bool* m_outer;
+        bool m_deleted = false;
+    };
+
+private:
     void LoadBkGif(const char* image);
     void StopBkGif();
 

@@ -1,8 +1,9 @@
-// Readers of skin attribute values shared by the concrete controls, so every
-// control reads booleans, colours and number lists the same way: booleans are
-// true only for the exact text "true", colours are hexadecimal 0xAARRGGBB
-// after one optional '#', and number lists are decimal integers each followed
-// by one separator character, missing numbers reading as 0.
+// Readers of skin attribute values shared by the base control and the
+// concrete controls, so every control reads booleans, colours and number
+// lists the same way: booleans are true only for the exact text "true",
+// colours are hexadecimal 0xAARRGGBB after one optional '#', and number lists
+// are decimal integers each followed by one separator character, missing
+// numbers reading as 0.
 #pragma once
 
 #include "UICommon.h"
