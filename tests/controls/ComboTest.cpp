@@ -239,6 +239,23 @@ TEST_F(ComboFixture, PopUpHoldsTheItemsWhileOpen) {
     EXPECT_EQ(m_combo, m_host.Manager().GetFocus());
 }
 
+TEST_F(ComboFixture, ClickOpensAndAClickOnAnItemChoosesIt) {
+    Build(3);
+    m_host.Click(20, 20);  // through the host's manager
+    CComboWnd* popup = m_combo->GetDropWindow();
+    ASSERT_NE(nullptr, popup);
+    EXPECT_EQ(0u, m_combo->GetButtonState() & UIStateCaptured);  // released by the button up
+    ::UpdateWindow(popup->GetHWND());
+    const RECT rc = ItemAt(2)->GetPos();
+    const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    ::SendMessageA(popup->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageA(popup->GetHWND(), WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(2, m_combo->GetCurSel());
+    ASSERT_EQ(1u, m_selects.m_seen.size());
+    EXPECT_TRUE(WaitClosed());
+    EXPECT_STREQ("item2", m_combo->GetText());
+}
+
 TEST_F(ComboFixture, EscapeRestoresTheSelectionOfTheOpening) {
     Build(3);
     m_combo->SelectItem(2);
