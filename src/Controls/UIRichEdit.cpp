@@ -765,11 +765,9 @@ void CRichEditUI::PaintBorder(HDC hdc) {
 // ----------------------------------------------------------------- events
 
 void CRichEditUI::HandleEvent(TUIEvent& event) {
+    // The container passes a mouse-disabled control's mouse events on.
     if (!IsMouseEnabled() && event.kind > EventMouseBegin && event.kind < EventMouseEnd) {
-        if (m_parent != nullptr)
-            m_parent->HandleEvent(event);
-        else
-            CControlUI::HandleEvent(event);
+        CContainerUI::HandleEvent(event);
         return;
     }
     CAliveWatch alive(this);

@@ -31,6 +31,23 @@ const LONG kDefaultMaxLength = 0x7FFF;
 const DWORD kScrollBarStyles =
     WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_DISABLENOSCROLL;
 
+// The out-parameter answers of the host: S_OK with the value, or
+// E_INVALIDARG for a null out pointer.
+template <class T, class V>
+HRESULT Answer(T* out, const V& value) {
+    if (out == nullptr)
+        return E_INVALIDARG;
+    *out = static_cast<T>(value);
+    return S_OK;
+}
+
+void SetBits(DWORD& word, DWORD bits, bool on) {
+    if (on)
+        word |= bits;
+    else
+        word &= ~bits;
+}
+
 template <class Fn, class R>
 R Guarded(Fn fn, R fallback) {
     try {
@@ -401,10 +418,7 @@ void CTxtWinHost::TxSetCapture(BOOL capture) {
         else
             manager->ReleaseCapture();
     }
-    if (capture)
-        m_flags |= FlagCaptured;
-    else
-        m_flags &= ~FlagCaptured;
+    SetBits(m_flags, FlagCaptured, capture != FALSE);
 }
 
 void CTxtWinHost::TxSetFocus() {
@@ -439,31 +453,19 @@ HRESULT CTxtWinHost::TxDeactivate(LONG) {
 }
 
 HRESULT CTxtWinHost::TxGetClientRect(LPRECT rect) {
-    if (rect == nullptr)
-        return E_INVALIDARG;
-    *rect = m_clientRect;
-    return S_OK;
+    return Answer(rect, m_clientRect);
 }
 
 HRESULT CTxtWinHost::TxGetViewInset(LPRECT rect) {
-    if (rect == nullptr)
-        return E_INVALIDARG;
-    *rect = RECT{0, 0, 0, 0};
-    return S_OK;
+    return Answer(rect, RECT{0, 0, 0, 0});
 }
 
 HRESULT CTxtWinHost::TxGetCharFormat(const CHARFORMATW** format) {
-    if (format == nullptr)
-        return E_INVALIDARG;
-    *format = reinterpret_cast<const CHARFORMATW*>(&m_charFormat);
-    return S_OK;
+    return Answer(format, reinterpret_cast<const CHARFORMATW*>(&m_charFormat));
 }
 
 HRESULT CTxtWinHost::TxGetParaFormat(const PARAFORMAT** format) {
-    if (format == nullptr)
-        return E_INVALIDARG;
-    *format = reinterpret_cast<const PARAFORMAT*>(&m_paraFormat);
-    return S_OK;
+    return Answer(format, reinterpret_cast<const PARAFORMAT*>(&m_paraFormat));
 }
 
 COLORREF CTxtWinHost::TxGetSysColor(int index) {
@@ -471,24 +473,15 @@ COLORREF CTxtWinHost::TxGetSysColor(int index) {
 }
 
 HRESULT CTxtWinHost::TxGetBackStyle(TXTBACKSTYLE* style) {
-    if (style == nullptr)
-        return E_INVALIDARG;
-    *style = (m_flags & FlagTransparent) ? TXTBACK_TRANSPARENT : TXTBACK_OPAQUE;
-    return S_OK;
+    return Answer(style, (m_flags & FlagTransparent) ? TXTBACK_TRANSPARENT : TXTBACK_OPAQUE);
 }
 
 HRESULT CTxtWinHost::TxGetMaxLength(DWORD* length) {
-    if (length == nullptr)
-        return E_INVALIDARG;
-    *length = static_cast<DWORD>(m_maxLength);
-    return S_OK;
+    return Answer(length, static_cast<DWORD>(m_maxLength));
 }
 
 HRESULT CTxtWinHost::TxGetScrollBars(DWORD* scrollBars) {
-    if (scrollBars == nullptr)
-        return E_INVALIDARG;
-    *scrollBars = m_style & kScrollBarStyles;
-    return S_OK;
+    return Answer(scrollBars, m_style & kScrollBarStyles);
 }
 
 HRESULT CTxtWinHost::TxGetPasswordChar(TCHAR* ch) {
@@ -502,17 +495,11 @@ HRESULT CTxtWinHost::TxGetPasswordChar(TCHAR* ch) {
 }
 
 HRESULT CTxtWinHost::TxGetAcceleratorPos(LONG* pos) {
-    if (pos == nullptr)
-        return E_INVALIDARG;
-    *pos = m_accelPos;
-    return S_OK;
+    return Answer(pos, m_accelPos);
 }
 
 HRESULT CTxtWinHost::TxGetExtent(LPSIZEL extent) {
-    if (extent == nullptr)
-        return E_INVALIDARG;
-    *extent = m_extent;
-    return S_OK;
+    return Answer(extent, m_extent);
 }
 
 HRESULT CTxtWinHost::OnTxCharFormatChange(const CHARFORMATW*) {
@@ -574,10 +561,7 @@ HIMC CTxtWinHost::TxImmGetContext() {
 void CTxtWinHost::TxImmReleaseContext(HIMC) {}
 
 HRESULT CTxtWinHost::TxGetSelectionBarWidth(LONG* width) {
-    if (width == nullptr)
-        return E_INVALIDARG;
-    *width = m_selBarWidth;
-    return S_OK;
+    return Answer(width, m_selBarWidth);
 }
 
 // ---------------------------------------------------------- host settings
@@ -620,10 +604,7 @@ bool CTxtWinHost::IsReadOnly() const {
 }
 
 void CTxtWinHost::SetReadOnly(bool readOnly) {
-    if (readOnly)
-        m_style |= ES_READONLY;
-    else
-        m_style &= ~static_cast<DWORD>(ES_READONLY);
+    SetBits(m_style, ES_READONLY, readOnly);
     PropertyChange(TXTBIT_READONLY, readOnly ? TXTBIT_READONLY : 0);
 }
 
@@ -679,10 +660,7 @@ bool CTxtWinHost::IsRichText() const {
 }
 
 void CTxtWinHost::SetRichTextFlag(bool rich) {
-    if (rich)
-        m_flags |= FlagRichText;
-    else
-        m_flags &= ~static_cast<DWORD>(FlagRichText);
+    SetBits(m_flags, FlagRichText, rich);
     PropertyChange(TXTBIT_RICHTEXT, rich ? TXTBIT_RICHTEXT : 0);
 }
 
@@ -707,18 +685,12 @@ RECT CTxtWinHost::GetControlRect() const {
 }
 
 void CTxtWinHost::SetSaveSelection(bool save) {
-    if (save)
-        m_flags |= FlagSaveSelection;
-    else
-        m_flags &= ~static_cast<DWORD>(FlagSaveSelection);
+    SetBits(m_flags, FlagSaveSelection, save);
     PropertyChange(TXTBIT_SAVESELECTION, save ? TXTBIT_SAVESELECTION : 0);
 }
 
 void CTxtWinHost::SetTransparent(bool transparent) {
-    if (transparent)
-        m_flags |= FlagTransparent;
-    else
-        m_flags &= ~static_cast<DWORD>(FlagTransparent);
+    SetBits(m_flags, FlagTransparent, transparent);
     PropertyChange(TXTBIT_BACKSTYLECHANGE, 0);
 }
 
@@ -749,10 +721,7 @@ void CTxtWinHost::SetDisabled(bool disabled) {
 LONG CTxtWinHost::SetSelBarWidth(LONG width) {
     const LONG old = m_selBarWidth;
     m_selBarWidth = width;
-    if (width != 0)
-        m_style |= ES_SELECTIONBAR;
-    else
-        m_style &= ~static_cast<DWORD>(ES_SELECTIONBAR);
+    SetBits(m_style, ES_SELECTIONBAR, width != 0);
     PropertyChange(TXTBIT_SELBARCHANGE, TXTBIT_SELBARCHANGE);
     return old;
 }

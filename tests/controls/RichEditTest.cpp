@@ -623,3 +623,28 @@ TEST(RichEdit, SurvivesDeletionByItsOwnReturnHandler) {
     w.Pump();
     w.host.Manager().RemoveNotifyListener(&deleter);
 }
+
+TEST(RichEdit, SelectionChangesReachTheWindowAsWmNotify) {
+    RichWindow w({{"text", "abcdef"}});
+    struct Recorder : IMessageFilterUI {
+        std::vector<NMHDR> seen;
+        LRESULT FilterMessage(UINT msg, WPARAM, LPARAM lParam, bool&) override {
+            if (msg == WM_NOTIFY && lParam != 0)
+                seen.push_back(*reinterpret_cast<const NMHDR*>(lParam));
+            return 0;
+        }
+    } recorder;
+    w.host.Manager().AddMessageFilter(&recorder);
+    ::SetWindowLongPtrA(w.host.Hwnd(), GWLP_ID, 77);
+
+    w.edit->SetSel(1, 2);
+    EXPECT_TRUE(recorder.seen.empty());  // not asked for
+    w.edit->SetEventMask(ENM_SELCHANGE | ENM_REQUESTRESIZE);
+    w.edit->SetSel(2, 4);
+    ASSERT_FALSE(recorder.seen.empty());
+    EXPECT_EQ(w.host.Hwnd(), recorder.seen.back().hwndFrom);
+    EXPECT_EQ(77u, recorder.seen.back().idFrom);
+    EXPECT_EQ(static_cast<UINT>(EN_SELCHANGE), recorder.seen.back().code);
+    for (const NMHDR& n : recorder.seen) EXPECT_NE(static_cast<UINT>(EN_REQUESTRESIZE), n.code);
+    w.host.Manager().RemoveMessageFilter(&recorder);
+}
