@@ -72,6 +72,27 @@ protected:
     bool WaitForPage(const char* name, int page, DWORD ms) {
         return winharness::PumpUntil([&] { return Page(name) == page; }, ms);
     }
+    std::string Text(const char* name) {
+        CControlUI* control = frame->GetManager().FindControl(name);
+        return control ? std::string(control->GetText().GetData()) : "<missing>";
+    }
+    bool Enabled(const char* name) {
+        CControlUI* control = frame->GetManager().FindControl(name);
+        return control != nullptr && control->IsEnabled();
+    }
+    // A press and a release of the left button on the middle of the control,
+    // as the window receives them.
+    void Click(const char* name) {
+        winharness::PumpMessages(100);  // laid out by its first paint
+        CControlUI* control = frame->GetManager().FindControl(name);
+        ASSERT_NE(control, nullptr) << name;
+        RECT rc = control->GetPos();
+        LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+        PostMessageA(frame->GetHWND(), WM_MOUSEMOVE, 0, at);
+        PostMessageA(frame->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessageA(frame->GetHWND(), WM_LBUTTONUP, 0, at);
+        winharness::PumpMessages(100);
+    }
 
     std::unique_ptr<UIFrame> frame;
 };
@@ -87,6 +108,13 @@ TEST_F(MainWindow, AnAccountAnswerFillsTheAccountAndChoosesTheServers) {
     ASSERT_TRUE(WaitForPage("switchInfo", 1, 8000));
     EXPECT_STREQ(frame->Account().account, "acc001");
     EXPECT_EQ(frame->FailedLookups(), 0);
+    EXPECT_EQ(Text("info_acc"), "acc001");
+    EXPECT_EQ(Text("info_city"), "深圳");
+    EXPECT_EQ(Text("name_acc"), "账户：");
+    EXPECT_EQ(Text("info_bw"), "100/20 Mbps");
+    EXPECT_EQ(Text("info_ip"), "127.0.0.1");
+    EXPECT_EQ(Text("perf_serv"), "服务器 127.0.0.1");
+    EXPECT_FALSE(Enabled("bt_get_account"));
     // The first item of the answer's list, and the secondary host as second server.
     EXPECT_STREQ(frame->DownloadUrl(), "http://127.0.0.1:12347/shmfile/2000");
     EXPECT_STREQ(frame->DownloadUrl2(), "http://127.0.0.2:12347/shmfile/2000");
@@ -112,6 +140,12 @@ TEST_F(MainWindow, AnswersWithoutAnAccountAreCountedAndSetTheDefaultServer) {
     winharness::PumpMessages(100);
     EXPECT_EQ(frame->FailedLookups(), 5);
     EXPECT_EQ(Page("switchInfo"), 2);
+    // After five in a row the banner no longer retries.
+    EXPECT_FALSE(Enabled("bt_get_account"));
+    size_t before = webfixture::Requests().size();
+    Click("bt_get_account");
+    winharness::PumpMessages(500);
+    EXPECT_EQ(webfixture::Requests().size(), before);
 
     // One answer with an account starts the count again.
     PostMessageA(frame->GetHWND(), WM_SERVERANSWER,
@@ -120,6 +154,18 @@ TEST_F(MainWindow, AnswersWithoutAnAccountAreCountedAndSetTheDefaultServer) {
     EXPECT_EQ(frame->FailedLookups(), 0);
     EXPECT_EQ(Page("switchInfo"), 1);
     EXPECT_STREQ(frame->DownloadUrl2(), "");
+}
+
+TEST_F(MainWindow, ALeasedLineShowsItsNameAndTheCityAsLeased) {
+    ASSERT_TRUE(webfixture::SetAnswer(
+        "getServerIps.php", std::string("{\"cirName\":\"ZX-0001\",\"city\":\"") + u8"广州" +
+                                "\",\"bandwidthDown\":\"1000\",\"bandwidthUp\":\"1000\"}"));
+    Open();
+    ASSERT_TRUE(WaitForPage("switchInfo", 1, 8000));
+    EXPECT_EQ(Text("info_acc"), "ZX-0001");
+    EXPECT_EQ(Text("name_acc"), "接入号");
+    EXPECT_EQ(Text("info_city"), "广州 - 专线");
+    EXPECT_STREQ(CurrentResult.cirName, "ZX-0001");
 }
 
 TEST_F(MainWindow, EscapeDoesNothingAndCommand250Closes) {
@@ -152,15 +198,27 @@ TEST_F(MainWindow, RateReportsFillTheRateLogAndTheFinalReportShowsTheResult) {
     PostMessageA(hwnd, WM_MEASUREPROGRESS, 48, 99999);  // not a report the window shows
     PostMessageA(hwnd, WM_MEASUREPROGRESS, 32, 2500);
     winharness::PumpMessages(100);
+    EXPECT_EQ(Text("tips_curr_speed"), "即时上传速度: 2.50 Mbps");
     EXPECT_STREQ(CurrentResult.downloadSamples, "12.3|");
     EXPECT_STREQ(CurrentResult.uploadSamples, "2.5|");
     EXPECT_EQ(Page("switch"), 0);
+
+    PostMessageA(hwnd, WM_MEASUREPROGRESS, 16, 12345);
+    winharness::PumpMessages(100);
+    EXPECT_EQ(Text("tips_curr_speed"), "即时下载速度: 12.35 Mbps");
+
+    // The ping thread's reports; 0 leaves the delay as it is.
+    SendMessageA(hwnd, WM_PINGREPLY, 23, 0);
+    EXPECT_EQ(Text("perf_delay"), "时延  23毫秒");
+    SendMessageA(hwnd, WM_PINGMEAN, 0, 0);
+    EXPECT_EQ(Text("perf_delay"), "时延  23毫秒");
 
     CurrentJob.downloadMbps = 1.0;
     CurrentJob.uploadMbps = 2.0;
     PostMessageA(hwnd, WM_MEASUREPROGRESS, 64, 0);
     winharness::PumpMessages(100);
     EXPECT_EQ(Page("switch"), 2);
+    EXPECT_EQ(Text("result_speed"), "下载 1.00 Mbps / 上传 2.00 Mbps");
     EXPECT_EQ(CurrentResult.downloadMbps, 1.0);
     EXPECT_EQ(CurrentResult.uploadMbps, 2.0);
 }
@@ -176,15 +234,20 @@ TEST_F(MeasurementRoad, RunsToTheUploadedResult) {
     ASSERT_TRUE(WaitForPage("switchInfo", 1, 8000));
     HWND hwnd = frame->GetHWND();
 
-    frame->StartMeasurement();
+    Click("bt_start_speed");
     EXPECT_EQ(Page("switch"), 1);
     EXPECT_TRUE(frame->TestRunning());
     EXPECT_EQ(CurrentJob.downloadConnections, 4);
     EXPECT_EQ(CurrentJob.uploadConnections, 1);
     EXPECT_STREQ(CurrentJob.downloadUrl, "http://127.0.0.1:12347/shmfile/2000");
 
+    // The progress moves by the clock, on the window's thread.
+    EXPECT_TRUE(
+        winharness::PumpUntil([&] { return Text("tips_curr_proc") == "下载测速进度:10%"; }, 5000));
     // A second start while the test runs is ignored: the records stay the test's.
     frame->StartMeasurement();
+    EXPECT_TRUE(winharness::PumpUntil(
+        [&] { return Text("tips_curr_proc").find("上传测速进度:") == 0; }, 25000));
 
     ASSERT_TRUE(WaitForPage("switch", 2, 60000));
     EXPECT_GT(CurrentJob.downloadMbps, 0.0);
@@ -192,6 +255,9 @@ TEST_F(MeasurementRoad, RunsToTheUploadedResult) {
     EXPECT_EQ(CurrentResult.downloadMbps, CurrentJob.downloadMbps);
     EXPECT_NE(CurrentResult.downloadSamples[0], '\0');
     EXPECT_STREQ(CurrentResult.bandwidthDown, "100");
+    EXPECT_EQ(Text("result_bw"), "下行 100Mbps / 上行 20Mbps");
+    EXPECT_NE(Text("result_speed").find("下载 "), std::string::npos);
+    EXPECT_NE(Text("result_comment"), "");
 
     bool uploaded = winharness::PumpUntil(
         [] {
