@@ -286,10 +286,24 @@ bool StartProgram(PROCESS_INFORMATION* process) {
                           &startup, process) != 0;
 }
 
+// Ends a started copy that is still running when the test leaves, whatever
+// the way out, so no copy outlives its test.
+struct StartedProgram {
+    PROCESS_INFORMATION info = {};
+    ~StartedProgram() {
+        if (info.hProcess == nullptr)
+            return;
+        if (WaitForSingleObject(info.hProcess, 0) != WAIT_OBJECT_0)
+            TerminateProcess(info.hProcess, 1);
+        CloseHandle(info.hProcess);
+        CloseHandle(info.hThread);
+    }
+};
+
 TEST(Program, SecondStartBringsTheFirstForwardAndEnds) {
     ASSERT_EQ(FindProgramWindow(), nullptr) << "a copy of the program is running already";
-    PROCESS_INFORMATION first = {};
-    ASSERT_TRUE(StartProgram(&first));
+    StartedProgram first;
+    ASSERT_TRUE(StartProgram(&first.info));
     HWND window = nullptr;
     ASSERT_TRUE(
         winharness::PumpUntil([&] { return (window = FindProgramWindow()) != nullptr; }, 15000));
@@ -300,27 +314,23 @@ TEST(Program, SecondStartBringsTheFirstForwardAndEnds) {
     EXPECT_EQ(rc.right - rc.left, 750);
     EXPECT_EQ(rc.bottom - rc.top, 530);
 
-    ShowWindow(window, SW_MINIMIZE);
-    PROCESS_INFORMATION second = {};
-    ASSERT_TRUE(StartProgram(&second));
-    EXPECT_EQ(WaitForSingleObject(second.hProcess, 15000), WAIT_OBJECT_0);
+    // Never a blocking call into the other process: its thread may be busy.
+    ShowWindowAsync(window, SW_MINIMIZE);
+    ASSERT_TRUE(winharness::PumpUntil([&] { return IsIconic(window) != 0; }, 5000));
+    StartedProgram second;
+    ASSERT_TRUE(StartProgram(&second.info));
+    EXPECT_EQ(WaitForSingleObject(second.info.hProcess, 15000), WAIT_OBJECT_0);
     DWORD code = 1;
-    GetExitCodeProcess(second.hProcess, &code);
+    GetExitCodeProcess(second.info.hProcess, &code);
     EXPECT_EQ(code, 0u);
     EXPECT_TRUE(winharness::PumpUntil([&] { return !IsIconic(window); }, 3000));
     EXPECT_EQ(FindProgramWindow(), window);
 
     PostMessageA(window, WM_COMMAND, 250, 0);
-    EXPECT_EQ(WaitForSingleObject(first.hProcess, 15000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(first.info.hProcess, 15000), WAIT_OBJECT_0);
     code = 1;
-    GetExitCodeProcess(first.hProcess, &code);
+    GetExitCodeProcess(first.info.hProcess, &code);
     EXPECT_EQ(code, 0u);
-    if (WaitForSingleObject(first.hProcess, 0) != WAIT_OBJECT_0)
-        TerminateProcess(first.hProcess, 1);
-    for (PROCESS_INFORMATION* p : {&first, &second}) {
-        CloseHandle(p->hProcess);
-        CloseHandle(p->hThread);
-    }
 }
 
 }  // namespace
