@@ -13,6 +13,7 @@
 #include "ModuleInfo.h"
 #include "ServerChoice.h"
 #include "TestLogic.h"
+#include "UIUserInfo.h"
 
 #include <process.h>
 
@@ -158,7 +159,7 @@ void UIFrame::OnClick(TUINotify& msg) {
     if (name == "closebtn") {
         Close(1);
     } else if (name == "setbtn" || name == "bt_change") {
-        // The settings dialog needs the edit and the combo controls.
+        OpenSettings();
     } else if (name == "bt_start_speed") {
         StartMeasurement();
     } else if (name == "bt_stop_speed") {
@@ -448,4 +449,32 @@ void UIFrame::RefreshPerfPanel() {
     ConnectionKind kind = ConnectionKindFor(ifType);
     SetControlText("perf_wan_info", kind.text);
     ConnectionType.store(kind.code);
+}
+
+void UIFrame::OpenSettings() {
+    UIUserInfo dialog(m_hWnd);
+    if (serverIndex >= 0)
+        dialog.SelectServer(serverIndex);
+    dialog.SetBandwidths(accountInfo.bandwidthDown, accountInfo.bandwidthUp);
+    // Only a save applies the dialog: a cancel, Escape and a close by the
+    // system (which leaves 0) change nothing.
+    if (dialog.ShowModal() != 1)
+        return;
+    serverIndex = dialog.serverIndex;
+    ServerSetup(dialog.serverAddress, SecondaryServerHost());
+    if (DebugMode.load() == 1) {
+        char line[256];
+        snprintf(line, sizeof line, "选择服务器: %d %s %s\n", serverIndex, dialog.serverAddress,
+                 SecondaryServerHost());
+        AppendSpeedLog(line);
+    }
+    if (accountInfo.account[0] != '\0')
+        return;
+    CopyField(accountInfo.bandwidthUp, dialog.bandwidthUp);
+    CopyField(accountInfo.bandwidthDown, dialog.bandwidthDown);
+    SelectPage(infoTab, 1);
+    SetControlText("info_acc", " - ");
+    SetControlText("info_city", dialog.cityName.GetData());
+    SetControlText("info_bw",
+                   AccountBandwidthText(accountInfo.bandwidthDown, accountInfo.bandwidthUp));
 }

@@ -78,12 +78,14 @@ public:
     void ServerSetup(const char* firstServer, const char* secondServer);
     void RefreshPerfPanel();
     void RestartAccountLookup();
+    void OpenSettings();
 
     // For tests: the state the window keeps.
     const AccountInfo& Account() const { return accountInfo; }
     int FailedLookups() const { return failedLookups; }
     const char* DownloadUrl() const { return downloadUrl; }
     const char* DownloadUrl2() const { return downloadUrl2; }
+    int ServerIndex() const { return serverIndex; }
     // True while the last test's measurement or progress thread still runs.
     bool TestRunning() const;
 

@@ -1,0 +1,149 @@
+#include "UICommon.h"
+
+#include "UIUserInfo.h"
+
+#include "UIContainer.h"
+#include "UIControl.h"
+#include "UIListElements.h"
+#include "UIListInterfaces.h"
+
+#include "EngineConfig.h"
+
+#include <cstdio>
+#include <cstring>
+
+using namespace ProbeUI;
+
+UIUserInfo::UIUserInfo(HWND owner)
+    : serverAddress(), bandwidthDown(), bandwidthUp(), serverIndex(0) {
+    Create(owner, "UserInfo", 0x96C80000, WS_EX_TOOLWINDOW);
+    CenterWindow();
+}
+
+UIUserInfo::~UIUserInfo() {}
+
+const char* UIUserInfo::GetWindowClassName() const {
+    return "UserInfo";
+}
+
+void UIUserInfo::OnSkinAttached() {
+    CControlUI* list = m_pm.FindControl("EditServerInfo");
+    IContainerUI* items =
+        list ? static_cast<IContainerUI*>(list->GetInterface("IContainer")) : nullptr;
+    if (items == nullptr)
+        return;
+    for (int i = 0; i < CityCount && CityNames[i][0] != '\0'; ++i) {
+        CListLabelElementUI* item = new CListLabelElementUI;
+        item->SetText(CityNames[i]);
+        if (!items->Add(item))
+            delete item;
+    }
+}
+
+void UIUserInfo::OnClick(TUINotify& msg) {
+    if (msg.sender == nullptr)
+        return;
+    CUIString name = msg.sender->GetName();
+    if (name == "ButtonUISave")
+        Save();
+    else if (name == "ButtonUICancel")
+        Close(2);
+}
+
+CUIString UIUserInfo::GetSkinDirectory() {
+    return "";
+}
+
+CUIString UIUserInfo::GetLayoutFile() {
+    return "user-info.xml";
+}
+
+UINT UIUserInfo::GetResourceType() const {
+    return UISKIN_ZIPRESOURCE;
+}
+
+const char* UIUserInfo::GetSkinResourceName() {
+    return MAKEINTRESOURCEA(102);
+}
+
+LRESULT UIUserInfo::OnMouseMove(UINT, WPARAM, LPARAM, bool& handled) {
+    handled = false;
+    return 0;
+}
+
+void UIUserInfo::SelectServer(int index) {
+    CControlUI* list = m_pm.FindControl("EditServerInfo");
+    IListOwnerUI* owner =
+        list ? static_cast<IListOwnerUI*>(list->GetInterface("IListOwner")) : nullptr;
+    if (owner != nullptr)
+        owner->SelectItem(index, false);
+}
+
+void UIUserInfo::SetBandwidths(const char* down, const char* up) {
+    if (CControlUI* edit = m_pm.FindControl("EditBandDown"))
+        edit->SetText(down);
+    if (CControlUI* edit = m_pm.FindControl("EditBandUp"))
+        edit->SetText(up);
+}
+
+void UIUserInfo::ShowHint() {
+    if (CControlUI* tips = m_pm.FindControl("Tips"))
+        tips->SetVisible(true);
+    if (CControlUI* list = m_pm.FindControl("EditServerInfo"))
+        list->SetFocus();
+}
+
+void UIUserInfo::Save() {
+    CControlUI* list = m_pm.FindControl("EditServerInfo");
+    IListOwnerUI* owner =
+        list ? static_cast<IListOwnerUI*>(list->GetInterface("IListOwner")) : nullptr;
+    serverText = list ? list->GetText() : CUIString();
+    if (serverText.IsEmpty() || owner == nullptr) {
+        ShowHint();
+        return;
+    }
+    int index = owner->GetCurSel();
+    if (index < 0 || index >= ServerHostCount) {
+        ShowHint();
+        return;
+    }
+    // A server whose name does not resolve would make the first server an
+    // empty host: the dialog stays open on the hint instead.
+    char address[16] = "";
+    if (!ResolveHost(ServerHostTable(index), address)) {
+        ShowHint();
+        return;
+    }
+    serverIndex = index;
+    snprintf(serverAddress, sizeof serverAddress, "%s", address);
+    if (DebugMode.load() == 1) {
+        char line[256];
+        snprintf(line, sizeof line, "select: %d %s %s\n", index, ServerHostTable(index),
+                 serverAddress);
+        AppendSpeedLog(line);
+    }
+
+    CUIString down, up;
+    if (CControlUI* edit = m_pm.FindControl("EditBandDown"))
+        down = edit->GetText();
+    if (CControlUI* edit = m_pm.FindControl("EditBandUp"))
+        up = edit->GetText();
+    cityName = index >= 1 ? CityNames[index - 1] : "";
+
+    if (!down.IsEmpty() && FitsBandwidthField(down))
+        snprintf(bandwidthDown, sizeof bandwidthDown, "%s", down.GetData());
+    if (!up.IsEmpty() && FitsBandwidthField(up))
+        snprintf(bandwidthUp, sizeof bandwidthUp, "%s", up.GetData());
+
+    // A text longer than its field is refused like any other bad number.
+    BandwidthCheck check = CheckBandwidths(down, up);
+    if (check == BandwidthOk && !FitsBandwidthField(down))
+        check = BandwidthBadDown;
+    if (check == BandwidthOk && !FitsBandwidthField(up))
+        check = BandwidthBadUp;
+    if (check != BandwidthOk) {
+        MessageBoxA(m_hWnd, BandwidthMessage(check), "错误提示", MB_OK);
+        return;
+    }
+    Close(1);
+}
