@@ -13,6 +13,8 @@
 
 #include "UIFrame.h"
 
+#include "AppTestSupport.h"
+
 #include "LoopbackFixtures.h"
 #include "WebFixture.h"
 #include "WindowHarness.h"
@@ -80,19 +82,7 @@ protected:
         CControlUI* control = frame->GetManager().FindControl(name);
         return control != nullptr && control->IsEnabled();
     }
-    // A press and a release of the left button on the middle of the control,
-    // as the window receives them.
-    void Click(const char* name) {
-        winharness::PumpMessages(100);  // laid out by its first paint
-        CControlUI* control = frame->GetManager().FindControl(name);
-        ASSERT_NE(control, nullptr) << name;
-        RECT rc = control->GetPos();
-        LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-        PostMessageA(frame->GetHWND(), WM_MOUSEMOVE, 0, at);
-        PostMessageA(frame->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-        PostMessageA(frame->GetHWND(), WM_LBUTTONUP, 0, at);
-        winharness::PumpMessages(100);
-    }
+    void Click(const char* name) { ClickControl(frame->GetManager(), frame->GetHWND(), name); }
 
     std::unique_ptr<UIFrame> frame;
 };

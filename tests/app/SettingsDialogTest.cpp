@@ -1,0 +1,143 @@
+// The settings dialog in real windows: its server list, the bandwidth checks
+// with their message boxes (closed by a helper thread, since a message box
+// runs its own loop inside the click), the saved choice, and the main window
+// that opens it and ignores a cancel.
+#include "UICommon.h"
+
+#include "UIControl.h"
+#include "UIListInterfaces.h"
+#include "UIManager.h"
+
+#include "UIFrame.h"
+#include "UIUserInfo.h"
+
+#include "AppTestSupport.h"
+
+#include "WindowHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace ProbeUI;
+
+namespace {
+
+// City 3's server; read once by the engine's configuration.
+const bool configured = [] {
+    SetEnvironmentVariableA("RATEPROBE_CITY_SERVER_HOST_3", "localhost");
+    return true;
+}();
+
+// Answers every message box "错误提示" of this process with OK, noting its text.
+class MessageBoxCloser {
+public:
+    MessageBoxCloser() : thread_([this] { Run(); }) {}
+    ~MessageBoxCloser() {
+        stop_ = true;
+        thread_.join();
+    }
+    int count() const { return count_; }
+    std::string last() const { return last_; }
+
+private:
+    void Run() {
+        while (!stop_) {
+            HWND box = winharness::FindProcessWindow("#32770", "错误提示");
+            if (box != nullptr) {
+                char text[256] = "";
+                GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+                last_ = text;
+                ++count_;
+                PostMessageA(box, WM_COMMAND, IDOK, 0);
+                while (!stop_ && IsWindow(box)) Sleep(10);
+            }
+            Sleep(20);
+        }
+    }
+    std::atomic<bool> stop_{false};
+    std::atomic<int> count_{0};
+    std::string last_;
+    std::thread thread_;
+};
+
+TEST(SettingsDialog, ChecksTheBandwidthsAndSavesTheChoice) {
+    ASSERT_TRUE(configured);
+    CManagerUI::SetInstance(GetModuleHandleA(nullptr));
+    UIUserInfo dialog(nullptr);
+    HWND hwnd = dialog.GetHWND();
+    ASSERT_NE(hwnd, nullptr);
+    CControlUI* list = dialog.GetManager().FindControl("EditServerInfo");
+    ASSERT_NE(list, nullptr);
+    IListOwnerUI* owner = static_cast<IListOwnerUI*>(list->GetInterface("IListOwner"));
+    ASSERT_NE(owner, nullptr);
+    // "默认" first and selected, the 21 cities after it.
+    EXPECT_EQ(owner->GetCurSel(), 0);
+    EXPECT_EQ(std::string(list->GetText().GetData()), "默认");
+    owner->SelectItem(3, false);
+    EXPECT_EQ(std::string(list->GetText().GetData()), "佛山");
+
+    MessageBoxCloser closer;
+    struct Case {
+        const char* down;
+        const char* up;
+        const char* message;
+    } cases[] = {
+        {"0", "20", "请输入有效的下行带宽数值"},         {"-5", "20", "请输入有效的下行带宽数值"},
+        {"abc", "20", "请输入有效的下行带宽数值"},       {"100", "0", "请输入有效的上行带宽数值"},
+        {"123456789", "20", "请输入有效的下行带宽数值"},
+    };
+    int boxes = 0;
+    for (const Case& c : cases) {
+        dialog.SetBandwidths(c.down, c.up);
+        ClickControl(dialog.GetManager(), hwnd, "ButtonUISave");
+        ++boxes;
+        EXPECT_TRUE(winharness::PumpUntil([&] { return closer.count() == boxes; }, 5000)) << c.down;
+        EXPECT_EQ(closer.last(), c.message) << c.down;
+        EXPECT_TRUE(IsWindow(hwnd)) << "the dialog stays open with its values";
+    }
+
+    dialog.SetBandwidths("", "20");
+    ClickControl(dialog.GetManager(), hwnd, "ButtonUISave");
+    EXPECT_TRUE(winharness::PumpUntil([&] { return !IsWindow(hwnd); }, 3000));
+    EXPECT_EQ(closer.count(), boxes);
+    EXPECT_EQ(dialog.serverIndex, 3);
+    EXPECT_STREQ(dialog.serverAddress, "127.0.0.1");
+    EXPECT_EQ(std::string(dialog.cityName.GetData()), "佛山");
+    EXPECT_STREQ(dialog.bandwidthUp, "20");
+}
+
+TEST(SettingsDialog, OpenedFromTheMainWindowACancelChangesNothing) {
+    ASSERT_TRUE(configured);
+    CManagerUI::SetInstance(GetModuleHandleA(nullptr));
+    UIFrame frame;
+    ASSERT_NE(frame.Create(nullptr, "rateprobe settings test", 0x10CE0000, 0), nullptr);
+
+    // The dialog runs its own loop inside the click: a helper presses Escape in it.
+    std::atomic<bool> seen{false};
+    std::thread escape([&] {
+        for (int i = 0; i < 300 && !seen; ++i) {
+            HWND dialog = winharness::FindProcessWindow("UserInfo", "UserInfo");
+            if (dialog != nullptr) {
+                seen = true;
+                Sleep(200);
+                PostMessageA(dialog, WM_KEYDOWN, VK_ESCAPE, 0);
+            }
+            Sleep(20);
+        }
+    });
+    ClickControl(frame.GetManager(), frame.GetHWND(), "setbtn");
+    escape.join();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(frame.ServerIndex(), -1);
+    // A save would have set the secondary host as second server.
+    EXPECT_STREQ(frame.DownloadUrl2(), "");
+    EXPECT_TRUE(IsWindow(frame.GetHWND()));
+    DestroyWindow(frame.GetHWND());
+    winharness::PumpMessages(50);
+}
+
+}  // namespace
