@@ -16,8 +16,10 @@
 
 #include "UIButton.h"
 #include "UICombo.h"
+#include "UIDial.h"
 #include "UILabel.h"
 #include "UIListElements.h"
+#include "UIProgress.h"
 #include "UIRichEdit.h"
 
 #include <cstdlib>
@@ -62,6 +64,9 @@ const TControlTag kControlTags[] = {
     {"Button", Make<CButtonUI>},
     {"Option", Make<COptionUI>},
     {"CheckBox", Make<CCheckBoxUI>},
+    {"Progress", Make<CProgressUI>},
+    {"Slider", Make<CSliderUI>},
+    {"Dial", Make<CDialUI>},
 
     // Edits, date-time, ActiveX and the web browser.
     {"Edit", Make<CEditUI>},
