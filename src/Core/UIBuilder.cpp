@@ -21,6 +21,7 @@
 #include "UIListElements.h"
 #include "UIProgress.h"
 #include "UIRichEdit.h"
+#include "UIText.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +67,7 @@ const TControlTag kControlTags[] = {
     {"CheckBox", Make<CCheckBoxUI>},
     {"Progress", Make<CProgressUI>},
     {"Slider", Make<CSliderUI>},
+    {"Text", Make<CTextUI>},
     {"Dial", Make<CDialUI>},
 
     // Edits, date-time, ActiveX and the web browser.
