@@ -15,10 +15,6 @@ namespace ProbeUI {
 
 namespace {
 
-bool IsMouseEvent(int kind) {
-    return kind > EventMouseBegin && kind < EventMouseEnd;
-}
-
 void SetImage(CControlUI* control, CUIString& field, const char* image) {
     field = image;
     control->Invalidate();
@@ -73,13 +69,8 @@ void CButtonUI::SetEnabled(bool enabled) {
 }
 
 void CButtonUI::HandleEvent(TUIEvent& event) {
-    if (IsMouseEvent(event.kind) && !IsMouseEnabled()) {
-        if (m_parent)
-            m_parent->HandleEvent(event);
-        else
-            CLabelUI::HandleEvent(event);
+    if (PassOnUnwantedMouseEvent(event))
         return;
-    }
     switch (event.kind) {
         case EventSetFocus:
         case EventKillFocus:
@@ -112,7 +103,7 @@ void CButtonUI::HandleEvent(TUIEvent& event) {
         case EventButtonUp:
             if (m_buttonState & UIStateCaptured) {
                 if (::PtInRect(&m_itemRect, event.mousePos)) {
-                    CLifeWatch watch(this);
+                    CSelfWatch watch(this);
                     Activate();
                     if (watch.Deleted())
                         return;
@@ -355,7 +346,7 @@ void COptionUI::SetManager(CManagerUI* manager, CControlUI* parent, bool init) {
 }
 
 bool COptionUI::Activate() {
-    CLifeWatch watch(this);
+    CSelfWatch watch(this);
     if (!CButtonUI::Activate())
         return false;
     if (watch.Deleted())
@@ -384,7 +375,7 @@ void COptionUI::Selected(bool selected) {
         m_buttonState &= ~UIStateSelected;
 
     if (m_manager) {
-        CLifeWatch watch(this);
+        CSelfWatch watch(this);
         if (m_groupName.IsEmpty()) {
             m_manager->SendNotify(this, "selectchanged");
         } else if (m_selected) {

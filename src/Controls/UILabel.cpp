@@ -70,15 +70,12 @@ CLabelUI::CLabelUI()
       m_shadowOffset(0.0f, 0.0f, 0.0f, 0.0f),
       m_gdiplusToken(0),
       m_gdiplusStarted(false),
-      m_textRenderingHint(0),
-      m_deletedFlag(nullptr) {
+      m_textRenderingHint(0) {
     m_gdiplusStarted =
         Gdiplus::GdiplusStartup(&m_gdiplusToken, &m_gdiplusInput, nullptr) == Gdiplus::Ok;
 }
 
 CLabelUI::~CLabelUI() {
-    if (m_deletedFlag)
-        *m_deletedFlag = true;
     // A destructor cannot let a failure out (the program would end), so a
     // failing shutdown is only swallowed here.
     try {
@@ -124,6 +121,16 @@ void CLabelUI::HandleEvent(TUIEvent& event) {
         return;
     }
     CControlUI::HandleEvent(event);
+}
+
+bool CLabelUI::PassOnUnwantedMouseEvent(TUIEvent& event) {
+    if (event.kind <= EventMouseBegin || event.kind >= EventMouseEnd || IsMouseEnabled())
+        return false;
+    if (m_parent)
+        m_parent->HandleEvent(event);
+    else
+        CLabelUI::HandleEvent(event);
+    return true;
 }
 
 // ------------------------------------------------------------ plain accessors

@@ -99,30 +99,10 @@ public:
     Gdiplus::RectF GetShadowOffset() const;
 
 protected:
-    // Tells a member function whether its label survived a callout (a
-    // notification handler may delete the control that sent it).
-    class CLifeWatch {
-    public:
-        explicit CLifeWatch(CLabelUI* label) : m_label(label), m_outer(label->m_deletedFlag) {
-            m_label->m_deletedFlag = &m_deleted;
-        }
-        ~CLifeWatch() {
-            if (m_deleted) {
-                if (m_outer)
-                    *m_outer = true;
-                return;
-            }
-            m_label->m_deletedFlag = m_outer;
-        }
-        CLifeWatch(const CLifeWatch&) = delete;
-        CLifeWatch& operator=(const CLifeWatch&) = delete;
-        bool Deleted() const { return m_deleted; }
-
-    private:
-        CLabelUI* m_label;
-        bool* m_outer;
-        bool m_deleted = false;
-    };
+    // A mouse event reaching a control that does not take the mouse goes
+    // to its parent (or, without one, to the label's handling); true when
+    // the event was passed on that way.
+    bool PassOnUnwantedMouseEvent(TUIEvent& event);
 
     // Colours of 0 take the manager's default and disabled text colours, and
     // keep them.
@@ -165,7 +145,6 @@ private:
     Gdiplus::GdiplusStartupInput m_gdiplusInput;
     bool m_gdiplusStarted;
     int m_textRenderingHint;
-    bool* m_deletedFlag;
 };
 
 }  // namespace ProbeUI

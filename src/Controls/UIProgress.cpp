@@ -16,10 +16,6 @@ namespace ProbeUI {
 
 namespace {
 
-bool IsMouseEvent(int kind) {
-    return kind > EventMouseBegin && kind < EventMouseEnd;
-}
-
 // a x b / c truncated toward zero; c is never 0 here.
 long long MulDivTrunc(long long a, long long b, long long c) {
     return a * b / c;
@@ -295,13 +291,8 @@ int CSliderUI::ValueFromPoint(POINT pt) const {
 }
 
 void CSliderUI::HandleEvent(TUIEvent& event) {
-    if (IsMouseEvent(event.kind) && !IsMouseEnabled()) {
-        if (m_parent)
-            m_parent->HandleEvent(event);
-        else
-            CLabelUI::HandleEvent(event);
+    if (PassOnUnwantedMouseEvent(event))
         return;
-    }
     switch (event.kind) {
         case EventButtonDown:
         case EventDblClick:
@@ -314,7 +305,7 @@ void CSliderUI::HandleEvent(TUIEvent& event) {
         case EventButtonUp: {
             m_buttonState &= ~UIStateCaptured;
             m_value = ValueFromPoint(event.mousePos);
-            CLifeWatch watch(this);
+            CSelfWatch watch(this);
             if (m_manager)
                 m_manager->SendNotify(this, "valuechanged");
             if (!watch.Deleted())

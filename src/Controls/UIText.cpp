@@ -10,14 +10,6 @@
 
 namespace ProbeUI {
 
-namespace {
-
-bool IsMouseEvent(int kind) {
-    return kind > EventMouseBegin && kind < EventMouseEnd;
-}
-
-}  // namespace
-
 CTextUI::CTextUI() : m_linkCount(0), m_hoverLink(-1) {
     memset(m_links, 0, sizeof m_links);
     m_textStyle = DT_WORDBREAK;
@@ -56,13 +48,8 @@ int CTextUI::LinkAt(POINT pt) const {
 }
 
 void CTextUI::HandleEvent(TUIEvent& event) {
-    if (IsMouseEvent(event.kind) && !IsMouseEnabled()) {
-        if (m_parent)
-            m_parent->HandleEvent(event);
-        else
-            CLabelUI::HandleEvent(event);
+    if (PassOnUnwantedMouseEvent(event))
         return;
-    }
     const bool withLinks = IsEnabled() && m_linkCount > 0;
     switch (event.kind) {
         case EventSetCursor:
