@@ -13,6 +13,7 @@
 #include "UIScrollBar.h"
 #include "UITabLayout.h"
 #include "UITileLayout.h"
+#include "UIWebBrowser.h"
 
 #include "UIButton.h"
 #include "UICombo.h"
@@ -73,6 +74,7 @@ const TControlTag kControlTags[] = {
     // Edits, date-time, ActiveX and the web browser.
     {"Edit", Make<CEditUI>},
     {"ActiveX", Make<CActiveXUI>},
+    {"WebBrowser", Make<CWebBrowserUI>},
 
     // Lists, list elements and list headers.
     {"ListLabelElement", Make<CListLabelElementUI>},

@@ -1,0 +1,612 @@
+// CWebBrowserUI: the browser's events, its document-host questions and the
+// navigation operations, on top of the ActiveX host.
+//
+// The event sink is this control's IDispatch, connected to the browser's
+// DWebBrowserEvents2 connection point after creation and disconnected
+// before the browser is let go. Event arguments arrive in DISPPARAMS in
+// reverse order; their count and types are checked before any is used, so a
+// malformed call is refused instead of read out of bounds.
+//
+// The HTML engine probe (see the header) makes an HTML document once per
+// process; the answer is kept.
+#include "UICommon.h"
+
+#include "UIWebBrowser.h"
+
+#include "UIAttributeValue.h"
+
+#include <atomic>
+#include <cstring>
+#include <string>
+
+namespace ProbeUI {
+
+namespace {
+
+// Interface and class ids that MinGW's uuid library does not carry.
+const GUID kIidCustomDoc = {
+    0x3050f3f0, 0x98b5, 0x11cf, {0xbb, 0x82, 0x00, 0xaa, 0x00, 0xbd, 0xce, 0x0b}};
+const GUID kIidDownloadManager = {
+    0x988934a4, 0x064b, 0x11d3, {0xbb, 0x80, 0x00, 0x10, 0x4b, 0x35, 0xe7, 0xf9}};
+const GUID kCgidDocHostCommandHandler = {
+    0xf38bc242, 0xb950, 0x11d1, {0x89, 0x18, 0x00, 0xc0, 0x4f, 0xc2, 0xc8, 0x36}};
+const CLSID kClsidHtmlDocument = {
+    0x25336920, 0x03f9, 0x11cf, {0x8f, 0xd0, 0x00, 0xaa, 0x00, 0x68, 0x6f, 0x13}};
+const CLSID kClsidWebBrowser = {
+    0x8856f961, 0x340a, 0x11d0, {0xa9, 0x6b, 0x00, 0xc0, 0x4f, 0xd7, 0x05, 0xa2}};
+
+// Event ids of DWebBrowserEvents2 that the control answers.
+enum : DISPID {
+    kEventStatusTextChange = 102,
+    kEventCommandStateChange = 105,
+    kEventBeforeNavigate2 = 250,
+    kEventNavigateComplete2 = 252,
+    kEventNavigateError = 271,
+    kEventNewWindow3 = 273,
+};
+
+const DWORD kShowScriptError = 40;  // OLECMDID_SHOWSCRIPTERROR
+
+// 0 not probed yet, 1 available, 2 missing.
+std::atomic<int> g_htmlEngine{0};
+
+// The text as a BSTR (system code page in), or null.
+BSTR ToBstr(const char* text) {
+    const int length = ::MultiByteToWideChar(CP_ACP, 0, text, -1, NULL, 0);
+    if (length <= 0)
+        return NULL;
+    BSTR result = ::SysAllocStringLen(NULL, static_cast<UINT>(length - 1));
+    if (result != NULL)
+        ::MultiByteToWideChar(CP_ACP, 0, text, -1, result, length);
+    return result;
+}
+
+// The argument at position index counted from the first of the event's
+// declaration (DISPPARAMS hold them last first).
+VARIANT* Arg(DISPPARAMS* params, UINT index) {
+    return &params->rgvarg[params->cArgs - 1 - index];
+}
+
+// A by-reference VARIANT* argument, or null when the type does not match.
+VARIANT* VariantRefArg(DISPPARAMS* params, UINT index) {
+    VARIANT* v = Arg(params, index);
+    return v->vt == (VT_VARIANT | VT_BYREF) ? v->pvarVal : NULL;
+}
+
+VARIANT_BOOL* BoolRefArg(DISPPARAMS* params, UINT index) {
+    VARIANT* v = Arg(params, index);
+    return v->vt == (VT_BOOL | VT_BYREF) ? v->pboolVal : NULL;
+}
+
+IDispatch* DispatchArg(DISPPARAMS* params, UINT index) {
+    VARIANT* v = Arg(params, index);
+    return v->vt == VT_DISPATCH ? v->pdispVal : NULL;
+}
+
+// A named property of a dispatch object; VT_EMPTY when there is none.
+VARIANT GetProperty(IDispatch* object, const wchar_t* name) {
+    VARIANT value;
+    ::VariantInit(&value);
+    if (object == NULL)
+        return value;
+    DISPID id = DISPID_UNKNOWN;
+    LPOLESTR names[1] = {const_cast<LPOLESTR>(name)};
+    if (FAILED(object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id)))
+        return value;
+    DISPPARAMS none = {NULL, NULL, 0, 0};
+    if (FAILED(object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none,
+                              &value, NULL, NULL)))
+        ::VariantInit(&value);
+    return value;
+}
+
+// The dispatch object a property holds, with its own reference, or null.
+IDispatch* GetObjectProperty(IDispatch* object, const wchar_t* name) {
+    VARIANT value = GetProperty(object, name);
+    IDispatch* result = NULL;
+    if (value.vt == VT_DISPATCH && value.pdispVal != NULL) {
+        result = value.pdispVal;
+        result->AddRef();
+    }
+    ::VariantClear(&value);
+    return result;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ set-up
+
+CWebBrowserUI::CWebBrowserUI()
+    : m_browser(NULL),
+      m_eventCookie(0),
+      m_autoNavigate(false),
+      m_handler(NULL),
+      m_downloadManager(this),
+      m_refs(0) {
+    m_clsid = kClsidWebBrowser;
+}
+
+CWebBrowserUI::~CWebBrowserUI() {
+    CWebBrowserUI::DestroyHostedControl();
+}
+
+const char* CWebBrowserUI::GetClassName() const {
+    return "WebBrowserUI";
+}
+
+void* CWebBrowserUI::GetInterface(const char* name) {
+    if (name != NULL && strcmp(name, "WebBrowser") == 0)
+        return this;
+    return CActiveXUI::GetInterface(name);
+}
+
+void CWebBrowserUI::SetAttribute(const char* name, const char* value) {
+    if (strcmp(name, "homepage") == 0)
+        SetHomePage(value);
+    else if (strcmp(name, "autonavi") == 0)
+        SetAutoNavigate(UIAttr::IsTrue(value));
+    else
+        CActiveXUI::SetAttribute(name, value);
+}
+
+bool CWebBrowserUI::IsHtmlEngineAvailable() {
+    int state = g_htmlEngine.load();
+    if (state == 0) {
+        bool initialised = SUCCEEDED(::CoInitialize(NULL));
+        IUnknown* document = NULL;
+        HRESULT hr = ::CoCreateInstance(kClsidHtmlDocument, NULL, CLSCTX_INPROC_SERVER,
+                                        IID_IUnknown, reinterpret_cast<void**>(&document));
+        if (SUCCEEDED(hr) && document != NULL)
+            document->Release();
+        if (initialised)
+            ::CoUninitialize();
+        state = SUCCEEDED(hr) && document != NULL ? 1 : 2;
+        g_htmlEngine.store(state);
+    }
+    return state == 1;
+}
+
+bool CWebBrowserUI::CreateHostedControl() {
+    if (!IsHtmlEngineAvailable()) {
+        // As for a class that is not registered: nothing hosted, nothing
+        // retried until the class is set again.
+        DestroyHostedControl();
+        m_created = true;
+        return false;
+    }
+    if (!CActiveXUI::CreateHostedControl())
+        return false;
+    if (m_manager != NULL)
+        m_manager->AddTranslateAccelerator(this);
+    if (FAILED(QueryControl(IID_IWebBrowser2, reinterpret_cast<void**>(&m_browser))))
+        m_browser = NULL;
+    if (m_autoNavigate && !m_homePage.IsEmpty())
+        Navigate2(m_homePage.GetData());
+    ConnectEvents(true);
+    return true;
+}
+
+void CWebBrowserUI::DestroyHostedControl() {
+    m_created = false;
+    if (m_manager != NULL)
+        m_manager->RemoveTranslateAccelerator(this);
+    ConnectEvents(false);
+    if (m_browser != NULL) {
+        m_browser->Release();
+        m_browser = NULL;
+    }
+    CActiveXUI::DestroyHostedControl();
+}
+
+void CWebBrowserUI::ConnectEvents(bool connect) {
+    if (m_browser == NULL || connect == (m_eventCookie != 0))
+        return;
+    IConnectionPointContainer* container = NULL;
+    if (FAILED(m_browser->QueryInterface(IID_IConnectionPointContainer,
+                                         reinterpret_cast<void**>(&container))) ||
+        container == NULL)
+        return;
+    IConnectionPoint* point = NULL;
+    if (SUCCEEDED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, &point)) &&
+        point != NULL) {
+        if (connect) {
+            DWORD cookie = 0;
+            if (SUCCEEDED(point->Advise(static_cast<IDispatch*>(this), &cookie)))
+                m_eventCookie = cookie;
+        } else {
+            point->Unadvise(m_eventCookie);
+            m_eventCookie = 0;
+        }
+        point->Release();
+    }
+    container->Release();
+}
+
+// -------------------------------------------------------------- navigation
+
+bool CWebBrowserUI::Navigate2(const char* url) {
+    if (url == NULL || m_browser == NULL)
+        return false;
+    VARIANT address;
+    ::VariantInit(&address);
+    address.vt = VT_BSTR;
+    address.bstrVal = ToBstr(url);
+    if (address.bstrVal == NULL)
+        return false;
+    HRESULT hr = m_browser->Navigate2(&address, NULL, NULL, NULL, NULL);
+    ::VariantClear(&address);
+    return SUCCEEDED(hr);
+}
+
+bool CWebBrowserUI::NavigateHomePage() {
+    if (m_browser == NULL || m_homePage.IsEmpty())
+        return false;
+    BSTR address = ToBstr(m_homePage.GetData());
+    if (address == NULL)
+        return false;
+    HRESULT hr = m_browser->Navigate(address, NULL, NULL, NULL, NULL);
+    ::SysFreeString(address);
+    return SUCCEEDED(hr);
+}
+
+bool CWebBrowserUI::Refresh() {
+    return m_browser != NULL && SUCCEEDED(m_browser->Refresh());
+}
+
+bool CWebBrowserUI::Refresh2(int level) {
+    if (m_browser == NULL)
+        return false;
+    VARIANT v;
+    ::VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = level;
+    return SUCCEEDED(m_browser->Refresh2(&v));
+}
+
+bool CWebBrowserUI::GoBack() {
+    return m_browser != NULL && SUCCEEDED(m_browser->GoBack());
+}
+
+bool CWebBrowserUI::GoForward() {
+    return m_browser != NULL && SUCCEEDED(m_browser->GoForward());
+}
+
+void CWebBrowserUI::SetHomePage(const char* page) {
+    m_homePage = page != NULL ? page : "";
+}
+
+CUIString CWebBrowserUI::GetHomePage() const {
+    return m_homePage;
+}
+
+void CWebBrowserUI::SetAutoNavigate(bool on) {
+    m_autoNavigate = on;
+}
+
+bool CWebBrowserUI::GetAutoNavigate() const {
+    return m_autoNavigate;
+}
+
+IWebBrowser2* CWebBrowserUI::GetWebBrowser2() const {
+    return m_browser;
+}
+
+void CWebBrowserUI::SetWebHostHandler(IWebHostHandler* handler) {
+    if (handler == NULL || handler == m_handler)
+        return;
+    m_handler = handler;
+}
+
+IWebHostHandler* CWebBrowserUI::GetWebHostHandler() const {
+    return m_handler;
+}
+
+HRESULT CWebBrowserUI::Download(IMoniker* moniker, IBindCtx* context, DWORD bindVerb,
+                                LONG bindFlags, BINDINFO* bindInfo, LPCOLESTR headers,
+                                LPCOLESTR redirect, UINT codePage) {
+    if (m_handler == NULL)
+        return S_OK;
+    return m_handler->Download(moniker, context, bindVerb, bindFlags, bindInfo, headers, redirect,
+                               codePage);
+}
+
+// ----------------------------------------------------------------- IUnknown
+
+STDMETHODIMP CWebBrowserUI::QueryInterface(REFIID riid, void** ppv) {
+    if (ppv == NULL)
+        return E_POINTER;
+    *ppv = NULL;
+    if (riid == IID_IUnknown || riid == IID_IDocHostUIHandler)
+        *ppv = static_cast<IDocHostUIHandler*>(this);
+    else if (riid == IID_IDispatch || riid == DIID_DWebBrowserEvents2)
+        *ppv = static_cast<IDispatch*>(this);
+    else if (riid == IID_IServiceProvider)
+        *ppv = static_cast<IServiceProvider*>(this);
+    else if (riid == IID_IOleCommandTarget)
+        *ppv = static_cast<IOleCommandTarget*>(this);
+    if (*ppv == NULL)
+        return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+}
+
+STDMETHODIMP_(ULONG) CWebBrowserUI::AddRef() {
+    return static_cast<ULONG>(::InterlockedIncrement(&m_refs));
+}
+
+STDMETHODIMP_(ULONG) CWebBrowserUI::Release() {
+    return static_cast<ULONG>(::InterlockedDecrement(&m_refs));
+}
+
+// ------------------------------------------------------------ event sink
+
+STDMETHODIMP CWebBrowserUI::GetTypeInfoCount(UINT* count) {
+    if (count == NULL)
+        return E_POINTER;
+    *count = 0;
+    return S_OK;
+}
+
+STDMETHODIMP CWebBrowserUI::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
+    if (info != NULL)
+        *info = NULL;
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP CWebBrowserUI::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP CWebBrowserUI::Invoke(DISPID id, REFIID riid, LCID, WORD, DISPPARAMS* params, VARIANT*,
+                                   EXCEPINFO*, UINT*) {
+    if (riid != IID_NULL)
+        return E_INVALIDARG;
+    UINT expected = 0;
+    switch (id) {
+        case kEventStatusTextChange:
+            return S_OK;
+        case kEventCommandStateChange:
+            expected = 2;
+            break;
+        case kEventBeforeNavigate2:
+            expected = 7;
+            break;
+        case kEventNavigateComplete2:
+            expected = 2;
+            break;
+        case kEventNavigateError:
+            expected = 5;
+            break;
+        case kEventNewWindow3:
+            expected = 5;
+            break;
+        default:
+            return DISP_E_MEMBERNOTFOUND;
+    }
+    if (params == NULL || params->cArgs != expected || params->rgvarg == NULL)
+        return DISP_E_BADPARAMCOUNT;
+    try {
+        switch (id) {
+            case kEventCommandStateChange: {
+                VARIANT* command = Arg(params, 0);
+                VARIANT* enable = Arg(params, 1);
+                if (command->vt != VT_I4 || enable->vt != VT_BOOL)
+                    return DISP_E_TYPEMISMATCH;
+                if (m_handler != NULL)
+                    m_handler->CommandStateChange(command->lVal, enable->boolVal);
+                break;
+            }
+            case kEventBeforeNavigate2:
+                if (m_handler != NULL)
+                    m_handler->BeforeNavigate2(DispatchArg(params, 0), VariantRefArg(params, 1),
+                                               VariantRefArg(params, 2), VariantRefArg(params, 3),
+                                               VariantRefArg(params, 4), VariantRefArg(params, 5),
+                                               BoolRefArg(params, 6));
+                break;
+            case kEventNavigateComplete2: {
+                IDispatch* disp = DispatchArg(params, 0);
+                // The document asks this control its host questions from now on.
+                IDispatch* document = GetObjectProperty(disp, L"Document");
+                if (document != NULL) {
+                    ICustomDoc* custom = NULL;
+                    if (SUCCEEDED(document->QueryInterface(kIidCustomDoc,
+                                                           reinterpret_cast<void**>(&custom))) &&
+                        custom != NULL) {
+                        custom->SetUIHandler(static_cast<IDocHostUIHandler*>(this));
+                        custom->Release();
+                    }
+                    document->Release();
+                }
+                if (m_handler != NULL)
+                    m_handler->NavigateComplete2(disp, VariantRefArg(params, 1));
+                break;
+            }
+            case kEventNavigateError:
+                if (m_handler != NULL)
+                    m_handler->NavigateError(DispatchArg(params, 0), VariantRefArg(params, 1),
+                                             VariantRefArg(params, 2), VariantRefArg(params, 3),
+                                             BoolRefArg(params, 4));
+                break;
+            case kEventNewWindow3: {
+                VARIANT* window = Arg(params, 0);
+                VARIANT* flags = Arg(params, 2);
+                VARIANT* context = Arg(params, 3);
+                VARIANT* url = Arg(params, 4);
+                if (m_handler != NULL)
+                    m_handler->NewWindow3(
+                        window->vt == (VT_DISPATCH | VT_BYREF) ? window->ppdispVal : NULL,
+                        BoolRefArg(params, 1),
+                        flags->vt == VT_I4 || flags->vt == VT_UI4 ? flags->ulVal : 0,
+                        context->vt == VT_BSTR ? context->bstrVal : NULL,
+                        url->vt == VT_BSTR ? url->bstrVal : NULL);
+                break;
+            }
+            default:
+                break;
+        }
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+    return S_OK;
+}
+
+// ------------------------------------------------------ document host
+
+STDMETHODIMP CWebBrowserUI::ShowContextMenu(DWORD id, POINT* pt, IUnknown* target,
+                                            IDispatch* reserved) {
+    return m_handler != NULL ? m_handler->ShowContextMenu(id, pt, target, reserved) : S_FALSE;
+}
+
+STDMETHODIMP CWebBrowserUI::GetHostInfo(DOCHOSTUIINFO* info) {
+    return m_handler != NULL ? m_handler->GetHostInfo(info) : E_NOTIMPL;
+}
+
+STDMETHODIMP CWebBrowserUI::ShowUI(DWORD id, IOleInPlaceActiveObject* active,
+                                   IOleCommandTarget* target, IOleInPlaceFrame* frame,
+                                   IOleInPlaceUIWindow* doc) {
+    return m_handler != NULL ? m_handler->ShowUI(id, active, target, frame, doc) : S_OK;
+}
+
+STDMETHODIMP CWebBrowserUI::HideUI() {
+    return m_handler != NULL ? m_handler->HideUI() : S_OK;
+}
+
+STDMETHODIMP CWebBrowserUI::UpdateUI() {
+    return m_handler != NULL ? m_handler->UpdateUI() : S_OK;
+}
+
+STDMETHODIMP CWebBrowserUI::EnableModeless(BOOL enable) {
+    return m_handler != NULL ? m_handler->EnableModeless(enable) : E_NOTIMPL;
+}
+
+STDMETHODIMP CWebBrowserUI::OnDocWindowActivate(BOOL activate) {
+    return m_handler != NULL ? m_handler->OnDocWindowActivate(activate) : E_NOTIMPL;
+}
+
+STDMETHODIMP CWebBrowserUI::OnFrameWindowActivate(BOOL activate) {
+    return m_handler != NULL ? m_handler->OnFrameWindowActivate(activate) : E_NOTIMPL;
+}
+
+STDMETHODIMP CWebBrowserUI::ResizeBorder(LPCRECT border, IOleInPlaceUIWindow* window,
+                                         BOOL frameWindow) {
+    return m_handler != NULL ? m_handler->ResizeBorder(border, window, frameWindow) : E_NOTIMPL;
+}
+
+STDMETHODIMP CWebBrowserUI::TranslateAccelerator(LPMSG msg, const GUID* group, DWORD command) {
+    return m_handler != NULL ? m_handler->TranslateAccelerator(msg, group, command) : S_FALSE;
+}
+
+STDMETHODIMP CWebBrowserUI::GetOptionKeyPath(LPOLESTR* key, DWORD reserved) {
+    return m_handler != NULL ? m_handler->GetOptionKeyPath(key, reserved) : E_NOTIMPL;
+}
+
+STDMETHODIMP CWebBrowserUI::GetDropTarget(IDropTarget* target, IDropTarget** result) {
+    return m_handler != NULL ? m_handler->GetDropTarget(target, result) : S_FALSE;
+}
+
+STDMETHODIMP CWebBrowserUI::GetExternal(IDispatch** external) {
+    return m_handler != NULL ? m_handler->GetExternal(external) : S_FALSE;
+}
+
+STDMETHODIMP CWebBrowserUI::TranslateUrl(DWORD translate, LPWSTR in, LPWSTR* out) {
+    return m_handler != NULL ? m_handler->TranslateUrl(translate, in, out) : E_NOTIMPL;
+}
+
+STDMETHODIMP CWebBrowserUI::FilterDataObject(IDataObject* data, IDataObject** result) {
+    return m_handler != NULL ? m_handler->FilterDataObject(data, result) : E_NOTIMPL;
+}
+
+// -------------------------------------------------- services and commands
+
+STDMETHODIMP CWebBrowserUI::QueryService(REFGUID service, REFIID riid, void** ppv) {
+    if (ppv == NULL)
+        return E_POINTER;
+    *ppv = NULL;
+    if (service == kIidDownloadManager && riid == kIidDownloadManager) {
+        *ppv = static_cast<IDownloadManager*>(&m_downloadManager);
+        return S_OK;
+    }
+    return E_NOINTERFACE;
+}
+
+STDMETHODIMP CWebBrowserUI::CDownloadManager::QueryInterface(REFIID riid, void** ppv) {
+    if (ppv == NULL)
+        return E_POINTER;
+    *ppv = NULL;
+    if (riid != IID_IUnknown && riid != kIidDownloadManager)
+        return E_NOINTERFACE;
+    *ppv = static_cast<IDownloadManager*>(this);
+    return S_OK;
+}
+
+STDMETHODIMP CWebBrowserUI::CDownloadManager::Download(IMoniker* moniker, IBindCtx* context,
+                                                       DWORD bindVerb, LONG bindFlags,
+                                                       BINDINFO* bindInfo, LPCOLESTR headers,
+                                                       LPCOLESTR redirect, UINT codePage) {
+    try {
+        return m_owner->Download(moniker, context, bindVerb, bindFlags, bindInfo, headers, redirect,
+                                 codePage);
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+
+STDMETHODIMP CWebBrowserUI::QueryStatus(const GUID*, ULONG, OLECMD*, OLECMDTEXT*) {
+    return OLECMDERR_E_UNKNOWNGROUP;
+}
+
+STDMETHODIMP CWebBrowserUI::Exec(const GUID* group, DWORD command, DWORD, VARIANT* in,
+                                 VARIANT* out) {
+    if (group == NULL || *group != kCgidDocHostCommandHandler || command != kShowScriptError)
+        return OLECMDERR_E_NOTSUPPORTED;
+    // The error's details come from the event object of the document's
+    // window; they are read (the page's own error is no concern of the
+    // application's) and the browser is told to go on running the page's
+    // scripts without showing its error dialog.
+    if (in != NULL && in->vt == VT_UNKNOWN && in->punkVal != NULL) {
+        IDispatch* document = NULL;
+        if (SUCCEEDED(
+                in->punkVal->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&document))) &&
+            document != NULL) {
+            IDispatch* window = GetObjectProperty(document, L"parentWindow");
+            IDispatch* event = GetObjectProperty(window, L"event");
+            const wchar_t* names[] = {L"errorLine", L"errorCharacter", L"errorCode",
+                                      L"errorMessage", L"errorUrl"};
+            for (const wchar_t* name : names) {
+                VARIANT value = GetProperty(event, name);
+                ::VariantClear(&value);
+            }
+            if (event != NULL)
+                event->Release();
+            if (window != NULL)
+                window->Release();
+            document->Release();
+        }
+    }
+    if (out != NULL) {
+        ::VariantClear(out);
+        out->vt = VT_BOOL;
+        out->boolVal = VARIANT_TRUE;
+    }
+    return S_OK;
+}
+
+LRESULT CWebBrowserUI::TranslateAccelerator(MSG* msg) {
+    if (m_browser == NULL)
+        return E_NOTIMPL;
+    if (msg == NULL || msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST)
+        return S_FALSE;
+    HWND focus = ::GetFocus();
+    if (m_hostWindow == NULL || (focus != m_hostWindow && !::IsChild(m_hostWindow, focus)))
+        return S_FALSE;
+    IOleInPlaceActiveObject* active = NULL;
+    if (FAILED(m_browser->QueryInterface(IID_IOleInPlaceActiveObject,
+                                         reinterpret_cast<void**>(&active))) ||
+        active == NULL)
+        return S_FALSE;
+    HRESULT hr = active->TranslateAccelerator(msg);
+    active->Release();
+    return hr;
+}
+
+}  // namespace ProbeUI
