@@ -32,8 +32,14 @@ struct EditFixture {
         host.Manager().SetRootControl(root);
         host.Manager().AddNotifyListener(&changes);
         host.Manager().AddNotifyListener(&returns);
-        ::SetForegroundWindow(host.Hwnd());
-        ::SetFocus(host.Hwnd());
+        // The host must be active before any native window takes the
+        // focus: a late activation would hand the focus back to the host.
+        HWND hwnd = host.Hwnd();
+        ::SetForegroundWindow(hwnd);
+        ::SetFocus(hwnd);
+        winharness::PumpUntil(
+            [hwnd] { return ::GetForegroundWindow() == hwnd && ::GetFocus() == hwnd; }, 3000);
+        winharness::PumpMessages(100);
         host.Paint();
         // The first paint focuses the first tab stop; every test starts
         // with no native window open.
