@@ -6,6 +6,7 @@
 #include "UIBoxLayout.h"
 #include "UIChildLayout.h"
 #include "UIContainer.h"
+#include "UIDateTime.h"
 #include "UIEdit.h"
 #include "UIControl.h"
 #include "UILayoutMath.h"
@@ -73,6 +74,7 @@ const TControlTag kControlTags[] = {
 
     // Edits, date-time, ActiveX and the web browser.
     {"Edit", Make<CEditUI>},
+    {"DateTime", Make<CDateTimeUI>},
     {"ActiveX", Make<CActiveXUI>},
     {"WebBrowser", Make<CWebBrowserUI>},
 

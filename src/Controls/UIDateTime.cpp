@@ -1,0 +1,282 @@
+// CDateTimeUI and its picker window.
+//
+// The picker (CDateTimeWnd) is a superclass of the system date picker,
+// created as a child of the manager's window over the control. Its focus
+// loss writes the date back and posts WM_CLOSE; its last message deletes the
+// object and clears the owner's pointer.
+//
+// The picker's drop-down month calendar: on Windows the picker keeps the
+// focus while its calendar is down. Wine's calendar takes the focus instead,
+// so the picker would read that as its own focus loss and close, calendar
+// and all, the moment the drop-down opens. A focus loss to the picker's own
+// calendar is therefore not a loss; when the calendar closes up and the
+// focus did not come back (Wine leaves it with the parent window), the
+// picker takes it back, as on Windows, while the focus is still inside the
+// same top-level window; otherwise the calendar's closing counts as the
+// picker's focus loss.
+#include "UICommon.h"
+
+#include "UIDateTime.h"
+
+#include "UIManager.h"
+#include "UIWindow.h"
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace ProbeUI {
+
+// ------------------------------------------------------------ picker window
+
+class CDateTimeWnd : public CWindowWnd {
+public:
+    bool Init(CDateTimeUI* owner);
+    RECT CalPos() const { return m_owner->GetPos(); }
+
+    const char* GetWindowClassName() const override { return "DateTimeWnd"; }
+    const char* GetBaseWindowClass() const override { return "SysDateTimePick32"; }
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnWindowDestroyed(HWND) override;
+
+    CDateTimeUI* m_owner = NULL;
+    HBRUSH m_brush = NULL;  // never created; freed if one ever is
+    bool m_initialised = false;
+
+private:
+    // The picker lost the focus for good: take the date (unless a key said
+    // otherwise) and close.
+    void Finish();
+    bool IsOwnCalendar(HWND hwnd) const;
+};
+
+bool CDateTimeWnd::Init(CDateTimeUI* owner) {
+    m_owner = owner;
+    owner->m_updateMode = 0;
+    CManagerUI* manager = owner->m_manager;
+    if (m_hWnd == NULL) {
+        if (Create(manager->GetHostWindow(), NULL, WS_CHILD, 0, CalPos()) == NULL)
+            return false;
+        SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(manager->GetFont(owner->m_font)), TRUE);
+    }
+    if (owner->GetText().IsEmpty())
+        ::GetLocalTime(&owner->m_time);
+    SendMessage(DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&owner->m_time));
+    ::ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
+    ::SetFocus(m_hWnd);
+    m_initialised = true;
+    return true;
+}
+
+bool CDateTimeWnd::IsOwnCalendar(HWND hwnd) const {
+    HWND calendar = reinterpret_cast<HWND>(::SendMessageA(m_hWnd, DTM_GETMONTHCAL, 0, 0));
+    return hwnd != NULL && calendar != NULL && (hwnd == calendar || ::IsChild(calendar, hwnd));
+}
+
+void CDateTimeWnd::Finish() {
+    if (m_owner != NULL && m_owner->m_updateMode == 0) {
+        SYSTEMTIME chosen = {};
+        if (SendMessage(DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&chosen)) == GDT_VALID)
+            m_owner->m_time = chosen;
+        m_owner->m_updateMode = 1;
+        m_owner->UpdateText();
+    }
+    PostMessage(WM_CLOSE);
+}
+
+LRESULT CDateTimeWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_KILLFOCUS: {
+            LRESULT result = CWindowWnd::HandleMessage(message, wParam, lParam);
+            if (!IsOwnCalendar(reinterpret_cast<HWND>(wParam)))
+                Finish();
+            return result;
+        }
+        case UIMsgReflect + WM_NOTIFY: {
+            const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (header != NULL && header->code == DTN_CLOSEUP) {
+                HWND focus = ::GetFocus();
+                if (focus != m_hWnd) {
+                    if (focus != NULL &&
+                        ::GetAncestor(focus, GA_ROOT) == ::GetAncestor(m_hWnd, GA_ROOT))
+                        ::SetFocus(m_hWnd);
+                    else
+                        Finish();
+                }
+            }
+            return 0;
+        }
+        case WM_KEYUP:
+            if (wParam == VK_DELETE || wParam == VK_BACK) {
+                LRESULT result = CWindowWnd::HandleMessage(message, wParam, lParam);
+                if (m_owner != NULL) {
+                    m_owner->m_updateMode = 2;
+                    m_owner->UpdateText();
+                }
+                PostMessage(WM_CLOSE);
+                return result;
+            }
+            if (wParam == VK_ESCAPE) {
+                LRESULT result = CWindowWnd::HandleMessage(message, wParam, lParam);
+                if (m_owner != NULL)
+                    m_owner->m_updateMode = 3;
+                PostMessage(WM_CLOSE);
+                return result;
+            }
+            break;
+        default:
+            break;
+    }
+    return CWindowWnd::HandleMessage(message, wParam, lParam);
+}
+
+void CDateTimeWnd::OnWindowDestroyed(HWND) {
+    if (m_brush != NULL)
+        ::DeleteObject(m_brush);
+    if (m_owner != NULL && m_owner->m_window == this)
+        m_owner->m_window = NULL;
+    delete this;
+}
+
+// -------------------------------------------------------------- CDateTimeUI
+
+CDateTimeUI::CDateTimeUI() : m_updateMode(0), m_readOnly(false), m_window(NULL) {
+    ::GetLocalTime(&m_time);
+    m_updateMode = 1;
+    UpdateText();
+    m_updateMode = 0;
+}
+
+CDateTimeUI::~CDateTimeUI() {
+    CDateTimeWnd* window = m_window;
+    m_window = NULL;
+    if (window == NULL)
+        return;
+    window->m_owner = NULL;
+    HWND hwnd = window->GetHWND();
+    if (::IsWindow(hwnd))
+        ::DestroyWindow(hwnd);  // its last message deletes the object
+    else
+        delete window;
+}
+
+const char* CDateTimeUI::GetClassName() const {
+    return "DateTimeUI";
+}
+
+void* CDateTimeUI::GetInterface(const char* name) {
+    if (name != NULL && strcmp(name, "DateTime") == 0)
+        return this;
+    return CLabelUI::GetInterface(name);
+}
+
+const SYSTEMTIME* CDateTimeUI::GetTime() const {
+    return &m_time;
+}
+
+void CDateTimeUI::SetTime(const SYSTEMTIME* time) {
+    if (time == NULL)
+        return;
+    m_time = *time;
+    Invalidate();
+}
+
+void CDateTimeUI::SetReadOnly(bool readOnly) {
+    m_readOnly = readOnly;
+    Invalidate();
+}
+
+bool CDateTimeUI::IsReadOnly() const {
+    return m_readOnly;
+}
+
+void CDateTimeUI::UpdateText() {
+    if (m_updateMode == 2) {
+        SetText("");
+    } else if (m_updateMode == 1) {
+        char text[32];
+        snprintf(text, sizeof text, "%4d-%02d-%02d", m_time.wYear, m_time.wMonth, m_time.wDay);
+        SetText(text);
+    }
+}
+
+bool CDateTimeUI::OpenPicker() {
+    if (m_manager == NULL)
+        return false;
+    if (m_window == NULL) {
+        m_window = new (std::nothrow) CDateTimeWnd;
+        if (m_window == NULL)
+            return false;
+    }
+    CDateTimeWnd* window = m_window;
+    if (!window->Init(this)) {
+        if (window->GetHWND() == NULL) {
+            m_window = NULL;
+            delete window;
+        }
+        return false;
+    }
+    window->ShowWindow(true, true);
+    return true;
+}
+
+void CDateTimeUI::HandleEvent(TUIEvent& event) {
+    const bool mouse = event.kind > EventMouseBegin && event.kind < EventMouseEnd;
+    if (mouse && !IsMouseEnabled()) {
+        if (m_parent != NULL)
+            m_parent->HandleEvent(event);
+        else
+            CLabelUI::HandleEvent(event);
+        return;
+    }
+    switch (event.kind) {
+        case EventSetCursor:
+            if (IsEnabled()) {
+                ::SetCursor(::LoadCursorA(NULL, MAKEINTRESOURCEA(32513)));  // IDC_IBEAM
+                return;
+            }
+            break;
+        case EventWindowSize:
+            if (m_window != NULL && m_manager != NULL)
+                m_manager->SetFocusDeferred(this);
+            break;
+        case EventScrollWheel:
+            if (m_window != NULL)
+                return;
+            break;
+        // Both go on to the label, which keeps the focused flag that a later
+        // click consults to reopen the picker.
+        case EventSetFocus:
+            if (IsEnabled() && m_window == NULL)
+                OpenPicker();
+            break;
+        case EventKillFocus:
+            if (IsEnabled())
+                Invalidate();
+            break;
+        case EventButtonDown:
+        case EventRButtonDown:
+        case EventDblClick:
+            if (IsEnabled()) {
+                if (m_manager != NULL)
+                    m_manager->ReleaseCapture();
+                if (m_window != NULL || IsFocused())
+                    OpenPicker();
+                return;
+            }
+            break;
+        case EventMouseMove:
+        case EventMouseLeave:
+        case EventMouseEnter:
+        case EventButtonUp:
+        case EventContextMenu:
+            return;
+        default:
+            break;
+    }
+    CLabelUI::HandleEvent(event);
+}
+
+}  // namespace ProbeUI
