@@ -47,17 +47,24 @@ struct DateFixture {
         root->Add(date);
         root->Add(new CControlUI);
         host.Manager().SetRootControl(root);
-        HWND hwnd = host.Hwnd();
-        ::SetForegroundWindow(hwnd);
-        ::SetFocus(hwnd);
-        winharness::PumpUntil(
-            [hwnd] { return ::GetForegroundWindow() == hwnd && ::GetFocus() == hwnd; }, 3000);
-        winharness::PumpMessages(100);
+        Activate();
         host.Paint();
         host.Pump();
     }
+    // The host must be active before the picker takes the focus: a late
+    // activation would hand the focus back to the host.
+    void Activate() {
+        HWND hwnd = host.Hwnd();
+        ::SetForegroundWindow(hwnd);
+        if (::GetForegroundWindow() == hwnd && ::GetActiveWindow() == hwnd)
+            return;
+        ::SetFocus(hwnd);
+        winharness::PumpUntil([hwnd] { return ::GetForegroundWindow() == hwnd; }, 3000);
+        winharness::PumpMessages(100);
+    }
     HWND Picker() const { return ::FindWindowExA(host.Hwnd(), nullptr, "DateTimeWnd", nullptr); }
     HWND Open() {
+        Activate();
         host.Click(20, 15);
         return Picker();
     }

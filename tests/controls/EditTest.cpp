@@ -32,14 +32,7 @@ struct EditFixture {
         host.Manager().SetRootControl(root);
         host.Manager().AddNotifyListener(&changes);
         host.Manager().AddNotifyListener(&returns);
-        // The host must be active before any native window takes the
-        // focus: a late activation would hand the focus back to the host.
-        HWND hwnd = host.Hwnd();
-        ::SetForegroundWindow(hwnd);
-        ::SetFocus(hwnd);
-        winharness::PumpUntil(
-            [hwnd] { return ::GetForegroundWindow() == hwnd && ::GetFocus() == hwnd; }, 3000);
-        winharness::PumpMessages(100);
+        Activate();
         host.Paint();
         // The first paint focuses the first tab stop; every test starts
         // with no native window open.
@@ -60,7 +53,19 @@ struct EditFixture {
         }
         return nullptr;
     }
+    // The host must be active before a native window takes the focus: a
+    // late activation would hand the focus back to the host.
+    void Activate() {
+        HWND hwnd = host.Hwnd();
+        ::SetForegroundWindow(hwnd);
+        if (::GetForegroundWindow() == hwnd && ::GetActiveWindow() == hwnd)
+            return;
+        ::SetFocus(hwnd);
+        winharness::PumpUntil([hwnd] { return ::GetForegroundWindow() == hwnd; }, 3000);
+        winharness::PumpMessages(100);
+    }
     void ClickOn(CEditUI* edit) {
+        Activate();
         const RECT& rc = edit->GetPos();
         host.Click((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
     }
