@@ -277,14 +277,8 @@ void CEditUI::SelectWholeText() {
 }
 
 void CEditUI::HandleEvent(TUIEvent& event) {
-    const bool mouse = event.kind > EventMouseBegin && event.kind < EventMouseEnd;
-    if (mouse && !IsMouseEnabled()) {
-        if (m_parent != NULL)
-            m_parent->HandleEvent(event);
-        else
-            CLabelUI::HandleEvent(event);
+    if (PassOnUnwantedMouseEvent(event))
         return;
-    }
     switch (event.kind) {
         case EventSetCursor:
             if (IsEnabled()) {
