@@ -20,10 +20,12 @@
 #include "UICombo.h"
 #include "UIDial.h"
 #include "UILabel.h"
+#include "UIList.h"
 #include "UIListElements.h"
 #include "UIProgress.h"
 #include "UIRichEdit.h"
 #include "UIText.h"
+#include "UIListHeader.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +81,9 @@ const TControlTag kControlTags[] = {
     {"WebBrowser", Make<CWebBrowserUI>},
 
     // Lists, list elements and list headers.
+    {"List", Make<CListUI>},
+    {"ListHeader", Make<CListHeaderUI>},
+    {"ListHeaderItem", Make<CListHeaderItemUI>},
     {"ListLabelElement", Make<CListLabelElementUI>},
     {"ListTextElement", Make<CListTextElementUI>},
     {"ListContainerElement", Make<CListContainerElementUI>},

@@ -1,0 +1,390 @@
+// The list in a real window: selection and its notifications, keys and the
+// wheel, the selection kept true through insertions and removals, scrolling
+// the selection into view, columns taken from a shown, hidden or scrolled
+// header, multi-column text items, sorting and a list built from a skin.
+#include "UICommon.h"
+
+#include "UIBuilder.h"
+#include "UIList.h"
+#include "UIListElements.h"
+#include "UIListHeader.h"
+#include "UIManager.h"
+#include "UIScrollBar.h"
+
+#include "DibCanvas.h"
+#include "ListTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace ProbeUI;
+using layouttest::Event;
+using layouttest::HostWindow;
+using layouttest::RectIs;
+using listtest::Journal;
+
+namespace {
+
+// A list filling a 300 x 200 window, with `count` label items 20 high
+// named by their first index ("0", "1", ...).
+struct ListFixture {
+    explicit ListFixture(int count, int width = 300, int height = 200)
+        : host(width, height), list(new CListUI) {
+        host.Manager().SetRootControl(list);
+        host.Manager().AddNotifyListener(&journal);
+        for (int i = 0; i < count; ++i) list->Add(Label(i));
+        host.Paint();
+        journal.m_seen.clear();
+    }
+    ~ListFixture() { host.Manager().RemoveNotifyListener(&journal); }
+    static CListLabelElementUI* Label(int n) {
+        CListLabelElementUI* item = new CListLabelElementUI;
+        item->SetText(std::to_string(n).c_str());
+        item->SetFixedHeight(20);
+        return item;
+    }
+    IListItemUI* Item(int index) {
+        return static_cast<IListItemUI*>(list->GetItemAt(index)->GetInterface("ListItem"));
+    }
+    std::string Text(int index) { return list->GetItemAt(index)->GetText().GetData(); }
+    void Key(int vk) {
+        TUIEvent e = Event(EventKeyDown);
+        e.key = static_cast<char>(vk);
+        list->HandleEvent(e);
+    }
+    void Wheel(int direction) {
+        TUIEvent e = Event(EventScrollWheel, 0, 0, static_cast<WPARAM>(direction));
+        list->HandleEvent(e);
+    }
+    CListHeaderItemUI* AddColumn(int width) {
+        CListHeaderItemUI* column = new CListHeaderItemUI;
+        column->SetFixedWidth(width);
+        list->Add(column);
+        return column;
+    }
+    HostWindow host;
+    CListUI* list;
+    Journal journal;
+};
+
+int ByTextDescending(UINT_PTR a, UINT_PTR b, UINT_PTR data) {
+    ++*reinterpret_cast<int*>(data);
+    return -strcmp(reinterpret_cast<CControlUI*>(a)->GetText(),
+                   reinterpret_cast<CControlUI*>(b)->GetText());
+}
+
+// Column texts from the provider: "r<row>c<column>".
+class Provider : public IListTextProviderUI {
+public:
+    const char* GetItemText(CControlUI*, int index, int column) override {
+        m_text = "r" + std::to_string(index) + "c" + std::to_string(column);
+        return m_text.c_str();
+    }
+    std::string m_text;
+};
+
+}  // namespace
+
+TEST(ListSelect, SelectionResultsAndNotifications) {
+    ListFixture f(4);
+    EXPECT_STREQ("ListUI", f.list->GetClassName());
+    EXPECT_EQ(4, f.list->GetCount());
+    EXPECT_EQ(2, f.list->GetItemIndex(f.list->GetItemAt(2)));
+    EXPECT_EQ(static_cast<void*>(static_cast<IListOwnerUI*>(f.list)),
+              f.list->GetInterface("IListOwner"));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(i, f.Item(i)->GetIndex());
+
+    EXPECT_TRUE(f.list->SelectItem(1));
+    EXPECT_TRUE(f.Item(1)->IsSelected());
+    EXPECT_TRUE(f.list->SelectItem(1));  // already selected: nothing sent
+    EXPECT_TRUE(f.list->SelectItem(3));
+    EXPECT_FALSE(f.Item(1)->IsSelected());
+    EXPECT_EQ((std::vector<std::string>{"itemselect:1:-1", "itemselect:3:1"}), f.journal.m_seen);
+
+    // Unusable indexes leave the list without selection and send nothing.
+    f.list->GetItemAt(2)->SetEnabled(false);
+    for (int bad : {-1, 2, 99}) {
+        SCOPED_TRACE(bad);
+        f.journal.m_seen.clear();
+        f.list->SelectItem(0);
+        f.journal.m_seen.clear();
+        EXPECT_FALSE(f.list->SelectItem(bad));
+        EXPECT_EQ(-1, f.list->GetCurSel());
+        EXPECT_FALSE(f.Item(0)->IsSelected());
+        EXPECT_TRUE(f.journal.m_seen.empty());
+    }
+}
+
+TEST(ListSelect, KeysAndWheelMoveTheSelection) {
+    ListFixture f(5);
+    f.list->GetItemAt(2)->SetEnabled(false);
+    f.list->GetItemAt(4)->SetVisible(false);
+    struct Step {
+        int vk;
+        int expected;
+    } steps[] = {
+        {VK_DOWN, 0},                 // from no selection to the first item
+        {VK_DOWN, 1},  {VK_DOWN, 3},  // the disabled item is skipped
+        {VK_DOWN, -1},                // nothing selectable past it
+        {VK_HOME, 0},  {VK_UP, 0},    // backward from before the first: the first again
+        {VK_END, -1},                 // the last item is hidden
+    };
+    for (const Step& s : steps) {
+        f.Key(s.vk);
+        EXPECT_EQ(s.expected, f.list->GetCurSel()) << s.vk;
+    }
+
+    // Return activates the selection.
+    f.list->SelectItem(1);
+    f.journal.m_seen.clear();
+    f.Key(VK_RETURN);
+    EXPECT_EQ(std::vector<std::string>{"itemactivate:0:0"}, f.journal.m_seen);
+
+    // The wheel selects with "scrollselect", else it only scrolls.
+    f.list->SetAttribute("scrollselect", "true");
+    f.Wheel(1);
+    EXPECT_EQ(3, f.list->GetCurSel());
+    f.Wheel(0);
+    EXPECT_EQ(1, f.list->GetCurSel());
+    f.list->SetAttribute("scrollselect", "false");
+    f.Wheel(1);
+    EXPECT_EQ(1, f.list->GetCurSel());
+}
+
+TEST(ListChildren, RemovalAndInsertionKeepTheSelectionTrue) {
+    struct Case {
+        const char* name;
+        int selected;
+        int removed;
+        int disabled;  // -1: none
+        int expectedSel;
+        const char* expectedText;
+    } cases[] = {
+        {"the next item takes the place", 1, 1, -1, 1, "2"},
+        {"a disabled successor: the one before", 1, 1, 2, 0, "0"},
+        {"the last item removed: the one before", 3, 3, -1, 2, "2"},
+        {"nothing selectable before: the first after", 0, 0, -1, 0, "1"},
+        {"removed before the selection", 2, 0, -1, 1, "2"},
+        {"removed after the selection", 1, 3, -1, 1, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListFixture f(4);
+        if (c.disabled >= 0)
+            f.list->GetItemAt(c.disabled)->SetEnabled(false);
+        f.list->SelectItem(c.selected);
+        f.journal.m_seen.clear();
+        EXPECT_TRUE(f.list->RemoveAt(c.removed));
+        EXPECT_EQ(c.expectedSel, f.list->GetCurSel());
+        EXPECT_EQ(c.expectedText, f.Text(f.list->GetCurSel()));
+        EXPECT_TRUE(f.Item(f.list->GetCurSel())->IsSelected());
+        if (c.selected == c.removed) {
+            EXPECT_EQ(
+                std::vector<std::string>{"itemselect:" + std::to_string(c.expectedSel) + ":-1"},
+                f.journal.m_seen);
+        } else {
+            EXPECT_TRUE(f.journal.m_seen.empty());
+        }
+        for (int i = 0; i < f.list->GetCount(); ++i) EXPECT_EQ(i, f.Item(i)->GetIndex());
+    }
+
+    ListFixture f(1);
+    f.list->SelectItem(0);
+    f.journal.m_seen.clear();
+    EXPECT_TRUE(f.list->Remove(f.list->GetItemAt(0)));
+    EXPECT_EQ(-1, f.list->GetCurSel());
+    EXPECT_TRUE(f.journal.m_seen.empty());
+    EXPECT_FALSE(f.list->RemoveAt(0));
+
+    // Inserting at or before the selection keeps the same item selected.
+    ListFixture g(3);
+    g.list->SelectItem(1);
+    EXPECT_TRUE(g.list->AddAt(ListFixture::Label(7), 1));
+    EXPECT_TRUE(g.list->AddAt(ListFixture::Label(8), 0));
+    EXPECT_TRUE(g.list->AddAt(ListFixture::Label(9), 4));
+    EXPECT_EQ(3, g.list->GetCurSel());
+    EXPECT_EQ("1", g.Text(3));
+    for (int i = 0; i < g.list->GetCount(); ++i) EXPECT_EQ(i, g.Item(i)->GetIndex());
+    CListLabelElementUI* stray = ListFixture::Label(0);
+    EXPECT_FALSE(g.list->AddAt(stray, 99));
+    delete stray;
+
+    // Moving an item keeps the selection on the same item.
+    EXPECT_TRUE(g.list->SetItemIndex(g.list->GetItemAt(3), 0));
+    EXPECT_EQ(0, g.list->GetCurSel());
+    EXPECT_EQ("1", g.Text(0));
+    for (int i = 0; i < g.list->GetCount(); ++i) EXPECT_EQ(i, g.Item(i)->GetIndex());
+
+    g.list->RemoveAll();
+    EXPECT_EQ(0, g.list->GetCount());
+    EXPECT_EQ(-1, g.list->GetCurSel());
+}
+
+TEST(ListScroll, SelectionIsScrolledIntoView) {
+    ListFixture f(20);  // 400 pixels of items in 200
+    f.list->SetAttribute("vscrollbar", "true");
+    f.list->SetAttribute("hscrollbar", "true");
+    // Both bars stay: the second attribute does not drop the first bar.
+    ASSERT_NE(nullptr, f.list->GetVerticalScrollBar());
+    ASSERT_NE(nullptr, f.list->GetHorizontalScrollBar());
+    f.host.Paint();
+    const RECT body = f.list->GetList()->GetPos();
+    ASSERT_TRUE(f.list->GetVerticalScrollBar()->IsVisible());
+
+    f.list->SelectItem(15);
+    EXPECT_EQ(body.bottom, f.list->GetItemAt(15)->GetPos().bottom);
+    const int scrolled = f.list->GetScrollPos().cy;
+    EXPECT_GT(scrolled, 0);
+    f.list->SelectItem(2);
+    EXPECT_EQ(body.top, f.list->GetItemAt(2)->GetPos().top);
+
+    // The wheel without "scrollselect" scrolls and keeps the selection.
+    const int before = f.list->GetScrollPos().cy;
+    f.Wheel(1);
+    EXPECT_GT(f.list->GetScrollPos().cy, before);
+    EXPECT_EQ(2, f.list->GetCurSel());
+}
+
+TEST(ListColumns, HeaderColumnsShownHiddenAndScrolled) {
+    ListFixture f(3);
+    EXPECT_EQ(0, f.list->GetListInfo()->columnCount);
+    f.AddColumn(100);
+    f.AddColumn(80);
+    f.AddColumn(120);
+    EXPECT_EQ(3, f.list->GetListInfo()->columnCount);
+    EXPECT_EQ(1, f.list->GetItemIndex(f.list->GetHeader()->GetItemAt(1)));
+    f.host.Paint();
+    const TUIListInfo* info = f.list->GetListInfo();
+    const int headerBottom = f.list->GetHeader()->GetPos().bottom;
+    EXPECT_TRUE(RectIs(info->columns[0], RECT{0, 0, 100, headerBottom}));
+    EXPECT_TRUE(RectIs(info->columns[2], RECT{180, 0, 300, headerBottom}));
+    EXPECT_EQ(headerBottom, f.list->GetList()->GetPos().top);
+
+    // Hidden, the header still gives the columns their places.
+    f.list->SetAttribute("header", "hidden");
+    f.host.Paint();
+    EXPECT_FALSE(f.list->GetHeader()->IsVisible());
+    EXPECT_EQ(0, f.list->GetList()->GetPos().top);
+    EXPECT_EQ(180, info->columns[2].left);
+    EXPECT_EQ(300, info->columns[2].right);
+    EXPECT_FALSE(f.list->GetHeader()->GetItemAt(0)->IsVisible());
+
+    // Rows as wide as the columns; a horizontal scroll moves the columns too.
+    f.list->SetAttribute("header", "shown");
+    f.AddColumn(150);  // 450 wide in a 300 wide list
+    f.list->EnableScrollBar(false, true);
+    f.host.Paint();
+    ASSERT_TRUE(f.list->GetHorizontalScrollBar()->IsVisible());
+    EXPECT_EQ(450, f.list->GetItemAt(0)->GetWidth());
+    EXPECT_EQ(300, info->columns[3].left);
+    f.list->SetScrollPos(SIZE{50, 0});
+    EXPECT_EQ(250, info->columns[3].left);
+    EXPECT_EQ(-50, f.list->GetItemAt(0)->GetPos().left);
+    f.host.Paint();  // a new layout keeps the scrolled places
+    EXPECT_EQ(250, info->columns[3].left);
+    EXPECT_EQ(250, f.list->GetHeader()->GetItemAt(3)->GetPos().left);
+
+    // At most 32 columns are counted; the header keeps the others.
+    for (int i = 4; i < 33; ++i) f.AddColumn(10);
+    EXPECT_EQ(33, f.list->GetHeader()->GetCount());
+    EXPECT_EQ(32, info->columnCount);
+}
+
+TEST(ListColumns, TextItemsFillTheColumns) {
+    ListFixture f(0);
+    f.AddColumn(100);
+    f.AddColumn(100);
+    CListTextElementUI* row = new CListTextElementUI;
+    f.list->Add(row);
+    EXPECT_EQ(static_cast<void*>(static_cast<IListUI*>(f.list)), f.list->GetInterface("IList"));
+
+    row->SetText(0, "Beijing");
+    row->SetText(1, "10.0.0.1");
+    row->SetText(2, "ignored");
+    row->SetText(-1, "ignored");
+    EXPECT_STREQ("Beijing", row->GetText(0));
+    EXPECT_STREQ("10.0.0.1", row->GetText(1));
+    EXPECT_EQ(nullptr, row->GetText(2));
+    row->SetText(1, nullptr);
+    EXPECT_STREQ("", row->GetText(1));
+
+    // Nine links: the first eight are kept, and a release over one is "link".
+    f.list->SetItemShowHtml(true);
+    std::string links;
+    for (int i = 0; i < 9; ++i) links += "<a l" + std::to_string(i) + ">x</a> ";
+    row->SetText(0, links.c_str());
+    f.host.Paint();
+    dibfix::DibCanvas canvas(300, 200);
+    row->Paint(canvas.dc(), RECT{0, 0, 300, 200});
+    EXPECT_EQ(8, row->GetLinkCount());
+    ASSERT_NE(nullptr, row->GetLinkContent(7));
+    EXPECT_EQ(nullptr, row->GetLinkContent(8));
+    EXPECT_EQ(std::string("l0"), row->GetLinkContent(0)->GetData());
+    EXPECT_EQ(4u | UIFlagSetCursor, row->GetControlFlags());
+    f.journal.m_seen.clear();
+    // The link rectangles lie in the first column, left to right.
+    TUIEvent up = Event(EventButtonUp, 2, row->GetPos().top + row->GetHeight() / 2);
+    row->HandleEvent(up);
+    EXPECT_EQ(std::vector<std::string>{"link:0:0"}, f.journal.m_seen);
+
+    // A provider's texts take the place of the item's own.
+    Provider provider;
+    f.list->SetTextCallback(&provider);
+    f.list->SetItemShowHtml(false);
+    EXPECT_EQ(&provider, f.list->GetTextCallback());
+    row->Paint(canvas.dc(), RECT{0, 0, 300, 200});
+    EXPECT_EQ("r0c1", provider.m_text);
+    EXPECT_EQ(0, row->GetLinkCount());
+}
+
+TEST(ListSort, SortsReindexesAndClearsTheSelection) {
+    ListFixture f(4);
+    f.list->SelectItem(1);
+    EXPECT_FALSE(f.list->SortItems(nullptr, 0));
+    int calls = 0;
+    EXPECT_TRUE(f.list->SortItems(&ByTextDescending, reinterpret_cast<UINT_PTR>(&calls)));
+    EXPECT_GT(calls, 0);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(std::to_string(3 - i), f.Text(i));
+        EXPECT_EQ(i, f.Item(i)->GetIndex());
+        EXPECT_FALSE(f.Item(i)->IsSelected());
+    }
+    EXPECT_EQ(-1, f.list->GetCurSel());
+    EXPECT_EQ(0, f.list->GetItemAt(0)->GetPos().top - f.list->GetList()->GetPos().top);
+}
+
+TEST(ListSkin, BuiltFromASkinWithHeaderAndSelectedItem) {
+    for (const char* header : {"shown", "hidden"}) {
+        SCOPED_TRACE(header);
+        HostWindow host(300, 200);
+        CDialogBuilder builder;
+        const std::string skin =
+            std::string("<Window><List name=\"servers\" header=\"") + header +
+            "\" itemtextpadding=\"4,0,4,0\" itembkcolor=\"#FF101010\" "
+            "itemalign=\"right\" itemendellipsis=\"true\" vscrollbar=\"true\">"
+            "<ListHeader><ListHeaderItem text=\"city\" width=\"120\"/>"
+            "<ListHeaderItem text=\"host\" width=\"100\"/></ListHeader>"
+            "<ListLabelElement text=\"a\"/><ListLabelElement text=\"b\" selected=\"true\"/>"
+            "<ListTextElement/>"
+            "</List></Window>";
+        CControlUI* root = builder.Create(skin.c_str(), NULL, NULL, &host.Manager());
+        ASSERT_NE(nullptr, root);
+        CListUI* list = static_cast<CListUI*>(root->GetInterface("List"));
+        ASSERT_NE(nullptr, list);
+        EXPECT_EQ(3, list->GetCount());
+        EXPECT_EQ(1, list->GetCurSel());
+        EXPECT_EQ(2, list->GetListInfo()->columnCount);
+        EXPECT_EQ(2, list->GetHeader()->GetCount());
+        EXPECT_TRUE(RectIs(list->GetItemTextPadding(), RECT{4, 0, 4, 0}));
+        EXPECT_EQ(0xFF101010u, list->GetItemBkColor());
+        EXPECT_EQ(static_cast<UINT>(DT_VCENTER | DT_RIGHT | DT_END_ELLIPSIS),
+                  list->GetItemTextStyle());
+        EXPECT_NE(nullptr, list->GetVerticalScrollBar());
+        host.Manager().SetRootControl(root);
+        host.Paint();
+        EXPECT_EQ(120, list->GetListInfo()->columns[1].left);
+        EXPECT_EQ(220, list->GetListInfo()->columns[1].right);
+    }
+}
