@@ -3,6 +3,7 @@
 
 #include "UIList.h"
 
+#include "UIAttributeValue.h"
 #include "UILayoutMath.h"
 #include "UIManager.h"
 #include "UIScrollBar.h"
@@ -32,12 +33,6 @@ bool IsHeader(CControlUI* control) {
 bool IsHeaderItem(CControlUI* control) {
     const char* name = control->GetClassName();
     return name != nullptr && strstr(name, "ListHeaderItemUI") != nullptr;
-}
-
-DWORD ParseColor(const char* value) {
-    if (*value == '#')
-        ++value;
-    return strtoul(value, nullptr, 16);
 }
 
 int Clamp(int value, int least, int most) {
@@ -131,29 +126,11 @@ void CListBodyUI::HandleEvent(TUIEvent& event) {
 }
 
 void CListBodyUI::SetScrollPos(SIZE pos) {
-    int dx = 0;
-    int dy = 0;
-    if (IsBarShown(m_verticalScrollBar)) {
-        const int old = m_verticalScrollBar->GetScrollPos();
-        m_verticalScrollBar->SetScrollPos(pos.cy);
-        dy = m_verticalScrollBar->GetScrollPos() - old;
-    }
-    if (IsBarShown(m_horizontalScrollBar)) {
-        const int old = m_horizontalScrollBar->GetScrollPos();
-        m_horizontalScrollBar->SetScrollPos(pos.cx);
-        dx = m_horizontalScrollBar->GetScrollPos() - old;
-    }
-    if (dx == 0 && dy == 0)
-        return;
-    for (int i = 0; i < m_items.GetSize(); ++i) {
-        CControlUI* child = static_cast<CControlUI*>(m_items.GetAt(i));
-        if (!child->IsVisible() || child->IsFloat())
-            continue;
-        RECT rc = child->GetPos();
-        ::OffsetRect(&rc, -dx, -dy);
-        child->SetPos(rc);
-    }
-    Invalidate();
+    // The container moves the rows; the header's columns follow a
+    // horizontal change.
+    const int oldX = GetScrollPos().cx;
+    CVerticalLayoutUI::SetScrollPos(pos);
+    const int dx = GetScrollPos().cx - oldX;
     if (dx != 0 && m_owner != nullptr)
         m_owner->PlaceColumns(dx);
 }
@@ -647,14 +624,7 @@ void CListUI::SetAttribute(const char* name, const char* value) {
     } else if (strcmp(name, "itemfont") == 0) {
         m_listInfo.font = atoi(value);
     } else if (strcmp(name, "itemalign") == 0) {
-        UINT style = m_listInfo.textStyle;
-        if (strstr(value, "left") != nullptr)
-            style &= ~(DT_CENTER | DT_RIGHT);
-        if (strstr(value, "center") != nullptr)
-            style = (style & ~DT_RIGHT) | DT_CENTER;
-        if (strstr(value, "right") != nullptr)
-            style = (style & ~DT_CENTER) | DT_RIGHT;
-        m_listInfo.textStyle = style;
+        m_listInfo.textStyle = UIListAlignStyle(m_listInfo.textStyle, value);
     } else if (strcmp(name, "itemendellipsis") == 0) {
         if (strcmp(value, "true") == 0)
             m_listInfo.textStyle |= DT_END_ELLIPSIS;
@@ -665,23 +635,23 @@ void CListUI::SetAttribute(const char* name, const char* value) {
         UIParseIntList(value, v, 4);
         SetItemTextPadding(RECT{v[0], v[1], v[2], v[3]});
     } else if (strcmp(name, "itemtextcolor") == 0) {
-        SetItemTextColor(ParseColor(value));
+        SetItemTextColor(UIAttr::Color(value));
     } else if (strcmp(name, "itembkcolor") == 0) {
-        SetItemBkColor(ParseColor(value));
+        SetItemBkColor(UIAttr::Color(value));
     } else if (strcmp(name, "itemselectedtextcolor") == 0) {
-        SetSelectedItemTextColor(ParseColor(value));
+        SetSelectedItemTextColor(UIAttr::Color(value));
     } else if (strcmp(name, "itemselectedbkcolor") == 0) {
-        SetSelectedItemBkColor(ParseColor(value));
+        SetSelectedItemBkColor(UIAttr::Color(value));
     } else if (strcmp(name, "itemhottextcolor") == 0) {
-        SetHotItemTextColor(ParseColor(value));
+        SetHotItemTextColor(UIAttr::Color(value));
     } else if (strcmp(name, "itemhotbkcolor") == 0) {
-        SetHotItemBkColor(ParseColor(value));
+        SetHotItemBkColor(UIAttr::Color(value));
     } else if (strcmp(name, "itemdisabledtextcolor") == 0) {
-        SetDisabledItemTextColor(ParseColor(value));
+        SetDisabledItemTextColor(UIAttr::Color(value));
     } else if (strcmp(name, "itemdisabledbkcolor") == 0) {
-        SetDisabledItemBkColor(ParseColor(value));
+        SetDisabledItemBkColor(UIAttr::Color(value));
     } else if (strcmp(name, "itemlinecolor") == 0) {
-        SetItemLineColor(ParseColor(value));
+        SetItemLineColor(UIAttr::Color(value));
     } else if (strcmp(name, "itembkimage") == 0) {
         SetItemBkImage(value);
     } else if (strcmp(name, "itemselectedimage") == 0) {

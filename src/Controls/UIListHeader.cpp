@@ -3,6 +3,7 @@
 
 #include "UIListHeader.h"
 
+#include "UIAttributeValue.h"
 #include "UILayoutMath.h"
 #include "UIListInterfaces.h"
 #include "UIManager.h"
@@ -211,14 +212,7 @@ void CListHeaderItemUI::SetAttribute(const char* name, const char* value) {
     } else if (strcmp(name, "sepwidth") == 0) {
         SetSepWidth(atoi(value));
     } else if (strcmp(name, "align") == 0) {
-        UINT style = m_textStyle;
-        if (strstr(value, "left") != nullptr)
-            style &= ~(DT_CENTER | DT_RIGHT);
-        if (strstr(value, "center") != nullptr)
-            style = (style & ~DT_RIGHT) | DT_CENTER;
-        if (strstr(value, "right") != nullptr)
-            style = (style & ~DT_CENTER) | DT_RIGHT;
-        SetTextStyle(style);
+        SetTextStyle(UIListAlignStyle(m_textStyle, value));
     } else if (strcmp(name, "endellipsis") == 0) {
         if (strcmp(value, "true") == 0)
             SetTextStyle(m_textStyle | DT_END_ELLIPSIS);
@@ -227,9 +221,7 @@ void CListHeaderItemUI::SetAttribute(const char* name, const char* value) {
     } else if (strcmp(name, "font") == 0) {
         SetFont(atoi(value));
     } else if (strcmp(name, "textcolor") == 0) {
-        if (*value == '#')
-            ++value;
-        SetTextColor(strtoul(value, nullptr, 16));
+        SetTextColor(UIAttr::Color(value));
     } else if (strcmp(name, "textpadding") == 0) {
         int v[4];
         UIParseIntList(value, v, 4);

@@ -16,7 +16,21 @@
 #include "UIControl.h"
 #include "UIString.h"
 
+#include <cstring>
+
 namespace ProbeUI {
+
+// Applies the words "left", "center" and "right" found anywhere in an
+// alignment value to DrawText flags, in that order.
+inline UINT UIListAlignStyle(UINT style, const char* value) {
+    if (strstr(value, "left") != nullptr)
+        style &= ~(DT_CENTER | DT_RIGHT);
+    if (strstr(value, "center") != nullptr)
+        style = (style & ~DT_RIGHT) | DT_CENTER;
+    if (strstr(value, "right") != nullptr)
+        style = (style & ~DT_CENTER) | DT_RIGHT;
+    return style;
+}
 
 class CListHeaderUI : public CHorizontalLayoutUI {
 public:
