@@ -57,8 +57,14 @@ public:
         } else {
             bool ok = false;
             std::string lane = Control("GET", "/lease", "", &ok);
-            if (!ok)
+            if (!ok) {
+                // No lane: point the client at a closed port, so the web-service
+                // tests fail at once instead of looking up the real hosts.
+                fprintf(stderr, "web-service fixture: no free lane\n");
+                SetEnvironmentVariableA("RATEPROBE_WEB_SERVICE_HOST", "127.0.0.1:1");
+                SetEnvironmentVariableA("RATEPROBE_ACCOUNT_SERVICE_HOST", "127.0.0.1:1");
                 return;
+            }
             leasedLane = atoi(lane.c_str());
             owner_ = true;
             SetEnvironmentVariableA("RATEPROBE_TEST_LANE", std::to_string(leasedLane).c_str());
