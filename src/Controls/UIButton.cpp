@@ -242,15 +242,6 @@ void CButtonUI::SetHotForeImage(const char* image) {
     SetImage(this, m_hotForeImage, image);
 }
 
-bool CButtonUI::DrawStateImage(HDC hdc, CUIString& image) {
-    if (image.IsEmpty())
-        return false;
-    if (DrawImage(hdc, image))
-        return true;
-    image.Empty();
-    return false;
-}
-
 void CButtonUI::UpdateFocusAndDisabled() {
     if (IsFocused())
         m_buttonState |= UIStateFocused;
@@ -268,17 +259,17 @@ void CButtonUI::PaintStateImage(HDC hdc) {
     // normal image first.
     bool normal = true;
     if ((m_buttonState & UIStateDisabled) && !m_disabledImage.IsEmpty()) {
-        normal = !DrawStateImage(hdc, m_disabledImage);
+        normal = !DrawImageOnce(hdc, m_disabledImage);
     } else if (m_buttonState & UIStatePushed) {
         if (!m_pushedImage.IsEmpty()) {
-            DrawStateImage(hdc, m_pushedImage);
+            DrawImageOnce(hdc, m_pushedImage);
             normal = false;
         }
     } else if (m_buttonState & UIStateHot) {
         if (!m_hotImage.IsEmpty()) {
-            DrawStateImage(hdc, m_hotImage);
+            DrawImageOnce(hdc, m_hotImage);
             if (!m_hotForeImage.IsEmpty()) {
-                DrawStateImage(hdc, m_hotForeImage);
+                DrawImageOnce(hdc, m_hotForeImage);
                 return;
             }
             normal = false;
@@ -287,11 +278,11 @@ void CButtonUI::PaintStateImage(HDC hdc) {
             return;
         }
     } else if ((m_buttonState & UIStateFocused) && !m_focusedImage.IsEmpty()) {
-        normal = !DrawStateImage(hdc, m_focusedImage);
+        normal = !DrawImageOnce(hdc, m_focusedImage);
     }
     if (normal)
-        DrawStateImage(hdc, m_normalImage);
-    DrawStateImage(hdc, m_foreImage);
+        DrawImageOnce(hdc, m_normalImage);
+    DrawImageOnce(hdc, m_foreImage);
 }
 
 void CButtonUI::DrawButtonText(HDC hdc, DWORD color) {
@@ -482,7 +473,7 @@ void COptionUI::PaintStateImage(HDC hdc) {
     // An option never shows the pushed look.
     m_buttonState &= ~UIStatePushed;
     if ((m_buttonState & UIStateHot) && m_selected && !m_selectedHotImage.IsEmpty()) {
-        if (!DrawStateImage(hdc, m_selectedHotImage))
+        if (!DrawImageOnce(hdc, m_selectedHotImage))
             CButtonUI::PaintStateImage(hdc);
     } else if (!m_selected) {
         CButtonUI::PaintStateImage(hdc);
@@ -492,10 +483,10 @@ void COptionUI::PaintStateImage(HDC hdc) {
             return;
         }
         CButtonUI::PaintStateImage(hdc);
-    } else if (!DrawStateImage(hdc, m_selectedImage)) {
+    } else if (!DrawImageOnce(hdc, m_selectedImage)) {
         CButtonUI::PaintStateImage(hdc);
     }
-    DrawStateImage(hdc, m_optionForeImage);
+    DrawImageOnce(hdc, m_optionForeImage);
 }
 
 void COptionUI::PaintText(HDC hdc) {

@@ -71,9 +71,6 @@ public:
     UINT GetButtonState() const { return m_buttonState; }
 
 protected:
-    // Draws an image string over the control; one that fails is emptied.
-    // False when there was nothing drawn.
-    bool DrawStateImage(HDC hdc, CUIString& image);
     // Focused and disabled follow the control.
     void UpdateFocusAndDisabled();
     // Plain or markup text in colour, with the text style as it is.

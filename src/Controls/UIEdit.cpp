@@ -494,15 +494,6 @@ void CEditUI::ReplaceSelection(const char* text) {
 
 // ------------------------------------------------------------------- paint
 
-bool CEditUI::DrawStateImage(HDC hdc, CUIString& image) {
-    if (image.IsEmpty())
-        return false;
-    if (DrawImage(hdc, image))
-        return true;
-    image.Empty();  // not tried again
-    return false;
-}
-
 void CEditUI::PaintStateImage(HDC hdc) {
     if (IsFocused())
         m_buttonState |= UIStateFocused;
@@ -522,9 +513,9 @@ void CEditUI::PaintStateImage(HDC hdc) {
         image = &m_focusedImage;
     else if (m_buttonState & UIStateHot)
         image = &m_hotImage;
-    if (image != NULL && DrawStateImage(hdc, *image))
+    if (image != NULL && DrawImageOnce(hdc, *image))
         return;
-    DrawStateImage(hdc, m_normalImage);
+    DrawImageOnce(hdc, m_normalImage);
 }
 
 void CEditUI::PaintText(HDC hdc) {

@@ -91,7 +91,6 @@ private:
     // The whole text selected (to 1 when it is empty).
     void SelectWholeText();
     void CloseIfHidden();
-    bool DrawStateImage(HDC hdc, CUIString& image);
 };
 
 }  // namespace ProbeUI

@@ -80,12 +80,7 @@ void InvalidateItem(CControlUI* item) {
 
 // An image of the owner's info, cleared there when it fails to draw.
 bool DrawInfoImage(CControlUI* item, HDC hdc, CUIString& image) {
-    if (image.IsEmpty())
-        return false;
-    if (item->DrawImage(hdc, image))
-        return true;
-    image.Empty();
-    return false;
+    return item->DrawImageOnce(hdc, image);
 }
 
 }  // namespace

@@ -381,12 +381,7 @@ void CSliderUI::SetAttribute(const char* name, const char* value) {
 }
 
 bool CSliderUI::DrawThumb(HDC hdc, CUIString& image) {
-    if (image.IsEmpty())
-        return false;
-    if (DrawImage(hdc, image, m_thumbImageModify))
-        return true;
-    image.Empty();
-    return false;
+    return DrawImageOnce(hdc, image, m_thumbImageModify);
 }
 
 void CSliderUI::PaintStateImage(HDC hdc) {

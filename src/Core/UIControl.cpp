@@ -926,11 +926,16 @@ void CControlUI::PaintBackgroundImage(HDC hdc) {
         }
         return;
     }
-    if (m_bkImage.IsEmpty())
-        return;
-    // A broken image is tried once.
-    if (!DrawImage(hdc, m_bkImage))
-        m_bkImage.Empty();
+    DrawImageOnce(hdc, m_bkImage);
+}
+
+bool CControlUI::DrawImageOnce(HDC hdc, CUIString& image, const char* modify) {
+    if (image.IsEmpty())
+        return false;
+    if (DrawImage(hdc, image, modify))
+        return true;
+    image.Empty();
+    return false;
 }
 
 void CControlUI::PaintStateImage(HDC /*hdc*/) {}

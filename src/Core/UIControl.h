@@ -190,6 +190,9 @@ public:
     // An image attribute string, with an optional modifier string, over the
     // control's rectangle, clipped to the area being painted.
     bool DrawImage(HDC hdc, const char* image, const char* modify = nullptr);
+    // DrawImage for an image the control keeps: one that fails to draw is
+    // emptied, so it is not tried again. False when nothing was drawn.
+    bool DrawImageOnce(HDC hdc, CUIString& image, const char* modify = nullptr);
 
     void Invalidate();
     bool IsLayoutRequested() const;
