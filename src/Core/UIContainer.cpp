@@ -65,9 +65,7 @@ void* CContainerUI::GetInterface(const char* name) {
 // ---------------------------------------------------------------- children
 
 CControlUI* CContainerUI::GetItemAt(int index) const {
-    if (index < 0 || index >= m_items.GetSize())
-        return nullptr;
-    return static_cast<CControlUI*>(m_items.GetAt(index));
+    return ChildAt(index);
 }
 
 int CContainerUI::GetItemIndex(CControlUI* control) const {
@@ -291,8 +289,14 @@ std::vector<TUILayoutItem> CContainerUI::DescribeChildren() const {
     return items;
 }
 
+CControlUI* CContainerUI::ChildAt(int index) const {
+    if (index < 0 || index >= m_items.GetSize())
+        return nullptr;
+    return static_cast<CControlUI*>(m_items.GetAt(index));
+}
+
 SIZE CContainerUI::CChildMeasure::Measure(int index, SIZE available) {
-    CControlUI* child = m_owner->GetItemAt(index);
+    CControlUI* child = m_owner->ChildAt(index);
     if (child == nullptr)
         return SIZE{0, 0};
     return child->MeasureSize(available);
@@ -323,7 +327,7 @@ void CContainerUI::SetPos(RECT rc) {
 }
 
 void CContainerUI::PlaceFloatChild(int index) {
-    CControlUI* child = GetItemAt(index);
+    CControlUI* child = ChildAt(index);
     if (child == nullptr || !child->IsVisible() || !child->IsFloat())
         return;
     TUIFloatPlacement fp;

@@ -71,9 +71,9 @@ bool CTabLayoutUI::Remove(CControlUI* control) {
     if (!CContainerUI::Remove(control))
         return false;
     if (index == m_curSel) {
-        if (GetCount() > 0) {
+        if (m_items.GetSize() > 0) {
             m_curSel = 0;
-            GetItemAt(0)->SetVisible(true);
+            ChildAt(0)->SetVisible(true);
         } else {
             m_curSel = -1;
         }
@@ -95,7 +95,7 @@ int CTabLayoutUI::GetCurSel() const {
 }
 
 bool CTabLayoutUI::SelectItem(int index) {
-    if (index < 0 || index >= GetCount())
+    if (index < 0 || index >= m_items.GetSize())
         return false;
     if (index == m_curSel)
         return true;
@@ -103,8 +103,8 @@ bool CTabLayoutUI::SelectItem(int index) {
     m_curSel = index;
     // Showing, focusing and placing children runs handlers that may change
     // the list: each step looks the child up again.
-    for (int i = 0; i < GetCount(); ++i) {
-        CControlUI* child = GetItemAt(i);
+    for (int i = 0; i < m_items.GetSize(); ++i) {
+        CControlUI* child = ChildAt(i);
         if (i != index) {
             child->SetVisible(false);
             continue;
@@ -138,8 +138,8 @@ void CTabLayoutUI::SetAttribute(const char* name, const char* value) {
 void CTabLayoutUI::SetPos(RECT rc) {
     CControlUI::SetPos(rc);
     const RECT work = GetInsetRect();
-    for (int i = 0; i < GetCount(); ++i) {
-        CControlUI* child = GetItemAt(i);
+    for (int i = 0; i < m_items.GetSize(); ++i) {
+        CControlUI* child = ChildAt(i);
         if (!child->IsVisible())
             continue;
         if (child->IsFloat()) {

@@ -12,6 +12,7 @@
 #include "UIScrollBar.h"
 
 #include "DibCanvas.h"
+#include "HostWindow.h"
 #include "ListTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,46 @@ public:
 };
 
 }  // namespace
+
+// The list lays out its header and its body, not its rows: six rows in a
+// 200-pixel list all show under the header, the mouse lights the row under
+// it and a click on the fourth selects the fourth, on screen.
+TEST(ListLayout, RowsFillTheBodyAndTheMouseFindsThem) {
+    ListFixture f(6);
+    const int text = f.host.Manager().GetDefaultFontRecord()->metrics.tmHeight;
+    ASSERT_GT(text, 0);
+    // A header without columns is at least one line of text high.
+    EXPECT_TRUE(RectIs(f.list->GetHeader()->GetPos(), RECT{0, 0, 300, text + 6}));
+    const int top = text + 6;
+    EXPECT_TRUE(RectIs(f.list->GetList()->GetPos(), RECT{0, top, 300, 200}));
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(
+            RectIs(f.list->GetItemAt(i)->GetPos(), RECT{0, top + 20 * i, 300, top + 20 * i + 20}))
+            << i;
+
+    const int x = 250;  // beside the short texts
+    const int row4 = top + 3 * 20 + 10;
+    const int row5 = top + 4 * 20 + 10;
+    f.host.Send(WM_MOUSEMOVE, 0, MAKELPARAM(x, row5));
+    f.host.Paint();
+    EXPECT_EQ(RGB(0xE9, 0xF5, 0xFF), hostwin::WindowPixel(f.host.Hwnd(), x, row5));
+    f.host.Click(x, row4);
+    f.host.Paint();
+    EXPECT_EQ(3, f.list->GetCurSel());
+    ASSERT_FALSE(f.journal.m_seen.empty());
+    EXPECT_EQ("itemselect:3:-1", f.journal.m_seen.back());
+    EXPECT_EQ(RGB(0xC1, 0xE3, 0xFF), hostwin::WindowPixel(f.host.Hwnd(), x, row4));
+    EXPECT_NE(RGB(0xC1, 0xE3, 0xFF), hostwin::WindowPixel(f.host.Hwnd(), x, row5));
+
+    // Columns make the header as high as its items (text + 14).
+    f.AddColumn(100);
+    f.AddColumn(100);
+    f.host.Paint();
+    EXPECT_EQ(text + 14, f.list->GetHeader()->GetHeight());
+    EXPECT_EQ(text + 14, f.list->GetList()->GetPos().top);
+    EXPECT_EQ(200, f.list->GetList()->GetPos().bottom);
+    EXPECT_EQ(text + 14 + 60, f.list->GetItemAt(3)->GetPos().top);
+}
 
 TEST(ListSelect, SelectionResultsAndNotifications) {
     ListFixture f(4);

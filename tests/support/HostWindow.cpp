@@ -69,10 +69,14 @@ void CHostWindow::Paint() {
 }
 
 COLORREF CHostWindow::PixelAt(int x, int y) {
+    return WindowPixel(m_hwnd, x, y);
+}
+
+COLORREF WindowPixel(HWND hwnd, int x, int y) {
     ::GdiFlush();
-    HDC hdc = ::GetDC(m_hwnd);
+    HDC hdc = ::GetDC(hwnd);
     const COLORREF color = ::GetPixel(hdc, x, y);
-    ::ReleaseDC(m_hwnd, hdc);
+    ::ReleaseDC(hwnd, hdc);
     return color;
 }
 

@@ -46,4 +46,7 @@ private:
     bool m_ownsManager;
 };
 
+// The colour that any window shows at a client point (COLORREF).
+COLORREF WindowPixel(HWND hwnd, int x, int y);
+
 }  // namespace hostwin
