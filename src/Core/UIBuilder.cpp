@@ -25,6 +25,7 @@
 #include "UIProgress.h"
 #include "UIRichEdit.h"
 #include "UIText.h"
+#include "UITreeView.h"
 #include "UIListHeader.h"
 
 #include <cstdlib>
@@ -91,25 +92,30 @@ const TControlTag kControlTags[] = {
     // Combos and the tree.
     {"Combo", Make<CComboUI>},
     {"ComboBox", Make<CComboBoxUI>},
+    {"TreeView", Make<CTreeViewUI>},
 
     // Rich edit.
     {"RichEdit", Make<CRichEditUI>},
 };
 
-// Tree nodes need the tree classes; these three are all the builder asks of
-// them. Until the tree control exists no node is made, and "TreeNode"
-// elements are skipped with their subtrees.
-CControlUI* NewTreeNode() {
-    return NULL;
+CTreeNodeUI* TreeNodeOf(CControlUI* control) {
+    return control != NULL ? static_cast<CTreeNodeUI*>(control->GetInterface("TreeNode")) : NULL;
 }
+
 // The row layout of a node: where the other controls nested in a "TreeNode"
 // element go.
-CControlUI* TreeNodeRow(CControlUI*) {
-    return NULL;
+CControlUI* TreeNodeRow(CControlUI* node) {
+    CTreeNodeUI* treeNode = TreeNodeOf(node);
+    return treeNode != NULL ? treeNode->GetNodeLayout() : NULL;
 }
-// A top node joins its view (answered by GetInterface("TreeView")).
-bool AddNodeToTreeView(void*, CControlUI*) {
-    return false;
+
+// A node the view refused takes its subtree with it: the child nodes are not
+// its children as controls, so nothing else would free them.
+void DeleteTreeNode(CTreeNodeUI* node) {
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        if (CTreeNodeUI* child = node->GetChildNode(i))
+            DeleteTreeNode(child);
+    delete node;
 }
 
 // ------------------------------------------------------------- value forms
@@ -460,33 +466,26 @@ void CDialogBuilder::BuildInclude(const CXmlNode& node, CControlUI* parent, CMan
 
 bool CDialogBuilder::BuildTreeNode(const CXmlNode& node, CControlUI* parent, CManagerUI* manager,
                                    int level) {
-    CControlUI* parentNode =
-        parent != NULL ? static_cast<CControlUI*>(parent->GetInterface("TreeNode")) : NULL;
-    void* view = NULL;
+    CTreeNodeUI* parentNode = TreeNodeOf(parent);
+    CTreeViewUI* view = NULL;
     if (parentNode == NULL) {
         // A top node needs a tree view to join; without one the level ends.
-        view = parent != NULL ? parent->GetInterface("TreeView") : NULL;
+        view = parent != NULL ? static_cast<CTreeViewUI*>(parent->GetInterface("TreeView")) : NULL;
         if (view == NULL)
             return false;
     }
-    CControlUI* treeNode = NewTreeNode();
-    if (treeNode == NULL)
+    CTreeNodeUI* treeNode = new CTreeNodeUI;
+    if (parentNode != NULL && !parentNode->Add(treeNode)) {
+        delete treeNode;
         return true;
-    if (parentNode != NULL) {
-        IContainerUI* container = ContainerOf(parentNode);
-        if (container == NULL) {
-            delete treeNode;
-            return true;
-        }
-        if (!AddOrDelete(container, treeNode))
-            return true;
     }
     // The node keeps the manager it is given.
     ApplyAttributes(treeNode, node, "TreeNode", manager, true);
     if (node.HasChildren())
         ParseLevel(node, treeNode, manager, level + 1);
-    if (parentNode == NULL && !AddNodeToTreeView(view, treeNode))
-        delete treeNode;
+    // A top node joins its view with its whole subtree.
+    if (parentNode == NULL && !view->Add(treeNode))
+        DeleteTreeNode(treeNode);
     return true;
 }
 
