@@ -114,10 +114,11 @@ struct TreeFixture {
         return top;
     }
 
+    // First: the rows the window still holds record their deletion in it.
+    std::vector<std::string> deaths;
     HostWindow host;
     View* view;
     Journal journal;
-    std::vector<std::string> deaths;
 };
 
 }  // namespace
@@ -634,7 +635,7 @@ TEST(TreeSkin, NestedNodesOnScreenFoldAndTickByMouse) {
     host.Manager().AddNotifyListener(&journal);
     // Red folder buttons; a label inside node "b" joins its row.
     const char* skin =
-        "<Window><TreeView name=\"tree\" visiblecheckbtn=\"true\">"
+        "<Window><TreeView name=\"tree\" visiblecheckbtn=\"true\" bkcolor=\"#FFFFFFFF\">"
         "<TreeNode text=\"root\" folderattr=\"bkcolor=&quot;#FFFF0000&quot;\">"
         "<TreeNode text=\"a\" folderattr=\"bkcolor=&quot;#FFFF0000&quot;\">"
         "<TreeNode text=\"a1\" folderattr=\"bkcolor=&quot;#FFFF0000&quot;\"/>"
