@@ -725,3 +725,86 @@ TEST(TreeSkin, NestedNodesOnScreenFoldAndTickByMouse) {
     for (int i = 0; i < 6; ++i) EXPECT_EQ(i == 0 || i == 4, node[i]->GetCheckState()) << texts[i];
     host.Manager().RemoveNotifyListener(&journal);
 }
+
+TEST(TreeMouse, HoverColoursAndKeysThenTheHoveredRowRemoved) {
+    TreeFixture<> f;
+    for (const char* t : {"a", "b", "c"}) ASSERT_TRUE(f.view->Add(f.Node(t)));
+    f.view->SetItemTextColor(0xFF000010);
+    f.view->SetItemHotTextColor(0xFF000020);
+    f.view->SetSelItemTextColor(0xFF000030);
+    f.view->SetSelItemHotTextColor(0xFF000040);
+    f.host.Paint();
+    auto row = [&](int i) { return static_cast<CTreeNodeUI*>(f.view->GetItemAt(i)); };
+    auto over = [&](int i) {
+        const POINT pt = Centre(row(i)->GetItemButton());
+        f.host.Send(WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
+    };
+    auto colour = [&](int i) { return row(i)->GetItemButton()->GetTextColor(); };
+
+    over(0);
+    EXPECT_EQ(0xFF000020u, colour(0));
+    over(1);
+    EXPECT_EQ(0xFF000010u, colour(0));
+    EXPECT_EQ(0xFF000020u, colour(1));
+    Click(f.host, Centre(row(1)->GetItemButton()));
+    EXPECT_EQ(1, f.view->GetCurSel());
+    EXPECT_EQ(0xFF000030u, colour(1));
+    over(2);
+    EXPECT_EQ(0xFF000030u, colour(1));
+    over(1);
+    EXPECT_EQ(0xFF000040u, colour(1));
+
+    // The keys move the selection through the list.
+    f.host.Send(WM_KEYDOWN, VK_DOWN, 0);
+    f.host.Send(WM_KEYUP, VK_DOWN, 0);
+    EXPECT_EQ(2, f.view->GetCurSel());
+    EXPECT_EQ(0xFF000030u, colour(2));
+    EXPECT_EQ(0xFF000010u, colour(1));
+
+    // The hovered, focused and selected row goes; the mouse and the keys go
+    // on over what is left.
+    over(2);
+    CTreeNodeUI* c = row(2);
+    const POINT where = Centre(c->GetItemButton());
+    ASSERT_TRUE(f.view->Remove(c));
+    EXPECT_EQ(1, f.view->GetCurSel());  // the removal selected the row before
+    f.host.Send(WM_MOUSEMOVE, 0, MAKELPARAM(where.x, where.y + 1));
+    f.host.Send(WM_KEYDOWN, VK_UP, 0);
+    f.host.Pump();
+    f.host.Paint();
+    EXPECT_EQ((std::vector<std::string>{"c"}), f.deaths);
+    EXPECT_EQ("a b", f.Rows());
+    over(1);
+    EXPECT_EQ(0xFF000020u, colour(1));
+    Click(f.host, Centre(row(1)->GetItemButton()));
+    f.host.Send(WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(0, f.view->GetCurSel());
+}
+
+TEST(TreeSkin, NodesOutsideAViewAndTheNodeDefaults) {
+    HostWindow host(300, 200);
+    const char* skin =
+        "<Window><Default name=\"TreeNode\" value=\"itemtextcolor=&quot;#FF00FF00&quot;\"/>"
+        "<VerticalLayout>"
+        "<TreeView name=\"tree\"><TreeNode text=\"t\"><TreeNode text=\"u\"/></TreeNode></TreeView>"
+        "<Label name=\"before\"/>"
+        "<TreeNode text=\"stray\"/>"
+        "<Label name=\"after\"/>"
+        "</VerticalLayout></Window>";
+    CDialogBuilder builder;
+    CControlUI* root = builder.Create(skin, NULL, NULL, &host.Manager());
+    ASSERT_NE(nullptr, root);
+    host.Manager().SetRootControl(root);
+    CTreeViewUI* view = static_cast<CTreeViewUI*>(host.Manager().FindControl("tree"));
+    ASSERT_NE(nullptr, view);
+    ASSERT_EQ(2, view->GetCount());
+    for (int i = 0; i < 2; ++i) {
+        CTreeNodeUI* node = static_cast<CTreeNodeUI*>(view->GetItemAt(i));
+        EXPECT_EQ(0xFF00FF00u, node->GetItemTextColor());
+        EXPECT_EQ(&host.Manager(), node->GetManager());
+    }
+    // A node with neither a view nor a node above it ends its level.
+    EXPECT_NE(nullptr, host.Manager().FindControl("before"));
+    EXPECT_EQ(nullptr, host.Manager().FindControl("after"));
+    EXPECT_EQ(2, static_cast<CContainerUI*>(root->GetInterface("Container"))->GetCount());
+}
