@@ -460,32 +460,19 @@ DWORD CTreeNodeUI::GetItemTextColor() const {
     return m_itemTextColor;
 }
 
-void CTreeNodeUI::SetItemHotTextColor(DWORD color) {
-    m_itemHotTextColor = color;
-    Invalidate();
-}
-
-DWORD CTreeNodeUI::GetItemHotTextColor() const {
-    return m_itemHotTextColor;
-}
-
-void CTreeNodeUI::SetSelItemTextColor(DWORD color) {
-    m_selItemTextColor = color;
-    Invalidate();
-}
-
-DWORD CTreeNodeUI::GetSelItemTextColor() const {
-    return m_selItemTextColor;
-}
-
-void CTreeNodeUI::SetSelItemHotTextColor(DWORD color) {
-    m_selItemHotTextColor = color;
-    Invalidate();
-}
-
-DWORD CTreeNodeUI::GetSelItemHotTextColor() const {
-    return m_selItemHotTextColor;
-}
+// The colours of the other states show at the next repaint of the row.
+#define PROBEUI_TREE_NODE_COLOR(Get, Set, field) \
+    void CTreeNodeUI::Set(DWORD color) {         \
+        field = color;                           \
+        Invalidate();                            \
+    }                                            \
+    DWORD CTreeNodeUI::Get() const {             \
+        return field;                            \
+    }
+PROBEUI_TREE_NODE_COLOR(GetItemHotTextColor, SetItemHotTextColor, m_itemHotTextColor)
+PROBEUI_TREE_NODE_COLOR(GetSelItemTextColor, SetSelItemTextColor, m_selItemTextColor)
+PROBEUI_TREE_NODE_COLOR(GetSelItemHotTextColor, SetSelItemHotTextColor, m_selItemHotTextColor)
+#undef PROBEUI_TREE_NODE_COLOR
 
 CHorizontalLayoutUI* CTreeNodeUI::GetNodeLayout() const {
     return m_nodeLayout;
@@ -744,12 +731,18 @@ void CTreeViewUI::ExpandSubtree(bool expand, CTreeNodeUI* node) {
 
 // --------------------------------------------------------------- setters
 
-void CTreeViewUI::SetFolderButtonsVisible(bool visible) {
-    m_folderButtonsVisible = visible;
+template <class Apply>
+void CTreeViewUI::ForEachNodeRow(Apply apply) {
+    // Rows that are not tree nodes are passed by.
     for (int i = 0; i < GetCount(); ++i) {
         if (CTreeNodeUI* row = RowNode(i))
-            row->SetFolderButtonVisible(visible);
+            apply(row);
     }
+}
+
+void CTreeViewUI::SetFolderButtonsVisible(bool visible) {
+    m_folderButtonsVisible = visible;
+    ForEachNodeRow([visible](CTreeNodeUI* row) { row->SetFolderButtonVisible(visible); });
 }
 
 bool CTreeViewUI::AreFolderButtonsVisible() const {
@@ -758,10 +751,7 @@ bool CTreeViewUI::AreFolderButtonsVisible() const {
 
 void CTreeViewUI::SetCheckBoxesVisible(bool visible) {
     m_checkBoxesVisible = visible;
-    for (int i = 0; i < GetCount(); ++i) {
-        if (CTreeNodeUI* row = RowNode(i))
-            row->SetCheckBoxVisible(visible);
-    }
+    ForEachNodeRow([visible](CTreeNodeUI* row) { row->SetCheckBoxVisible(visible); });
 }
 
 bool CTreeViewUI::AreCheckBoxesVisible() const {
@@ -781,12 +771,9 @@ UINT CTreeViewUI::GetItemMinWidth() const {
     return m_itemMinWidth;
 }
 
-#define PROBEUI_TREE_ROW_COLOR(Set)            \
-    void CTreeViewUI::Set(DWORD color) {       \
-        for (int i = 0; i < GetCount(); ++i) { \
-            if (CTreeNodeUI* row = RowNode(i)) \
-                row->Set(color);               \
-        }                                      \
+#define PROBEUI_TREE_ROW_COLOR(Set)                                     \
+    void CTreeViewUI::Set(DWORD color) {                                \
+        ForEachNodeRow([color](CTreeNodeUI* row) { row->Set(color); }); \
     }
 PROBEUI_TREE_ROW_COLOR(SetItemTextColor)
 PROBEUI_TREE_ROW_COLOR(SetItemHotTextColor)

@@ -208,6 +208,8 @@ private:
     // The handlers, the view's flags and the view itself on a new row.
     void AdoptRow(CTreeNodeUI* node);
     CTreeNodeUI* RowNode(int index) const;
+    template <class Apply>
+    void ForEachNodeRow(Apply apply);
 };
 
 }  // namespace ProbeUI
