@@ -56,6 +56,17 @@ std::string UploadUrlFor(const std::string& host, int port) {
     return UrlFor("http://%s:%d/upload", host, port);
 }
 
+std::string HostWithoutPort(const std::string& host) {
+    if (!host.empty() && host[0] == '[') {
+        size_t close = host.find(']');
+        return close == std::string::npos ? host : host.substr(1, close - 1);
+    }
+    size_t colon = host.find(':');
+    if (colon == std::string::npos || host.find(':', colon + 1) != std::string::npos)
+        return host;
+    return host.substr(0, colon);
+}
+
 std::string AppendLeasedLineSuffix(const std::string& city) {
     return city + " - 专线";
 }

@@ -29,6 +29,10 @@ ServerPair ChooseServers(const char* first, const char* second, const char* serv
 std::string DownloadUrlFor(const std::string& host, int port);
 std::string UploadUrlFor(const std::string& host, int port);
 
+// The host of a "host:port" or "[address]:port" text, without the port and
+// the brackets; any other text (a bare IPv6 address among them) as it is.
+std::string HostWithoutPort(const std::string& host);
+
 // "city - 专线".
 std::string AppendLeasedLineSuffix(const std::string& city);
 

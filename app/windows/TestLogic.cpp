@@ -92,8 +92,37 @@ std::string ProgressText(int phase, int percent) {
     return "";
 }
 
-std::string ResultSpeedText(double down, double up) {
-    return Format("下载 %.2f Mbps / 上传 %.2f Mbps", down, up);
+namespace {
+
+double ShownMbps(double mbps) {
+    if (!(mbps > 0))
+        return 0.0;  // NaN too
+    return mbps < MaxShownMbps ? mbps : MaxShownMbps;
+}
+
+std::string PhaseRate(const char* phase, double mbps, bool unreached) {
+    if (unreached)
+        return Format("%s 未连通", phase);
+    return Format("%s %.2f Mbps", phase, ShownMbps(mbps));
+}
+
+}  // namespace
+
+std::string ResultSpeedText(double down, double up, PhaseReach reach) {
+    if (reach.downloadUnreached && reach.uploadUnreached)
+        return "无法连接测速服务器";
+    return PhaseRate("下载", down, reach.downloadUnreached) + " / " +
+           PhaseRate("上传", up, reach.uploadUnreached);
+}
+
+std::string UnreachedText(PhaseReach reach) {
+    if (reach.downloadUnreached && reach.uploadUnreached)
+        return "请检查网络连接后重新测速";
+    if (reach.downloadUnreached)
+        return "下载测速未能连接测速服务器";
+    if (reach.uploadUnreached)
+        return "上传测速未能连接测速服务器";
+    return "";
 }
 
 std::string ResultBandwidthText(const char* down, const char* up) {

@@ -46,8 +46,21 @@ enum ProgressPhase : int { ProgressBetween = 0, ProgressDownload = 1, ProgressUp
 // "下载测速进度:k%" / "上传测速进度:k%"; "" between the phases.
 std::string ProgressText(int phase, int percent);
 
-// Result page texts.
-std::string ResultSpeedText(double downMbps, double upMbps);
+// Whether each phase of a test ran to its end without moving a byte, that
+// is without ever reaching the speed-test server.
+struct PhaseReach {
+    bool downloadUnreached;
+    bool uploadUnreached;
+};
+// Result page texts. A rate is shown with two decimals, at most
+// MaxShownMbps (the largest rate the engine's reports carry), so the longest
+// text is known and fits its label; a phase that never reached the server
+// shows no rate, and when neither did, the page says only that.
+constexpr double MaxShownMbps = 2147483.647;
+std::string ResultSpeedText(double downMbps, double upMbps, PhaseReach reach = {false, false});
+// What stands in place of the verdict when a phase reached no server; ""
+// when both did.
+std::string UnreachedText(PhaseReach reach);
 std::string ResultBandwidthText(const char* down, const char* up);
 // "down/up Mbps", or " - " without a downstream bandwidth.
 std::string AccountBandwidthText(const char* down, const char* up);

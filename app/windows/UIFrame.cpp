@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 using namespace ProbeUI;
 
@@ -29,6 +30,7 @@ std::atomic<int32_t> ConnectionType{0};
 MeasureJob CurrentJob;
 ResultRecord CurrentResult;
 ProgressRecord CurrentProgress;
+PhaseTraffic CurrentTraffic;
 PingRecord WebServicePing;
 
 namespace {
@@ -52,9 +54,55 @@ void CopyField(char (&field)[N], const char* text) {
     snprintf(field, N, "%s", text != nullptr ? text : "");
 }
 
+// The bytes the phase that is ending has moved, from its own counters (the
+// measurement thread calls back while the phase's block is still current).
+int64_t EndingPhaseBytes() {
+    PhaseBlock* phase = SampleStore::Current();
+    uint64_t total = 0;
+    for (int i = 0; i < MaxConnections; ++i)
+        total += phase->ConnectionBytes[i].load(std::memory_order_relaxed);
+    return total > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(total);
+}
+
+// The upload reads its own copy: a new test clears the shared record while
+// the previous upload may still be sending it.
+unsigned __stdcall UploadCopyThread(void* copy) {
+    ResultRecord* record = static_cast<ResultRecord*>(copy);
+    unsigned result = ResultUploadThread(record);
+    delete record;
+    return result;
+}
+
+// A progress display goes on while its record still belongs to its run.
+bool ProgressGoesOn(const ProgressRecord* record, uint32_t run) {
+    return record->stop.load() == 0 && record->run.load() == run;
+}
+
+// Sleeps ms in short slices; false as soon as the display has to end.
+bool ProgressSleep(const ProgressRecord* record, uint32_t run, DWORD ms) {
+    const DWORD slice = 50;
+    while (ms > 0) {
+        DWORD now = ms < slice ? ms : slice;
+        Sleep(now);
+        ms -= now;
+        if (!ProgressGoesOn(record, run))
+            return false;
+    }
+    return true;
+}
+
+void PostProgressStep(const ProgressRecord* record, uint32_t run, int phase, int percent) {
+    PostMessageA(record->window, WM_PROGRESSSTEP, static_cast<WPARAM>(phase),
+                 MAKELPARAM(percent, run & 0xFFFF));
+}
+
 }  // namespace
 
 int MeasureCallback(int32_t code, int32_t value) {
+    if (code == DownloadDone)
+        CurrentTraffic.downloadBytes.store(EndingPhaseBytes());
+    else if (code == UploadDone)
+        CurrentTraffic.uploadBytes.store(EndingPhaseBytes());
     if (code == LiveDownloadCode || code == LiveUploadCode || code == FinishedCode)
         PostMessageA(MainWindowHandle.load(), WM_MEASUREPROGRESS, static_cast<WPARAM>(code),
                      static_cast<LPARAM>(value));
@@ -81,24 +129,28 @@ void AddressChangedCallback(int32_t value) {
 
 // Time-driven: it never looks at the measurement. Each step goes to the
 // window as a message, since the controls belong to the window's thread.
+// The window raises stop when it shows the result; the display then ends at
+// once and posts nothing more, and so does one whose record a newer test has
+// taken over. Each step carries its run, so the window can drop a step that
+// was already on its way.
 unsigned __stdcall ProgressThread(void* argument) {
     ProgressRecord* record = static_cast<ProgressRecord*>(argument);
     if (record == nullptr)
         return 0;
-    DWORD step = static_cast<DWORD>(record->downloadSeconds) * 1000 / 100;
-    for (int k = 1; k <= 100; ++k) {
-        Sleep(step);
-        PostMessageA(record->window, WM_PROGRESSSTEP, ProgressDownload, k);
-        if (record->stop.load() != 0)
-            break;
-    }
-    PostMessageA(record->window, WM_PROGRESSSTEP, ProgressBetween, 0);
-    Sleep(1000);
-    for (int k = 1; k <= 100; ++k) {
-        Sleep(step);
-        PostMessageA(record->window, WM_PROGRESSSTEP, ProgressUpload, k);
-        if (record->stop.load() != 0)
-            break;
+    const uint32_t run = record->run.load();
+    const DWORD step = static_cast<DWORD>(record->downloadSeconds) * 1000 / 100;
+    const int phases[] = {ProgressDownload, ProgressUpload};
+    for (int phase : phases) {
+        if (phase == ProgressUpload) {
+            PostProgressStep(record, run, ProgressBetween, 0);
+            if (!ProgressSleep(record, run, 1000))
+                return 0;
+        }
+        for (int k = 1; k <= 100; ++k) {
+            if (!ProgressSleep(record, run, step))
+                return 0;
+            PostProgressStep(record, run, phase, k);
+        }
     }
     return 0;
 }
@@ -140,6 +192,7 @@ void UIFrame::OnSkinAttached() {
     serverIndex = -1;
     MainWindowHandle.store(m_hWnd);
 
+    CurrentTraffic.Forget();
     memset(&CurrentResult, 0, sizeof CurrentResult);
     CurrentResult.downloadMbps = 0.0;
     CurrentResult.uploadMbps = 0.0;
@@ -226,7 +279,11 @@ LRESULT UIFrame::HandleOtherMessage(UINT message, WPARAM wParam, LPARAM lParam, 
                 ApplyRate(static_cast<int>(wParam), static_cast<int32_t>(lParam));
             break;
         case WM_PROGRESSSTEP:
-            ApplyProgressStep(static_cast<int>(wParam), static_cast<int>(lParam));
+            // A step of a display that has ended (the result is shown, or a
+            // newer test runs) changes nothing.
+            if (HIWORD(lParam) == (CurrentProgress.run.load() & 0xFFFF) &&
+                CurrentProgress.stop.load() == 0)
+                ApplyProgressStep(static_cast<int>(wParam), LOWORD(lParam));
             break;
         case WM_PINGREPLY:
         case WM_PINGMEAN:
@@ -242,6 +299,12 @@ LRESULT UIFrame::HandleOtherMessage(UINT message, WPARAM wParam, LPARAM lParam, 
 LRESULT UIFrame::FilterMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
     if (message == WM_KEYDOWN && wParam == VK_ESCAPE)
         return 0;
+    // Return does nothing in the main window, not even on a focused button
+    // (the tab switch of "重新测速" leaves the focus on the start button).
+    if (message == WM_KEYDOWN && wParam == VK_RETURN) {
+        handled = true;
+        return 0;
+    }
     return WindowImplBase::FilterMessage(message, wParam, lParam, handled);
 }
 
@@ -288,7 +351,15 @@ void UIFrame::RestartAccountLookup() {
 }
 
 bool UIFrame::TestRunning() const {
-    return StillRunning(measureThread) || StillRunning(progressThread);
+    return StillRunning(measureThread);
+}
+
+bool UIFrame::ProgressRunning() const {
+    return StillRunning(progressThread);
+}
+
+void UIFrame::StopProgress() {
+    CurrentProgress.stop.store(1);
 }
 
 void UIFrame::StartMeasurement() {
@@ -310,6 +381,7 @@ void UIFrame::StartMeasurement() {
     CopyField(CurrentJob.uploadUrl, uploadUrl);
     CopyField(CurrentJob.downloadUrl2, downloadUrl2);
     CopyField(CurrentJob.uploadUrl2, uploadUrl2);
+    CurrentTraffic.Forget();
 
     double d = atof(accountInfo.bandwidthDown);
     double u = atof(accountInfo.bandwidthUp);
@@ -333,24 +405,45 @@ void UIFrame::StartMeasurement() {
     CurrentProgress.uploadSeconds = DefaultPhaseSeconds;
     CurrentProgress.stop.store(0);
     CurrentProgress.window = m_hWnd;
+    CurrentProgress.run.fetch_add(1);
     if (progressThread != nullptr)
         CloseHandle(progressThread);
     progressThread = StartThread(ProgressThread, &CurrentProgress, true);
 }
 
 void UIFrame::ShowResult() {
+    StopProgress();
     SelectPage(switchTab, 2);
-    SetControlText("result_speed", ResultSpeedText(CurrentJob.downloadMbps, CurrentJob.uploadMbps));
+    // A phase that moved no byte never reached the server: its rate is no
+    // measurement, and no verdict is drawn from it.
+    PhaseReach reach{CurrentTraffic.downloadBytes.load() == 0,
+                     CurrentTraffic.uploadBytes.load() == 0};
+    SetControlText("result_speed",
+                   ResultSpeedText(CurrentJob.downloadMbps, CurrentJob.uploadMbps, reach));
     if (accountInfo.bandwidthDown[0] != '\0')
         SetControlText("result_bw",
                        ResultBandwidthText(accountInfo.bandwidthDown, accountInfo.bandwidthUp));
-    ShowVerdict();
+    if (reach.downloadUnreached || reach.uploadUnreached)
+        SetControlText("result_comment", UnreachedText(reach));
+    else
+        ShowVerdict();
     CurrentResult.downloadMbps = CurrentJob.downloadMbps;
     CurrentResult.uploadMbps = CurrentJob.uploadMbps;
     CopyField(CurrentResult.bandwidthDown, accountInfo.bandwidthDown);
     CopyField(CurrentResult.bandwidthUp, accountInfo.bandwidthUp);
     CurrentResult.connType = ConnectionType.load();
-    StartThread(ResultUploadThread, &CurrentResult);
+    StartResultUpload();
+}
+
+void UIFrame::StartResultUpload() {
+    ResultRecord* copy = new (std::nothrow) ResultRecord(CurrentResult);
+    if (copy == nullptr)
+        return;
+    uintptr_t thread = _beginthreadex(nullptr, 0, UploadCopyThread, copy, 0, nullptr);
+    if (thread == 0)
+        delete copy;
+    else
+        CloseHandle(reinterpret_cast<HANDLE>(thread));
 }
 
 void UIFrame::ShowVerdict() {
@@ -419,9 +512,9 @@ void UIFrame::ServerSetup(const char* firstServer, const char* secondServer) {
     // The record is read by running ping threads: it is written once, since
     // its window and host never change.
     if (WebServicePing.window != MainWindowHandle.load() ||
-        WebServicePing.host != WebServiceHost()) {
+        WebServicePing.host != HostWithoutPort(WebServiceHost())) {
         WebServicePing.window = MainWindowHandle.load();
-        WebServicePing.host = WebServiceHost();
+        WebServicePing.host = HostWithoutPort(WebServiceHost());
     }
     StartThread(PingThread, &WebServicePing);
     SetControlText("perf_serv", "服务器 " + servers.first);

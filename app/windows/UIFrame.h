@@ -27,24 +27,41 @@
 constexpr UINT WM_SERVERANSWER = WM_USER + 101;  // wParam: std::string* answer, taken over
 constexpr UINT WM_ADDRESSCHANGED = WM_USER + 102;
 constexpr UINT WM_MEASUREPROGRESS = WM_USER + 110;  // wParam: code, lParam: kbit/s
-constexpr UINT WM_PROGRESSSTEP = WM_USER + 111;     // wParam: ProgressPhase, lParam: percent
+// wParam: ProgressPhase, lParam: MAKELPARAM(percent, the display's run number)
+constexpr UINT WM_PROGRESSSTEP = WM_USER + 111;
 
 // Process-wide values of the application.
 extern std::atomic<HWND> MainWindowHandle;
 extern std::atomic<int32_t> ConnectionType;
 
-// The progress display's clock, handed to ProgressThread.
+// The progress display's clock, handed to ProgressThread. Every start of a
+// test refills it and counts run up; a display whose run is no longer the
+// record's has been replaced and ends, like one whose stop is raised.
 struct ProgressRecord {
     int32_t downloadSeconds;
     int32_t uploadSeconds;
     std::atomic<int32_t> stop;
     HWND window;  // receives WM_PROGRESSSTEP
+    std::atomic<uint32_t> run;
+};
+
+// The bytes each phase of the last test moved, noted by MeasureCallback when
+// the phase ends; -1 until it has ended. A phase that moved nothing never
+// reached the speed-test server.
+struct PhaseTraffic {
+    std::atomic<int64_t> downloadBytes{-1};
+    std::atomic<int64_t> uploadBytes{-1};
+    void Forget() {
+        downloadBytes.store(-1);
+        uploadBytes.store(-1);
+    }
 };
 
 // The records shared with the worker threads, one each, reused by every test.
 extern MeasureJob CurrentJob;
 extern ResultRecord CurrentResult;
 extern ProgressRecord CurrentProgress;
+extern PhaseTraffic CurrentTraffic;
 extern PingRecord WebServicePing;
 
 // Worker callbacks: each only posts its report to MainWindowHandle.
@@ -86,8 +103,11 @@ public:
     const char* DownloadUrl() const { return downloadUrl; }
     const char* DownloadUrl2() const { return downloadUrl2; }
     int ServerIndex() const { return serverIndex; }
-    // True while the last test's measurement or progress thread still runs.
+    // True while the last test's measurement still runs: only then is a new
+    // start refused.
     bool TestRunning() const;
+    // True while the last test's progress display still runs.
+    bool ProgressRunning() const;
 
 private:
     // The text of a named control; a control the skin lacks is skipped.
@@ -96,6 +116,8 @@ private:
     void StartLookup();
     void ApplyProgressStep(int phase, int percent);
     void ApplyRate(int code, int32_t kbps);
+    void StopProgress();
+    void StartResultUpload();
 
     ProbeUI::CTabLayoutUI* switchTab;
     ProbeUI::CTabLayoutUI* infoTab;

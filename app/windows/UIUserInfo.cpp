@@ -14,6 +14,13 @@
 
 using namespace ProbeUI;
 
+namespace {
+
+const char NoServerHint[] = "提示:请选择服务器";
+const char ServerNotFoundHint[] = "提示:找不到所选的服务器，请另选一个";
+
+}  // namespace
+
 UIUserInfo::UIUserInfo(HWND owner)
     : serverAddress(), bandwidthDown(), bandwidthUp(), serverIndex(0) {
     Create(owner, "UserInfo", 0x96C80000, WS_EX_TOOLWINDOW);
@@ -48,6 +55,13 @@ void UIUserInfo::OnClick(TUINotify& msg) {
         Save();
     else if (name == "ButtonUICancel")
         Close(2);
+}
+
+void UIUserInfo::Notify(TUINotify& msg) {
+    if (msg.type == "itemselect" && msg.sender != nullptr &&
+        msg.sender->GetName() == "EditServerInfo")
+        HideHint();
+    WindowImplBase::Notify(msg);
 }
 
 CUIString UIUserInfo::GetSkinDirectory() {
@@ -86,11 +100,18 @@ void UIUserInfo::SetBandwidths(const char* down, const char* up) {
         edit->SetText(up);
 }
 
-void UIUserInfo::ShowHint() {
-    if (CControlUI* tips = m_pm.FindControl("Tips"))
+void UIUserInfo::ShowHint(const char* text) {
+    if (CControlUI* tips = m_pm.FindControl("Tips")) {
+        tips->SetText(text);
         tips->SetVisible(true);
+    }
     if (CControlUI* list = m_pm.FindControl("EditServerInfo"))
         list->SetFocus();
+}
+
+void UIUserInfo::HideHint() {
+    if (CControlUI* tips = m_pm.FindControl("Tips"))
+        tips->SetVisible(false);
 }
 
 void UIUserInfo::Save() {
@@ -99,21 +120,22 @@ void UIUserInfo::Save() {
         list ? static_cast<IListOwnerUI*>(list->GetInterface("IListOwner")) : nullptr;
     serverText = list ? list->GetText() : CUIString();
     if (serverText.IsEmpty() || owner == nullptr) {
-        ShowHint();
+        ShowHint(NoServerHint);
         return;
     }
     int index = owner->GetCurSel();
     if (index < 0 || index >= ServerHostCount) {
-        ShowHint();
+        ShowHint(NoServerHint);
         return;
     }
     // A server whose name does not resolve would make the first server an
     // empty host: the dialog stays open on the hint instead.
     char address[16] = "";
     if (!ResolveHost(ServerHostTable(index), address)) {
-        ShowHint();
+        ShowHint(ServerNotFoundHint);
         return;
     }
+    HideHint();
     serverIndex = index;
     snprintf(serverAddress, sizeof serverAddress, "%s", address);
     if (DebugMode.load() == 1) {

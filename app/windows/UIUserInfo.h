@@ -5,7 +5,9 @@
 // creates the window (the skin "user-info.xml" from the same archive as the
 // main window), OpenSettings runs it modally and reads the fields below.
 // "ButtonUISave" checks the input and closes with 1; "ButtonUICancel",
-// Escape and a close by the system leave the main window as it was.
+// Escape and a close by the system leave the main window as it was. A save
+// that cannot be done for the server's sake shows the hint "Tips" saying
+// why; another choice in the list takes the hint away.
 #pragma once
 
 #include "UICommon.h"
@@ -22,6 +24,7 @@ public:
     const char* GetWindowClassName() const override;
     void OnSkinAttached() override;
     void OnClick(ProbeUI::TUINotify& msg) override;
+    void Notify(ProbeUI::TUINotify& msg) override;
     ProbeUI::CUIString GetSkinDirectory() override;
     ProbeUI::CUIString GetLayoutFile() override;
     UINT GetResourceType() const override;
@@ -42,5 +45,6 @@ public:
 
 private:
     void Save();
-    void ShowHint();
+    void ShowHint(const char* text);
+    void HideHint();
 };

@@ -1,4 +1,6 @@
-// A click on a named control of a real window, as the window receives it.
+// Driving and reading back the program's real windows: a click on a named
+// control as the window receives it, the program's own message loop, and the
+// pixels a window shows.
 #pragma once
 
 #include "UICommon.h"
@@ -6,9 +8,12 @@
 #include "UIControl.h"
 #include "UIManager.h"
 
+#include "DibCanvas.h"
 #include "WindowHarness.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 // A press and a release of the left button on the middle of the control,
 // after the window has had its first paint (which lays it out).
@@ -22,4 +27,42 @@ inline void ClickControl(ProbeUI::CManagerUI& manager, HWND hwnd, const char* na
     PostMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
     PostMessageA(hwnd, WM_LBUTTONUP, 0, at);
     winharness::PumpMessages(200);
+}
+
+// Dispatches the thread's messages as the program's own loop does: each is
+// first offered to the managers (their filters, Tab and shortcut keys).
+inline void PumpLikeTheProgram(DWORD ms) {
+    DWORD start = GetTickCount();
+    do {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (!ProbeUI::CManagerUI::PreDispatchMessage(&msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+        }
+        Sleep(5);
+    } while (GetTickCount() - start < ms);
+}
+
+// The colours (COLORREF) shown in a window's client rectangle, row by row,
+// read back from the window's DC after its pending paint.
+inline std::vector<COLORREF> ReadPixels(HWND hwnd, const RECT& rc) {
+    UpdateWindow(hwnd);
+    GdiFlush();
+    const int width = rc.right - rc.left, height = rc.bottom - rc.top;
+    std::vector<COLORREF> pixels;
+    if (width <= 0 || height <= 0)
+        return pixels;
+    dibfix::DibCanvas canvas(width, height);
+    HDC window = GetDC(hwnd);
+    BitBlt(canvas.dc(), 0, 0, width, height, window, rc.left, rc.top, SRCCOPY);
+    ReleaseDC(hwnd, window);
+    pixels.reserve(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint32_t c = canvas.Rgb(x, y);
+            pixels.push_back(RGB(dibfix::Red(c), dibfix::Green(c), dibfix::Blue(c)));
+        }
+    return pixels;
 }

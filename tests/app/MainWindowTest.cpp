@@ -213,6 +213,57 @@ TEST_F(MainWindow, RateReportsFillTheRateLogAndTheFinalReportShowsTheResult) {
     EXPECT_EQ(CurrentResult.uploadMbps, 2.0);
 }
 
+TEST_F(MainWindow, ReturnAndEscapeDoNothingAfterTheRestartButton) {
+    Open();
+    HWND hwnd = frame->GetHWND();
+    CurrentJob.downloadMbps = 1.0;
+    CurrentJob.uploadMbps = 2.0;
+    PostMessageA(hwnd, WM_MEASUREPROGRESS, 64, 0);
+    PumpLikeTheProgram(100);
+    ASSERT_EQ(Page("switch"), 2);
+    Click("bt_restart_speed");
+    ASSERT_EQ(Page("switch"), 0);
+    // The tab switch hands the focus on, often to the start button: there
+    // Return would press it.
+    CControlUI* start = frame->GetManager().FindControl("bt_start_speed");
+    ASSERT_NE(start, nullptr);
+    start->SetFocus();
+    ASSERT_EQ(frame->GetManager().GetFocus(), start);
+
+    for (WPARAM key : {VK_RETURN, VK_ESCAPE}) {
+        PostMessageA(hwnd, WM_KEYDOWN, key, 0x00000001);
+        PostMessageA(hwnd, WM_CHAR, key == VK_RETURN ? '\r' : 27, 0x00000001);
+        PostMessageA(hwnd, WM_KEYUP, key, 0xC0000001);
+        PumpLikeTheProgram(300);
+        EXPECT_EQ(Page("switch"), 0) << key;
+        EXPECT_FALSE(frame->TestRunning()) << key;
+        EXPECT_TRUE(IsWindow(hwnd)) << key;
+    }
+}
+
+// The ping goes to the web service's host, whatever port the service
+// listens on (the fixture's is "127.77.0.n:12443").
+TEST_F(MainWindow, TheDelayRowShowsThePingOfAWebServiceWithAPort) {
+    Open();
+    EXPECT_TRUE(winharness::PumpUntil(
+        [&] {
+            std::string delay = Text("perf_delay");
+            return delay.find("时延  ") == 0 && delay.find("毫秒") != std::string::npos;
+        },
+        20000))
+        << Text("perf_delay");
+}
+
+// The results of an account that the web service has recorded.
+size_t UploadsOf(const char* account) {
+    size_t count = 0;
+    for (const webfixture::Request& r : webfixture::Requests())
+        if (r.target.find("/proxy_result.php?") == 0 &&
+            r.target.find(std::string("account=") + account) != std::string::npos)
+            ++count;
+    return count;
+}
+
 // One whole test: start, progress by the clock, the engine's final report,
 // the result page and the upload the web service records.
 using MeasurementRoad = MainWindowFixture;
@@ -249,17 +300,43 @@ TEST_F(MeasurementRoad, RunsToTheUploadedResult) {
     EXPECT_NE(Text("result_speed").find("下载 "), std::string::npos);
     EXPECT_NE(Text("result_comment"), "");
 
-    bool uploaded = winharness::PumpUntil(
-        [] {
-            for (const webfixture::Request& r : webfixture::Requests())
-                if (r.target.find("/proxy_result.php?") == 0 &&
-                    r.target.find("account=road01") != std::string::npos)
-                    return true;
-            return false;
-        },
-        10000);
-    EXPECT_TRUE(uploaded);
+    EXPECT_TRUE(winharness::PumpUntil([] { return UploadsOf("road01") == 1; }, 10000));
     EXPECT_TRUE(IsWindow(hwnd));
+}
+
+// A server that refuses every connection: the result comes within seconds,
+// says that the server could not be reached, and the next test starts from
+// it at once.
+TEST_F(MeasurementRoad, ANewTestStartsAtOnceAfterAnEarlyResult) {
+    // Nothing listens on 127.0.0.3 (the speed-test server has 127.0.0.1 only).
+    ASSERT_TRUE(
+        webfixture::SetAnswer("getServerIps.php", Answer("refuse01", "127.0.0.3", "100", "20")));
+    Open();
+    ASSERT_TRUE(WaitForPage("switchInfo", 1, 8000));
+    for (int round = 1; round <= 2; ++round) {
+        Click("bt_start_speed");
+        ASSERT_EQ(Page("switch"), 1) << round;
+        EXPECT_TRUE(frame->TestRunning()) << round;
+        ASSERT_TRUE(WaitForPage("switch", 2, 30000)) << round;
+        EXPECT_EQ(Text("result_speed"), "无法连接测速服务器");
+        EXPECT_EQ(Text("result_comment"), "请检查网络连接后重新测速");
+        EXPECT_EQ(Text("result_bw"), "下行 100Mbps / 上行 20Mbps");
+
+        // The progress display ends with the result and changes nothing after it.
+        EXPECT_TRUE(winharness::PumpUntil([&] { return !frame->ProgressRunning(); }, 1000));
+        EXPECT_TRUE(winharness::PumpUntil([&] { return !frame->TestRunning(); }, 3000));
+        std::string progress = Text("tips_curr_proc");
+        winharness::PumpMessages(1500);
+        EXPECT_EQ(Text("tips_curr_proc"), progress);
+        EXPECT_EQ(Page("switch"), 2);
+        EXPECT_EQ(Text("result_speed"), "无法连接测速服务器");
+
+        Click("bt_restart_speed");
+        EXPECT_EQ(Page("switch"), 0);
+    }
+    // Each result went up as it was measured.
+    EXPECT_TRUE(winharness::PumpUntil([] { return UploadsOf("refuse01") == 2; }, 10000));
+    EXPECT_EQ(CurrentResult.downloadMbps, 0.0);
 }
 
 // The program itself: a second start brings the first forward and ends.

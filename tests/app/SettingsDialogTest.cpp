@@ -26,9 +26,11 @@ using namespace ProbeUI;
 
 namespace {
 
-// City 3's server; read once by the engine's configuration.
+// City 3's server, and city 4's that no resolver knows; read once by the
+// engine's configuration.
 const bool configured = [] {
     SetEnvironmentVariableA("RATEPROBE_CITY_SERVER_HOST_3", "localhost");
+    SetEnvironmentVariableA("RATEPROBE_CITY_SERVER_HOST_4", "nonexistent.invalid");
     return true;
 }();
 
@@ -108,6 +110,38 @@ TEST(SettingsDialog, ChecksTheBandwidthsAndSavesTheChoice) {
     EXPECT_STREQ(dialog.serverAddress, "127.0.0.1");
     EXPECT_EQ(std::string(dialog.cityName.GetData()), "佛山");
     EXPECT_STREQ(dialog.bandwidthUp, "20");
+}
+
+TEST(SettingsDialog, TheHintSaysTheServerWasNotFoundAndGoesWithAnotherChoice) {
+    ASSERT_TRUE(configured);
+    CManagerUI::SetInstance(GetModuleHandleA(nullptr));
+    UIUserInfo dialog(nullptr);
+    HWND hwnd = dialog.GetHWND();
+    CControlUI* tips = dialog.GetManager().FindControl("Tips");
+    CControlUI* list = dialog.GetManager().FindControl("EditServerInfo");
+    ASSERT_NE(tips, nullptr);
+    ASSERT_NE(list, nullptr);
+    IListOwnerUI* owner = static_cast<IListOwnerUI*>(list->GetInterface("IListOwner"));
+    EXPECT_FALSE(tips->IsVisible());
+
+    owner->SelectItem(4, false);  // 东莞, whose server does not resolve
+    ClickControl(dialog.GetManager(), hwnd, "ButtonUISave");
+    EXPECT_TRUE(IsWindow(hwnd)) << "the dialog stays open";
+    EXPECT_TRUE(tips->IsVisible());
+    EXPECT_EQ(std::string(tips->GetText().GetData()), "提示:找不到所选的服务器，请另选一个");
+    EXPECT_EQ(dialog.GetManager().GetFocus(), list);
+
+    // Another choice, by key in the focused list, takes the hint away.
+    PostMessageA(hwnd, WM_KEYDOWN, VK_UP, 0x00000001);
+    PostMessageA(hwnd, WM_KEYUP, VK_UP, 0xC0000001);
+    winharness::PumpMessages(200);
+    EXPECT_EQ(owner->GetCurSel(), 3);
+    EXPECT_FALSE(tips->IsVisible());
+
+    dialog.SetBandwidths("100", "20");
+    ClickControl(dialog.GetManager(), hwnd, "ButtonUISave");
+    EXPECT_TRUE(winharness::PumpUntil([&] { return !IsWindow(hwnd); }, 3000));
+    EXPECT_EQ(dialog.serverIndex, 3);
 }
 
 TEST(SettingsDialog, OpenedFromTheMainWindowACancelChangesNothing) {

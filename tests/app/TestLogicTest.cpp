@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -118,6 +119,27 @@ TEST(TestPlan, WindowTexts) {
     EXPECT_EQ(AppendLeasedLineSuffix("深圳"), "深圳 - 专线");
 }
 
+TEST(TestPlan, ResultTextsOfRatesAndOfPhasesThatReachedNoServer) {
+    struct Case {
+        double down, up;
+        PhaseReach reach;
+        const char* speed;
+        const char* notice;
+    } cases[] = {
+        {42456.666, 17312.864, {false, false}, "下载 42456.67 Mbps / 上传 17312.86 Mbps", ""},
+        // No rate is shown beyond what the engine's reports can carry.
+        {1e300, 3e9, {false, false}, "下载 2147483.65 Mbps / 上传 2147483.65 Mbps", ""},
+        {-1, std::nan(""), {false, false}, "下载 0.00 Mbps / 上传 0.00 Mbps", ""},
+        {0, 0, {true, true}, "无法连接测速服务器", "请检查网络连接后重新测速"},
+        {0, 12.5, {true, false}, "下载 未连通 / 上传 12.50 Mbps", "下载测速未能连接测速服务器"},
+        {12.5, 0, {false, true}, "下载 12.50 Mbps / 上传 未连通", "上传测速未能连接测速服务器"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ResultSpeedText(c.down, c.up, c.reach), c.speed) << c.speed;
+        EXPECT_EQ(UnreachedText(c.reach), c.notice) << c.speed;
+    }
+}
+
 TEST(TestPlan, ConnectionTypeOfTheWanAdapter) {
     struct Case {
         unsigned ifType;
@@ -157,6 +179,23 @@ TEST(ServerChoice, FirstServerAndSecondFromTheAnswerTheDialogOrTheDefault) {
         EXPECT_EQ(pair.first, c.wantFirst) << c.serverIpDown;
         EXPECT_EQ(pair.second, c.wantSecond) << c.serverIpDown;
     }
+}
+
+TEST(ServerChoice, HostWithoutPortIsWhatThePingIsGiven) {
+    struct Case {
+        const char* text;
+        const char* host;
+    } cases[] = {
+        {"127.0.0.1:12443", "127.0.0.1"},
+        {"speed.example.net", "speed.example.net"},
+        {"speed.example.net:443", "speed.example.net"},
+        {"[::1]:12443", "::1"},
+        {"::1", "::1"},
+        {"[::1", "[::1"},
+        {"", ""},
+        {":80", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HostWithoutPort(c.text), c.host) << c.text;
 }
 
 TEST(ServerChoice, UrlsOfAServerAreCutToTheirFields) {
