@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""Draws the skin's images (img/*.png) from nothing but code.
+"""Draws the skin's images (img/*.png, img/*.gif) from nothing but code.
 
 Usage: draw-artwork.py <output folder>
 
 Every image is a small RGBA raster painted with a few shapes (rounded
 rectangles, circles, strokes), each pixel covered by a 4x4 grid of samples
-for smooth edges, and written as a PNG with zlib. Only the standard library
-is used, so the build needs nothing else.
+for smooth edges, and written as a PNG with zlib. The animated pictures are
+GIFs: one raster per frame, mapped onto a palette of one colour's shades
+over the white they are shown on, written with literal LZW codes only (a
+clear code before the code width would grow), which every decoder reads.
+Only the standard library is used, so the build needs nothing else.
 """
 import math
 import os
@@ -85,6 +88,68 @@ class Canvas:
                 chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
+class Gif:
+    """Frames of one colour at varying coverage, shown over white."""
+
+    # Literal codes between two clear codes: the decoder's table then never
+    # outgrows nine-bit codes.
+    RUN = 200
+
+    def __init__(self, width, height, color, delay_cs):
+        self.width, self.height = width, height
+        self.delay_cs = delay_cs
+        self.frames = []
+        # Index 0 is transparent; index i is color over white at coverage i/255.
+        self.palette = [(255, 255, 255)] + [
+            tuple(round(255 + (c - 255) * i / 255.0) for c in color[:3]) for i in range(1, 256)]
+
+    def add(self, canvas):
+        indices = bytearray()
+        for row in canvas.pixels:
+            for (_, _, _, a) in row:
+                indices.append(0 if a < 4 else max(1, min(255, a)))
+        self.frames.append(bytes(indices))
+
+    @staticmethod
+    def codes(indices):
+        clear, end = 256, 257
+        out = [clear]
+        for at in range(0, len(indices), Gif.RUN):
+            if at:
+                out.append(clear)
+            out.extend(indices[at:at + Gif.RUN])
+        out.append(end)
+        bits, count, data = 0, 0, bytearray()
+        for code in out:
+            bits |= code << count
+            count += 9
+            while count >= 8:
+                data.append(bits & 0xFF)
+                bits >>= 8
+                count -= 8
+        if count:
+            data.append(bits & 0xFF)
+        blocks = bytearray()
+        for at in range(0, len(data), 255):
+            piece = data[at:at + 255]
+            blocks += bytes([len(piece)]) + piece
+        return bytes([8]) + bytes(blocks) + b"\0"
+
+    def gif(self):
+        out = bytearray(b"GIF89a")
+        out += struct.pack("<HHBBB", self.width, self.height, 0xF7, 0, 0)
+        for rgb in self.palette:
+            out += bytes(rgb)
+        out += b"\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00"  # loop for ever
+        for indices in self.frames:
+            # Each frame is whole: dispose of the last one back to the background.
+            out += b"\x21\xF9\x04" + bytes([(2 << 2) | 1])
+            out += struct.pack("<H", self.delay_cs) + b"\x00\x00"
+            out += b"\x2C" + struct.pack("<HHHHB", 0, 0, self.width, self.height, 0)
+            out += self.codes(indices)
+        return bytes(out + b"\x3B")
+
+
 # The palette: a deep teal for the frame, a warm orange for the start action.
 TEAL = (18, 112, 128, 255)
 TEAL_LIGHT = (38, 146, 160, 255)
@@ -142,13 +207,17 @@ def bar(fill, width=400, height=14):
 
 
 def loading():
-    c = Canvas(48, 48)
-    for step in range(8):
-        angle = math.radians(step * 45)
-        shade = 90 + step * 20
-        c.circle(24 + 16 * math.cos(angle), 24 + 16 * math.sin(angle), 4,
-                 (TEAL[0], TEAL[1], TEAL[2], min(255, shade)))
-    return c
+    """Eight dots round a circle; the darkest one goes round, a frame a step."""
+    animation = Gif(48, 48, TEAL, 10)
+    for frame in range(8):
+        c = Canvas(48, 48)
+        for step in range(8):
+            angle = math.radians(step * 45)
+            age = (frame - step) % 8
+            c.circle(24 + 16 * math.cos(angle), 24 + 16 * math.sin(angle), 4,
+                     (TEAL[0], TEAL[1], TEAL[2], 255 - age * 26))
+        animation.add(c)
+    return animation
 
 
 def warning():
@@ -184,14 +253,14 @@ def main():
         "set_hot.png": caption_icon("set", TEAL_LIGHT),
         "progress_back.png": bar(GREY),
         "progress_fore.png": bar(ORANGE),
-        "loading.png": loading(),
+        "loading.gif": loading(),
         "warning.png": warning(),
         "tab_selected.png": tab(WHITE),
         "tab_hot.png": tab(TEAL_LIGHT),
     }
     for name, canvas in images.items():
         with open(os.path.join(out, name), "wb") as f:
-            f.write(canvas.png())
+            f.write(canvas.gif() if name.endswith(".gif") else canvas.png())
 
 
 if __name__ == "__main__":

@@ -21,8 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace ProbeUI;
 
@@ -238,6 +240,36 @@ TEST_F(MainWindow, ReturnAndEscapeDoNothingAfterTheRestartButton) {
         EXPECT_EQ(Page("switch"), 0) << key;
         EXPECT_FALSE(frame->TestRunning()) << key;
         EXPECT_TRUE(IsWindow(hwnd)) << key;
+    }
+}
+
+// While the account is looked up the loading picture turns: its pixels
+// change from one frame to the next.
+TEST_F(MainWindow, TheLoadingPictureIsAnimated) {
+    ASSERT_TRUE(webfixture::SetAnswer("getServerIps.php", Answer("gif01", "", "100", "20"), 2500));
+    Open();
+    winharness::PumpMessages(200);
+    ASSERT_EQ(Page("switchInfo"), 0);
+    CControlUI* loading = frame->GetManager().FindControl("info_loading");
+    ASSERT_NE(loading, nullptr);
+    RECT rc = loading->GetPos();
+    ASSERT_EQ(rc.right - rc.left, 48);
+
+    // Eight frames of 100 ms: a picture read every 100 ms shows several.
+    std::vector<std::vector<COLORREF>> frames;
+    for (int i = 0; i < 8 && Page("switchInfo") == 0; ++i) {
+        std::vector<COLORREF> pixels = ReadPixels(frame->GetHWND(), rc);
+        if (std::find(frames.begin(), frames.end(), pixels) == frames.end())
+            frames.push_back(pixels);
+        winharness::PumpMessages(100);
+    }
+    EXPECT_GE(frames.size(), 3u);
+    // Each is a picture in the skin's teal (18,112,128) on white, not an empty square.
+    for (const std::vector<COLORREF>& pixels : frames) {
+        size_t dark = std::count_if(pixels.begin(), pixels.end(), [](COLORREF c) {
+            return GetRValue(c) < 60 && GetGValue(c) > 90 && GetGValue(c) < 140;
+        });
+        EXPECT_GT(dark, 20u);
     }
 }
 
