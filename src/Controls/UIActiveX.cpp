@@ -472,7 +472,8 @@ STDMETHODIMP CActiveXCtrl::QueryInterface(REFIID riid, void** ppv) {
     else if (riid == IID_IOleContainer || riid == IID_IParseDisplayName)
         *ppv = static_cast<IOleContainer*>(this);
     if (*ppv == NULL)
-        return E_NOINTERFACE;
+        return m_owner != NULL ? AtComEdge([&]() { return m_owner->QuerySiteExtension(riid, ppv); })
+                               : E_NOINTERFACE;
     AddRef();
     return S_OK;
 }
@@ -938,6 +939,12 @@ bool CActiveXUI::CreateHostedControl() {
     }
     clientSite->Release();
     return SUCCEEDED(hr);
+}
+
+HRESULT CActiveXUI::QuerySiteExtension(REFIID, void** out) {
+    if (out != NULL)
+        *out = NULL;
+    return E_NOINTERFACE;
 }
 
 void CActiveXUI::DestroyHostedControl() {

@@ -42,6 +42,9 @@ public:
 
     virtual void DestroyHostedControl();
     virtual bool CreateHostedControl();
+    // Interfaces the hosted control may ask its client site for beyond the
+    // site's own (a browser asks for its document host there). None here.
+    virtual HRESULT QuerySiteExtension(REFIID iid, void** out);
 
     LRESULT FilterMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) override;
 

@@ -2,20 +2,21 @@
 // navigation operations, on top of the ActiveX host.
 //
 // The event sink is this control's IDispatch, connected to the browser's
-// DWebBrowserEvents2 connection point after creation and disconnected
-// before the browser is let go. Event arguments arrive in DISPPARAMS in
-// reverse order; their count and types are checked before any is used, so a
-// malformed call is refused instead of read out of bounds.
+// DWebBrowserEvents2 connection point right after creation (before a home
+// page is opened, so its first events are seen) and disconnected before the
+// browser is let go. Event arguments arrive in DISPPARAMS in reverse order;
+// their count and types are checked before any is used, so a malformed call
+// is refused instead of read out of bounds.
 //
-// The HTML engine probe (see the header) makes an HTML document once per
-// process; the answer is kept.
+// The browser holds references to this control's interfaces (sink, document
+// host) only while it is hosted: every one is given back by
+// DestroyHostedControl, so the control's own count is 0 once it lets go.
 #include "UICommon.h"
 
 #include "UIWebBrowser.h"
 
 #include "UIAttributeValue.h"
 
-#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -30,8 +31,6 @@ const GUID kIidDownloadManager = {
     0x988934a4, 0x064b, 0x11d3, {0xbb, 0x80, 0x00, 0x10, 0x4b, 0x35, 0xe7, 0xf9}};
 const GUID kCgidDocHostCommandHandler = {
     0xf38bc242, 0xb950, 0x11d1, {0x89, 0x18, 0x00, 0xc0, 0x4f, 0xc2, 0xc8, 0x36}};
-const CLSID kClsidHtmlDocument = {
-    0x25336920, 0x03f9, 0x11cf, {0x8f, 0xd0, 0x00, 0xaa, 0x00, 0x68, 0x6f, 0x13}};
 const CLSID kClsidWebBrowser = {
     0x8856f961, 0x340a, 0x11d0, {0xa9, 0x6b, 0x00, 0xc0, 0x4f, 0xd7, 0x05, 0xa2}};
 
@@ -46,9 +45,6 @@ enum : DISPID {
 };
 
 const DWORD kShowScriptError = 40;  // OLECMDID_SHOWSCRIPTERROR
-
-// 0 not probed yet, 1 available, 2 missing.
-std::atomic<int> g_htmlEngine{0};
 
 // The text as a BSTR (system code page in), or null.
 BSTR ToBstr(const char* text) {
@@ -149,41 +145,26 @@ void CWebBrowserUI::SetAttribute(const char* name, const char* value) {
         CActiveXUI::SetAttribute(name, value);
 }
 
-bool CWebBrowserUI::IsHtmlEngineAvailable() {
-    int state = g_htmlEngine.load();
-    if (state == 0) {
-        bool initialised = SUCCEEDED(::CoInitialize(NULL));
-        IUnknown* document = NULL;
-        HRESULT hr = ::CoCreateInstance(kClsidHtmlDocument, NULL, CLSCTX_INPROC_SERVER,
-                                        IID_IUnknown, reinterpret_cast<void**>(&document));
-        if (SUCCEEDED(hr) && document != NULL)
-            document->Release();
-        if (initialised)
-            ::CoUninitialize();
-        state = SUCCEEDED(hr) && document != NULL ? 1 : 2;
-        g_htmlEngine.store(state);
-    }
-    return state == 1;
-}
-
 bool CWebBrowserUI::CreateHostedControl() {
-    if (!IsHtmlEngineAvailable()) {
-        // As for a class that is not registered: nothing hosted, nothing
-        // retried until the class is set again.
-        DestroyHostedControl();
-        m_created = true;
-        return false;
-    }
     if (!CActiveXUI::CreateHostedControl())
         return false;
     if (m_manager != NULL)
         m_manager->AddTranslateAccelerator(this);
     if (FAILED(QueryControl(IID_IWebBrowser2, reinterpret_cast<void**>(&m_browser))))
         m_browser = NULL;
+    ConnectEvents(true);
     if (m_autoNavigate && !m_homePage.IsEmpty())
         Navigate2(m_homePage.GetData());
-    ConnectEvents(true);
     return true;
+}
+
+HRESULT CWebBrowserUI::QuerySiteExtension(REFIID iid, void** out) {
+    if (out == NULL)
+        return E_POINTER;
+    *out = NULL;
+    if (iid == IID_IDocHostUIHandler || iid == IID_IServiceProvider || iid == IID_IOleCommandTarget)
+        return QueryInterface(iid, out);
+    return E_NOINTERFACE;
 }
 
 void CWebBrowserUI::DestroyHostedControl() {
@@ -191,6 +172,7 @@ void CWebBrowserUI::DestroyHostedControl() {
     if (m_manager != NULL)
         m_manager->RemoveTranslateAccelerator(this);
     ConnectEvents(false);
+    ReleaseDocuments();
     if (m_browser != NULL) {
         m_browser->Release();
         m_browser = NULL;
@@ -220,6 +202,55 @@ void CWebBrowserUI::ConnectEvents(bool connect) {
         point->Release();
     }
     container->Release();
+}
+
+bool CWebBrowserUI::IsTopLevel(IDispatch* dispatch) const {
+    if (dispatch == NULL || m_browser == NULL)
+        return false;
+    IUnknown* mine = NULL;
+    IUnknown* theirs = NULL;
+    m_browser->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&mine));
+    dispatch->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&theirs));
+    const bool same = mine != NULL && mine == theirs;
+    if (mine != NULL)
+        mine->Release();
+    if (theirs != NULL)
+        theirs->Release();
+    return same;
+}
+
+void CWebBrowserUI::AdoptDocument(IDispatch* dispatch) {
+    IDispatch* document = GetObjectProperty(dispatch, L"Document");
+    if (document == NULL)
+        return;
+    ICustomDoc* custom = NULL;
+    if (FAILED(document->QueryInterface(kIidCustomDoc, reinterpret_cast<void**>(&custom))))
+        custom = NULL;
+    document->Release();
+    if (custom == NULL)
+        return;
+    // A new page at the top replaces every document of the last one, so
+    // only the documents of the page shown are kept.
+    if (IsTopLevel(dispatch))
+        ReleaseDocuments();
+    // The document asks this control its host questions from now on.
+    custom->SetUIHandler(static_cast<IDocHostUIHandler*>(this));
+    for (ICustomDoc* known : m_documents) {
+        if (known == custom) {
+            custom->Release();
+            return;
+        }
+    }
+    m_documents.push_back(custom);
+}
+
+void CWebBrowserUI::ReleaseDocuments() {
+    std::vector<ICustomDoc*> documents;
+    documents.swap(m_documents);
+    for (ICustomDoc* document : documents) {
+        document->SetUIHandler(NULL);
+        document->Release();
+    }
 }
 
 // -------------------------------------------------------------- navigation
@@ -405,18 +436,7 @@ STDMETHODIMP CWebBrowserUI::Invoke(DISPID id, REFIID riid, LCID, WORD, DISPPARAM
                 break;
             case kEventNavigateComplete2: {
                 IDispatch* disp = DispatchArg(params, 0);
-                // The document asks this control its host questions from now on.
-                IDispatch* document = GetObjectProperty(disp, L"Document");
-                if (document != NULL) {
-                    ICustomDoc* custom = NULL;
-                    if (SUCCEEDED(document->QueryInterface(kIidCustomDoc,
-                                                           reinterpret_cast<void**>(&custom))) &&
-                        custom != NULL) {
-                        custom->SetUIHandler(static_cast<IDocHostUIHandler*>(this));
-                        custom->Release();
-                    }
-                    document->Release();
-                }
+                AdoptDocument(disp);
                 if (m_handler != NULL)
                     m_handler->NavigateComplete2(disp, VariantRefArg(params, 1));
                 break;

@@ -1,18 +1,18 @@
 // CWebBrowserUI: the ActiveX host specialised for the system's web browser
 // control.
 //
-// It creates the browser by its class id, opens a home page after creation
-// when asked to, listens to the browser's events, answers the browser's
+// It creates the browser by its class id, connects to the browser's events,
+// opens a home page after creation when asked to, answers the browser's
 // document-host questions and hands each of them to an optional
-// IWebHostHandler of the application.
+// IWebHostHandler of the application. The document-host interfaces are
+// offered on the client site, where the browser asks for them when it is
+// sited, and each loaded document is told of this control as its UI handler
+// as well; destruction takes the handler back from those documents before
+// the browser is let go.
 //
-// The browser needs an HTML engine behind it. Where the platform has none
-// (Wine without its Gecko package), creating the browser would give an
-// object that can never show a page and, on its first navigation, asks the
-// user to download the engine. So the engine is probed once per process
-// (can an HTML document be made?) and, without one, creation fails the way
-// an unregistered control fails: no control is hosted, GetWebBrowser2 stays
-// null, and every navigation operation answers false and does nothing.
+// Where the platform has no HTML engine (Wine without its Gecko package) the
+// browser still hosts, navigates and reports its navigation events; it only
+// draws no page.
 #pragma once
 
 #include "UICommon.h"
@@ -27,6 +27,8 @@
 
 #include "UIActiveX.h"
 #include "UIManager.h"
+
+#include <vector>
 
 namespace ProbeUI {
 
@@ -91,6 +93,9 @@ public:
     void SetAttribute(const char* name, const char* value) override;
     void DestroyHostedControl() override;
     bool CreateHostedControl() override;
+    // The document host (IDocHostUIHandler, IServiceProvider,
+    // IOleCommandTarget) for the browser's client site.
+    HRESULT QuerySiteExtension(REFIID iid, void** out) override;
     // Passes its arguments to the handler's Download (S_OK without one).
     virtual HRESULT Download(IMoniker* moniker, IBindCtx* context, DWORD bindVerb, LONG bindFlags,
                              BINDINFO* bindInfo, LPCOLESTR headers, LPCOLESTR redirect,
@@ -112,9 +117,6 @@ public:
     // A null handler, or the one installed already, changes nothing.
     void SetWebHostHandler(IWebHostHandler* handler);
     IWebHostHandler* GetWebHostHandler() const;
-
-    // Whether this process can show HTML at all (probed once).
-    static bool IsHtmlEngineAvailable();
 
     // IUnknown (the control's life is the tree's; the count is not an owner)
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
@@ -185,9 +187,18 @@ private:
 
     // Connects (true) or disconnects the event sink at the browser.
     void ConnectEvents(bool connect);
+    // Makes this control the UI handler of the document of a navigated
+    // browser or frame (dispatch), and keeps the document to take it back.
+    void AdoptDocument(IDispatch* dispatch);
+    // Takes the UI handler back from every adopted document.
+    void ReleaseDocuments();
+    bool IsTopLevel(IDispatch* dispatch) const;
 
     CDownloadManager m_downloadManager;
     LONG m_refs;
+    // The documents of the page shown (top level and frames) that hold this
+    // control as their UI handler, each with a reference.
+    std::vector<ICustomDoc*> m_documents;
 };
 
 }  // namespace ProbeUI
