@@ -78,6 +78,7 @@ CRichEditUI::CRichEditUI()
       m_style(ES_MULTILINE),
       m_initialised(false),
       m_filterAdded(false),
+      m_wordWrapChosen(false),
       m_life(std::make_shared<bool>(true)) {}
 
 CRichEditUI::~CRichEditUI() {
@@ -155,12 +156,19 @@ void CRichEditUI::SetReadOnly(bool readOnly) {
         m_host->SetReadOnly(readOnly);
 }
 
+// Until a caller chooses, the creation style decides (no horizontal
+// scrolling: wrapped); the answer is the host's once it exists.
 bool CRichEditUI::GetWordWrap() const {
-    return m_wordWrap;
+    if (m_host != nullptr)
+        return m_host->IsWordWrap();
+    if (m_wordWrapChosen)
+        return m_wordWrap;
+    return (m_style & (ES_AUTOHSCROLL | WS_HSCROLL)) == 0;
 }
 
 void CRichEditUI::SetWordWrap(bool wrap) {
     m_wordWrap = wrap;
+    m_wordWrapChosen = true;
     if (m_host != nullptr)
         m_host->SetWordWrap(wrap);
 }
@@ -267,8 +275,11 @@ void CRichEditUI::SetText(const char* text) {
     ReplaceSel(text, false);
 }
 
+// Here and below, a message answering a truth value may answer any
+// non-zero value for true (Wine's text services answer -1 for a modified
+// text), so only 0 means false.
 bool CRichEditUI::GetModify() const {
-    return m_host != nullptr && Send(EM_GETMODIFY) == 1;
+    return m_host != nullptr && Send(EM_GETMODIFY) != 0;
 }
 
 void CRichEditUI::SetModify(bool modified) const {
@@ -334,21 +345,21 @@ WORD CRichEditUI::GetSelectionType() const {
 
 bool CRichEditUI::GetZoom(int& numerator, int& denominator) const {
     return Send(EM_GETZOOM, reinterpret_cast<WPARAM>(&numerator),
-                reinterpret_cast<LPARAM>(&denominator)) == 1;
+                reinterpret_cast<LPARAM>(&denominator)) != 0;
 }
 
 bool CRichEditUI::SetZoom(int numerator, int denominator) {
     if (numerator < 0 || numerator > 64 || denominator < 0 || denominator > 64)
         return false;
-    return Send(EM_SETZOOM, numerator, denominator) == 1;
+    return Send(EM_SETZOOM, numerator, denominator) != 0;
 }
 
 bool CRichEditUI::SetZoomOff() {
-    return Send(EM_SETZOOM, 0, 0) == 1;
+    return Send(EM_SETZOOM, 0, 0) != 0;
 }
 
 bool CRichEditUI::GetAutoURLDetect() const {
-    return Send(EM_GETAUTOURLDETECT) == 1;
+    return Send(EM_GETAUTOURLDETECT) != 0;
 }
 
 bool CRichEditUI::SetAutoURLDetect(bool autoDetect) {
@@ -418,7 +429,7 @@ bool CRichEditUI::SetDefaultCharFormat(CHARFORMAT2& format) {
     if (m_host == nullptr)
         return false;
     format.cbSize = sizeof(CHARFORMAT2);
-    if (Send(EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format)) != 1)
+    if (Send(EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format)) == 0)
         return false;
     // The host keeps the default format, so the default is what it copies
     // back (the selection may carry formats of its own).
@@ -440,14 +451,14 @@ bool CRichEditUI::SetSelectionCharFormat(CHARFORMAT2& format) {
     if (m_host == nullptr)
         return false;
     format.cbSize = sizeof(CHARFORMAT2);
-    return Send(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format)) == 1;
+    return Send(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format)) != 0;
 }
 
 bool CRichEditUI::SetWordCharFormat(CHARFORMAT2& format) {
     if (m_host == nullptr)
         return false;
     format.cbSize = sizeof(CHARFORMAT2);
-    return Send(EM_SETCHARFORMAT, SCF_SELECTION | SCF_WORD, reinterpret_cast<LPARAM>(&format)) == 1;
+    return Send(EM_SETCHARFORMAT, SCF_SELECTION | SCF_WORD, reinterpret_cast<LPARAM>(&format)) != 0;
 }
 
 DWORD CRichEditUI::GetParaFormat(PARAFORMAT2& format) const {
@@ -459,18 +470,18 @@ bool CRichEditUI::SetParaFormat(PARAFORMAT2& format) {
     if (m_host == nullptr)
         return false;
     format.cbSize = sizeof(PARAFORMAT2);
-    if (Send(EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&format)) != 1)
+    if (Send(EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&format)) == 0)
         return false;
     m_host->SetParaFormat(format);
     return true;
 }
 
 bool CRichEditUI::Redo() {
-    return m_host != nullptr && Send(EM_REDO) == 1;
+    return m_host != nullptr && Send(EM_REDO) != 0;
 }
 
 bool CRichEditUI::Undo() {
-    return m_host != nullptr && Send(EM_UNDO) == 1;
+    return m_host != nullptr && Send(EM_UNDO) != 0;
 }
 
 void CRichEditUI::Clear() {
@@ -522,7 +533,7 @@ int CRichEditUI::LineLength(int line) const {
 }
 
 bool CRichEditUI::LineScroll(int lines, int chars) {
-    return Send(EM_LINESCROLL, chars, lines) == 1;
+    return Send(EM_LINESCROLL, chars, lines) != 0;
 }
 
 CUIPoint CRichEditUI::GetCharPos(long pos) const {
@@ -607,15 +618,59 @@ HRESULT CRichEditUI::TxSendMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESU
     }
     if (msg == EM_REPLACESEL && lParam != 0) {
         const WCHAR* text = reinterpret_cast<const WCHAR*>(lParam);
+        const size_t length = wcslen(text);
         const LONG room = SpaceLeft(services);
-        if (room < static_cast<LONG>(wcslen(text))) {
-            std::vector<WCHAR> cut(text, text + (room > 0 ? room : 0));
-            cut.push_back(0);
+        if (static_cast<LONGLONG>(room) < static_cast<LONGLONG>(length)) {
+            std::vector<WCHAR> cut(text, text + length);
+            RichCutToLength(cut, room);
             return services->TxSendMessage(msg, wParam, reinterpret_cast<LPARAM>(cut.data()),
                                            result);
         }
     }
+    if (IsPaste(msg, wParam) && !host->IsReadOnly() && PasteWithinLimit(services, result))
+        return S_OK;
     return services->TxSendMessage(msg, wParam, lParam, result);
+}
+
+bool CRichEditUI::IsPaste(UINT msg, WPARAM wParam) {
+    if (msg == WM_PASTE)
+        return true;
+    if (msg != WM_KEYDOWN)
+        return false;
+    const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
+    const bool shift = ::GetKeyState(VK_SHIFT) < 0;
+    const bool alt = ::GetKeyState(VK_MENU) < 0;
+    return (wParam == 'V' && ctrl && !alt) || (wParam == VK_INSERT && shift && !ctrl && !alt);
+}
+
+// The text services paste past the limit, and a pasted line of a megabyte
+// stalls or breaks the platform's text shaping. A clipboard text that fits
+// is left to the text services (they keep its formats); a longer one is cut
+// to the room left and replaces the selection as plain text, undoably.
+bool CRichEditUI::PasteWithinLimit(ITextServices* services, LRESULT* result) {
+    if (!::IsClipboardFormatAvailable(CF_UNICODETEXT))
+        return false;
+    if (!::OpenClipboard(m_manager != nullptr ? m_manager->GetHostWindow() : NULL))
+        return false;
+    std::vector<WCHAR> kept;
+    HANDLE data = ::GetClipboardData(CF_UNICODETEXT);
+    const WCHAR* text = data != NULL ? static_cast<const WCHAR*>(::GlobalLock(data)) : nullptr;
+    if (text != nullptr) {
+        // The clipboard's block bounds the text even when it lacks its end.
+        const size_t capacity = ::GlobalSize(data) / sizeof(WCHAR);
+        const size_t length = wcsnlen(text, capacity);
+        const LONG room = SpaceLeft(services);
+        if (static_cast<LONGLONG>(room) < static_cast<LONGLONG>(length)) {
+            kept.assign(text, text + length);
+            RichCutToLength(kept, room);
+        }
+        ::GlobalUnlock(data);
+    }
+    ::CloseClipboard();
+    if (kept.empty())
+        return false;
+    services->TxSendMessage(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(kept.data()), result);
+    return true;
 }
 
 LONG CRichEditUI::SpaceLeft(ITextServices* services) const {
@@ -677,6 +732,8 @@ void CRichEditUI::InitSelf() {
     if (m_host == nullptr)
         return;
     m_host->SetTransparent(true);
+    if (m_wordWrapChosen)
+        m_host->SetWordWrap(m_wordWrap);
     LRESULT ignored = 0;
     m_host->GetTextServices()->TxSendMessage(EM_SETLANGOPTIONS, 0, 0, &ignored);
     m_host->ActivateInPlace(nullptr);
@@ -780,7 +837,10 @@ void CRichEditUI::HandleEvent(TUIEvent& event) {
         case EventKillFocus: {
             const bool focus = event.kind == EventSetFocus;
             if (m_host != nullptr) {
-                m_host->ActivateInPlace(nullptr);
+                // Activating text services that are active already lays the
+                // whole text out again (seconds for a long one under Wine).
+                if (!(m_host->GetFlags() & CTxtWinHost::FlagInPlaceActive))
+                    m_host->ActivateInPlace(nullptr);
                 Send(focus ? WM_SETFOCUS : WM_KILLFOCUS);
                 if (!alive.Alive())
                     return;

@@ -155,6 +155,10 @@ private:
     void ScrollStep(UINT msg, WORD code);
     // Characters the limit still allows in place of the selection.
     LONG SpaceLeft(ITextServices* services) const;
+    // WM_PASTE, or the keys that paste (Ctrl+V, Shift+Insert).
+    static bool IsPaste(UINT msg, WPARAM wParam);
+    // True when it pasted the clipboard's text itself, cut to the limit.
+    bool PasteWithinLimit(ITextServices* services, LRESULT* result);
     // The text's natural height at the inner width plus the bar's width.
     LONG NaturalHeight(const RECT& inner) const;
 
@@ -172,6 +176,8 @@ private:
     LONG m_style;
     bool m_initialised;
     bool m_filterAdded;
+    // SetWordWrap was called before the host existed.
+    bool m_wordWrapChosen;
     // Turns false in the destructor; CAliveWatch keeps a share of it.
     std::shared_ptr<bool> m_life;
 };

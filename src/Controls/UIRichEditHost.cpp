@@ -28,6 +28,7 @@ typedef HRESULT(STDAPICALLTYPE* CreateTextServicesProc)(IUnknown* outer, ITextHo
                                                         IUnknown** services);
 
 const LONG kDefaultMaxLength = 0x7FFF;
+const WCHAR kDefaultPasswordChar = L'*';
 const DWORD kScrollBarStyles =
     WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_DISABLENOSCROLL;
 
@@ -96,6 +97,20 @@ LONG RichHimetricFromPixels(int pixels, int dpi) {
     return ::MulDiv(pixels, 2540, dpi > 0 ? dpi : 96);
 }
 
+void RichCutToLength(std::vector<WCHAR>& text, LONG length) {
+    if (text.empty() || text.back() != 0)
+        text.push_back(0);
+    if (length < 0)
+        length = 0;
+    if (static_cast<size_t>(length) >= text.size() - 1)
+        return;
+    // Half of a surrogate pair is no character: it goes with its other half.
+    if (length > 0 && IS_HIGH_SURROGATE(text[static_cast<size_t>(length) - 1]))
+        --length;
+    text.resize(static_cast<size_t>(length));
+    text.push_back(0);
+}
+
 COLORREF RichColorRef(DWORD argb) {
     return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
 }
@@ -114,6 +129,7 @@ CTxtWinHost::CTxtWinHost()
       m_extent{0, 0},
       m_accelPos(-1),
       m_passwordChar(0),
+      m_wrapHeld(false),
       m_screenDC(NULL) {
     memset(&m_charFormat, 0, sizeof(m_charFormat));
     memset(&m_paraFormat, 0, sizeof(m_paraFormat));
@@ -160,6 +176,9 @@ BOOL CTxtWinHost::Init(CRichEditUI* control, const TRichCreate* create) {
             m_paraFormat.wAlignment = PFA_CENTER;
         else if (m_style & ES_RIGHT)
             m_paraFormat.wAlignment = PFA_RIGHT;
+        // A password edit with no mask character would show its text.
+        if (m_style & ES_PASSWORD)
+            m_passwordChar = kDefaultPasswordChar;
     }
     m_flags |= FlagInPlaceActive;
 
@@ -176,8 +195,14 @@ BOOL CTxtWinHost::Init(CRichEditUI* control, const TRichCreate* create) {
         return FALSE;
     }
     RepeatByMessage(TXTBIT_MAXLENGTHCHANGE, TXTBIT_MAXLENGTHCHANGE);
+    if (m_passwordChar != 0)
+        RepeatByMessage(TXTBIT_USEPASSWORD, TXTBIT_USEPASSWORD);
+    HoldWrapWhileNoView();
     if (create != nullptr && create->windowName != nullptr) {
+        // The initial text keeps to the limit like any other: an overlong
+        // unbroken line can stall the platform's text shaping for seconds.
         std::vector<WCHAR> text = RichWideFromAnsi(create->windowName);
+        RichCutToLength(text, m_maxLength);
         if (FAILED(m_services->TxSetText(text.data())))
             return FALSE;
     }
@@ -569,6 +594,15 @@ HRESULT CTxtWinHost::TxGetSelectionBarWidth(LONG* width) {
 void CTxtWinHost::PropertyChange(DWORD mask, DWORD bits) {
     if (m_services == nullptr)
         return;
+    // Wrapping goes by message first (target line width 0: wrap at the view;
+    // 1: no wrapping). Wine's text services take the new bit without laying
+    // the text out again, and would then find the message asking for what
+    // they already hold.
+    if (mask & TXTBIT_WORDWRAP) {
+        LRESULT ignored = 0;
+        m_services->TxSendMessage(EM_SETTARGETDEVICE, 0, (bits & TXTBIT_WORDWRAP) ? 0 : 1,
+                                  &ignored);
+    }
     m_services->OnTxPropertyBitsChange(mask, bits);
     RepeatByMessage(mask, bits);
 }
@@ -595,8 +629,17 @@ void CTxtWinHost::RepeatByMessage(DWORD mask, DWORD bits) {
                                   (bits & TXTBIT_USEPASSWORD) ? m_passwordChar : 0, 0, &ignored);
 }
 
+// The flag follows, so that text services that read the property bits again
+// later find the wrapping they were told of.
 void CTxtWinHost::SetWordWrap(bool wrap) {
+    SetBits(m_flags, FlagWordWrap, wrap);
+    m_wrapHeld = false;
     PropertyChange(TXTBIT_WORDWRAP, wrap ? TXTBIT_WORDWRAP : 0);
+    HoldWrapWhileNoView();
+}
+
+bool CTxtWinHost::IsWordWrap() const {
+    return (m_flags & FlagWordWrap) != 0;
 }
 
 bool CTxtWinHost::IsReadOnly() const {
@@ -674,10 +717,42 @@ void CTxtWinHost::SetDefaultLeftIndent(LONG indent) {
 }
 
 void CTxtWinHost::SetClientRect(const RECT& rc) {
+    // Every view change lays the whole text out again (seconds for a long
+    // paragraph under Wine); a layout pass that moves nothing changes nothing.
+    if (::EqualRect(&rc, &m_clientRect) && m_services != nullptr)
+        return;
     m_clientRect = rc;
     m_extent.cx = RichHimetricFromPixels(rc.right - rc.left, Dpi(LOGPIXELSX));
     m_extent.cy = RichHimetricFromPixels(rc.bottom - rc.top, Dpi(LOGPIXELSY));
     PropertyChange(TXTBIT_VIEWINSETCHANGE, TXTBIT_VIEWINSETCHANGE);
+    HoldWrapWhileNoView();
+}
+
+// Wrapped into a view of no width, every character is a line of its own, and
+// the platform's layout costs grow with the square of the text: a long text
+// set before the first layout stalled the window for half a minute. While
+// the view is empty the text therefore lies unwrapped; the first real view
+// wraps it once.
+void CTxtWinHost::HoldWrapWhileNoView() {
+    if (m_services == nullptr)
+        return;
+    const bool hold = (m_flags & FlagWordWrap) && ::IsRectEmpty(&m_clientRect);
+    if (hold == m_wrapHeld)
+        return;
+    m_wrapHeld = hold;
+    if (!hold) {
+        // Wine's text services learn the view from a draw, not from the
+        // property change: a draw that updates nothing tells them before
+        // they wrap, or they would wrap once at a width of their own and
+        // again at the first paint.
+        RECTL bounds = {m_clientRect.left, m_clientRect.top, m_clientRect.right,
+                        m_clientRect.bottom};
+        RECT nothing = {0, 0, 0, 0};
+        m_services->TxDraw(DVASPECT_CONTENT, 0, NULL, NULL, ReferenceDC(), NULL, &bounds, NULL,
+                           &nothing, NULL, 0, TXTVIEW_ACTIVE);
+    }
+    LRESULT ignored = 0;
+    m_services->TxSendMessage(EM_SETTARGETDEVICE, 0, hold ? 1 : 0, &ignored);
 }
 
 RECT CTxtWinHost::GetControlRect() const {

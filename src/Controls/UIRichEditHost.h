@@ -42,6 +42,9 @@ CUIString RichAnsiFromWide(const WCHAR* text);
 LONG RichTwipsFromHeight(LONG height, int dpi);
 // Pixels to HIMETRIC at dpi (MulDiv rounds). dpi < 1 counts as 96.
 LONG RichHimetricFromPixels(int pixels, int dpi);
+// Cuts a terminated UTF-16 text to at most length characters (never between
+// the two halves of a surrogate pair); it stays terminated.
+void RichCutToLength(std::vector<WCHAR>& text, LONG length);
 // ARGB (0xAARRGGBB) to COLORREF (0x00BBGGRR), alpha dropped.
 COLORREF RichColorRef(DWORD argb);
 
@@ -120,6 +123,7 @@ public:
 
     // ---- the host's own settings (each tells the text services)
     void SetWordWrap(bool wrap);
+    bool IsWordWrap() const;
     bool IsReadOnly() const;
     void SetReadOnly(bool readOnly);
     // A null handle changes nothing.
@@ -184,6 +188,7 @@ private:
     // Height, effects, character set, pitch and face of the font.
     void ApplyFont(HFONT font);
     void PropertyChange(DWORD mask, DWORD bits);
+    void HoldWrapWhileNoView();
     void RepeatByMessage(DWORD mask, DWORD bits);
     // The manager's host DC, else a screen DC kept for the host's life.
     HDC ReferenceDC() const;
@@ -202,6 +207,8 @@ private:
     PARAFORMAT2 m_paraFormat;
     LONG m_accelPos;
     WCHAR m_passwordChar;
+    // Wrapping is held back while the view has no width.
+    bool m_wrapHeld;
     mutable HDC m_screenDC;
 };
 

@@ -2,8 +2,9 @@
 // ("msftedit.dll", under Wine its windowless riched20) in a real window
 // under Xvfb: units, host answers, text in the system code page, keys and
 // the "return" notification, the wheel, scroll bars, drawing into a DIB,
-// the skin tag, a control without text services, and a control deleted by
-// its own handler.
+// the skin tag, a control without text services, a control deleted by its
+// own handler, and the faults a user saw: the modify flag, a password shown
+// in clear, word wrap at run time and a megabyte pasted on one line.
 #include "UICommon.h"
 
 #include "UIBuilder.h"
@@ -14,10 +15,13 @@
 #include "UIScrollBar.h"
 
 #include "../core/LayoutTestSupport.h"
+#include "ControlTestSupport.h"
 #include "DibCanvas.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
 
 using namespace ProbeUI;
@@ -80,6 +84,49 @@ private:
 
 std::string Text(const CUIString& s) {
     return std::string(s.GetData());
+}
+
+// Puts a UTF-16 text on the clipboard.
+bool SetClipboardText(HWND owner, const std::wstring& text) {
+    if (!::OpenClipboard(owner))
+        return false;
+    ::EmptyClipboard();
+    const size_t bytes = (text.size() + 1) * sizeof(WCHAR);
+    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+    bool done = false;
+    if (block != NULL) {
+        memcpy(::GlobalLock(block), text.c_str(), bytes);
+        ::GlobalUnlock(block);
+        done = ::SetClipboardData(CF_UNICODETEXT, block) != NULL;
+        if (!done)
+            ::GlobalFree(block);
+    }
+    ::CloseClipboard();
+    return done;
+}
+
+// What the window shows: its client area read back from the window's DC
+// after a full paint.
+std::unique_ptr<dibfix::DibCanvas> WindowPixels(HostWindow& host, int width, int height) {
+    // The caret blinks on a timer of its own: it is no part of what is shown
+    // for comparison.
+    ::DestroyCaret();
+    host.Paint();
+    auto canvas = std::make_unique<dibfix::DibCanvas>(width, height, 0xFF808080);
+    HDC dc = ::GetDC(host.Hwnd());
+    ::BitBlt(canvas->dc(), 0, 0, width, height, dc, 0, 0, SRCCOPY);
+    ::ReleaseDC(host.Hwnd(), dc);
+    ::GdiFlush();
+    return canvas;
+}
+
+int DifferingPixels(const dibfix::DibCanvas& a, const dibfix::DibCanvas& b) {
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.Rgb(x, y) != b.Rgb(x, y))
+                ++count;
+    return count;
 }
 
 std::string ManyLines(int count) {
@@ -194,8 +241,9 @@ TEST(RichEditHost, FormatsAndPropertyBits) {
     EXPECT_EQ(static_cast<DWORD>(TXTBIT_READONLY), bits);
     EXPECT_TRUE(host->IsReadOnly());
 
-    // The password character crosses as a whole WCHAR.
-    EXPECT_EQ(0, host->SetPasswordChar(0x25CF));
+    // A password edit masks with '*' until told otherwise; the character
+    // crosses as a whole WCHAR.
+    EXPECT_EQ(L'*', host->SetPasswordChar(0x25CF));
     EXPECT_EQ(0x25CF, host->SetPasswordChar(L'*'));
     WCHAR ch[2] = {0x1234, 0x1234};
     host->TxGetPasswordChar(reinterpret_cast<TCHAR*>(ch));
@@ -647,4 +695,174 @@ TEST(RichEdit, SelectionChangesReachTheWindowAsWmNotify) {
     EXPECT_EQ(static_cast<UINT>(EN_SELCHANGE), recorder.seen.back().code);
     for (const NMHDR& n : recorder.seen) EXPECT_NE(static_cast<UINT>(EN_REQUESTRESIZE), n.code);
     w.host.Manager().RemoveMessageFilter(&recorder);
+}
+
+// ------------------------------------------------ faults a user would see
+
+TEST(RichEditFaults, ModifyFlagFollowsPasteTypingAndReset) {
+    RichWindow w({{"text", "abc"}});
+    w.edit->SetModify(false);
+    EXPECT_FALSE(w.edit->GetModify());
+    ASSERT_TRUE(SetClipboardText(w.host.Hwnd(), L"pasted"));
+    w.Focus();
+    {
+        CtrlDown ctrl;
+        w.Key('V', 0);
+    }
+    EXPECT_EQ("pastedabc", Text(w.edit->GetText()));
+    EXPECT_TRUE(w.edit->GetModify());  // the text services answer -1 under Wine
+    w.edit->SetModify(false);
+    EXPECT_FALSE(w.edit->GetModify());
+    w.Key('X', 'x');
+    EXPECT_TRUE(w.edit->GetModify());
+    w.edit->SetModify(false);
+    w.edit->Paste();
+    EXPECT_TRUE(w.edit->GetModify());
+    // The other truth answers of the text services.
+    EXPECT_TRUE(w.edit->Undo());
+    EXPECT_TRUE(w.edit->Redo());
+    EXPECT_TRUE(w.edit->LineScroll(0, 0));
+}
+
+TEST(RichEditFaults, PasswordShowsMaskCharactersOnly) {
+    // The same text in clear, as a password, and eight '*' in clear: the
+    // password edit must look exactly like the row of stars.
+    auto show = [&](const char* text, bool password) {
+        RichWindow w({{"textcolor", "#FF000000"},
+                      {"text", text},
+                      {"password", password ? "true" : "false"}});
+        return WindowPixels(w.host, 320, 60);
+    };
+    auto clear = show("WWWWMMMM", false);
+    auto masked = show("WWWWMMMM", true);
+    auto stars = show("********", false);
+    const controltest::Ink ink = controltest::FindInk(*clear, controltest::NotWhite);
+    ASSERT_GT(ink.count, 100) << "the plain text drew nothing";
+    EXPECT_GT(DifferingPixels(*clear, *masked), ink.count / 4);
+    EXPECT_EQ(0, DifferingPixels(*stars, *masked));
+    EXPECT_GT(controltest::FindInk(*masked, controltest::NotWhite).count, 20);
+}
+
+TEST(RichEditFaults, WordWrapSwitchesAtRunTime) {
+    std::string paragraph;
+    for (int i = 0; i < 80; ++i) paragraph += "word" + std::to_string(i) + " ";
+    RichWindow w({{"text", paragraph.c_str()}});
+    ASSERT_NE(nullptr, w.edit->GetHost());
+    EXPECT_TRUE(w.edit->GetWordWrap());  // no horizontal scrolling: wrapped
+    const int wrapped = w.edit->GetLineCount();
+    EXPECT_GT(wrapped, 3);
+    const auto wrappedPixels = WindowPixels(w.host, 320, 200);
+
+    w.edit->SetWordWrap(false);
+    EXPECT_FALSE(w.edit->GetWordWrap());
+    EXPECT_EQ(1, w.edit->GetLineCount());
+    // Only the first line's start is left in view.
+    const auto onePixels = WindowPixels(w.host, 320, 200);
+    const controltest::Ink one = controltest::FindInk(*onePixels, controltest::Dark);
+    const controltest::Ink many = controltest::FindInk(*wrappedPixels, controltest::Dark);
+    EXPECT_LT(one.bottom, many.bottom);
+
+    w.edit->SetWordWrap(true);
+    EXPECT_EQ(wrapped, w.edit->GetLineCount());
+
+    // Chosen before the window exists, it holds from creation.
+    CRichEditUI* early = new CRichEditUI;
+    early->SetWordWrap(false);
+    early->SetText(paragraph.c_str());
+    HostWindow host(320, 200);
+    CContainerUI* root = new CContainerUI;
+    root->Add(early);
+    host.Manager().SetRootControl(root);
+    host.Paint();
+    EXPECT_FALSE(early->GetWordWrap());
+    EXPECT_EQ(1, early->GetLineCount());
+}
+
+// A megabyte on one line crashed, or for half a minute stalled, the
+// platform's text shaping. Every way the control takes text in keeps to its
+// limit (32767 characters unless raised), and the window stays responsive:
+// a wrapped line of that length takes Wine's layout about 2-3 s here, so each
+// step is held to a bound well above that.
+TEST(RichEditFaults, MegabyteLineKeepsToTheLimit) {
+    const size_t megabyte = 1 << 20;
+    const std::string line(megabyte, 'x');
+    const double bound = 20.0;
+    auto start = std::chrono::steady_clock::now();
+    auto lap = [&]() {
+        const auto now = std::chrono::steady_clock::now();
+        const double seconds = std::chrono::duration<double>(now - start).count();
+        start = now;
+        return seconds;
+    };
+
+    // As the initial text of a wrapped edit, before its first layout.
+    RichWindow w({{"text", line.c_str()}});
+    ASSERT_NE(nullptr, w.edit->GetHost());
+    EXPECT_LT(lap(), bound) << "initial text";
+    EXPECT_EQ(32767, w.edit->GetTextLength());
+    EXPECT_GT(w.edit->GetLineCount(), 100);  // wrapped at the view
+
+    // The user pastes it by key.
+    w.edit->SetText("ab");
+    ASSERT_TRUE(SetClipboardText(w.host.Hwnd(), std::wstring(megabyte, L'y')));
+    w.Focus();
+    w.edit->SetSel(1, 1);
+    lap();
+    {
+        CtrlDown ctrl;
+        w.Key('V', 0);
+    }
+    w.Pump();
+    EXPECT_LT(lap(), bound) << "pasted by key";
+    EXPECT_EQ(32767, w.edit->GetTextLength());
+    EXPECT_EQ("ay", Text(w.edit->GetTextRange(0, 2)));
+    EXPECT_EQ("yb", Text(w.edit->GetTextRange(32765, 32767)));
+    DWORD_PTR answer = 0;
+    EXPECT_NE(0, ::SendMessageTimeoutA(w.host.Hwnd(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer));
+
+    // The control's own ways in, on one line left unwrapped (quick to lay
+    // out): each keeps to the limit.
+    w.edit->SetWordWrap(false);
+    w.edit->SetText(line.c_str());
+    EXPECT_EQ(32767, w.edit->GetTextLength());
+    w.edit->SetSel(0, -1);
+    w.edit->ReplaceSel(line.c_str(), true);
+    EXPECT_EQ(32767, w.edit->GetTextLength());
+    w.edit->SetText("");
+    w.edit->Paste();
+    EXPECT_EQ(32767, w.edit->GetTextLength());
+    w.edit->SetText("");
+    w.edit->ReplaceSelW(std::wstring(megabyte, L'z').c_str());
+    EXPECT_EQ(32767, w.edit->GetTextLength());
+
+    // A raised limit is the caller's choice; a paste that fits stays whole.
+    w.edit->SetLimitText(40000);
+    ASSERT_TRUE(SetClipboardText(w.host.Hwnd(), L"short"));
+    w.edit->SetText("");
+    w.edit->Paste();
+    EXPECT_EQ("short", Text(w.edit->GetText()));
+    EXPECT_LT(lap(), bound) << "unwrapped steps";
+}
+
+TEST(RichEditUnits, CutToLengthKeepsSurrogatePairsWhole) {
+    struct {
+        std::wstring text;
+        LONG length;
+        std::wstring kept;
+    } cases[] = {
+        {L"abcdef", 3, L"abc"},
+        {L"abc", 10, L"abc"},
+        {L"abc", 0, L""},
+        {L"abc", -4, L""},
+        {L"ab\xD83D\xDE00z", 3, L"ab"},  // the pair would be cut in half
+        {L"ab\xD83D\xDE00z", 4, L"ab\xD83D\xDE00"},
+    };
+    for (const auto& c : cases) {
+        std::vector<WCHAR> text(c.text.begin(), c.text.end());
+        text.push_back(0);
+        RichCutToLength(text, c.length);
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(0, text.back());
+        EXPECT_EQ(c.kept, std::wstring(text.data())) << c.length;
+    }
 }
