@@ -1,6 +1,6 @@
 #include "Account.h"
 
-#include "Connection.h"
+#include "EngineText.h"
 #include "JsonParser.h"
 
 #include <cstring>

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "EngineCommon.h"
+#include "EngineText.h"
 
 #include <iphlpapi.h>
 
@@ -44,13 +45,6 @@ std::vector<NicRecord> ListAdapterAddresses();
 
 // The interface statistics: ifIndex, inOctets, outOctets and speed per row.
 std::vector<NicRecord> ListInterfaceRows();
-
-// A fixed-width text field of a system structure, up to its NUL or its
-// width (a field the system filled to the brim has no NUL).
-template <size_t N>
-std::string BoundedText(const char (&field)[N]) {
-    return std::string(field, strnlen(field, N));
-}
 
 // ---- Pure parts, over the system's structures or over records ----
 

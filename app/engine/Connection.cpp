@@ -1,4 +1,4 @@
-// Connection worker and URL splitting (see Connection.h for the overall design).
+// Connection worker (see Connection.h for the overall design).
 #include "Connection.h"
 
 #include <process.h>
@@ -14,43 +14,6 @@ namespace {
 // The upload body: zero bytes, sent again and again. Read-only, so every
 // upload connection can share it.
 const char UploadZeros[SendBufferBytes] = {};
-
-// Copies the characters in [from, to) into dst, cut to dstSize - 1.
-void CopyRange(char* dst, unsigned dstSize, const char* from, const char* to) {
-    if (to <= from) {
-        dst[0] = '\0';
-        return;
-    }
-    CopyBounded(dst, dstSize, static_cast<unsigned>(to - from), from);
-}
-
-void FileOfPath(UrlParts* out) {
-    const char* slash = strrchr(out->path, '/');
-    CopyBounded(out->file, sizeof out->file, 0, slash ? slash + 1 : out->path);
-}
-
-bool IsDottedQuad(const char* host) {
-    int dots = 0;
-    for (const char* c = host; *c; ++c) {
-        if (*c == '.')
-            ++dots;
-        else if (*c < '0' || *c > '9')
-            return false;
-    }
-    return dots == 3;
-}
-
-const char* DefaultPort(const char* scheme) {
-    if (_stricmp(scheme, "https") == 0)
-        return "443";
-    if (_stricmp(scheme, "ftp") == 0)
-        return "21";
-    if (_stricmp(scheme, "uxm") == 0)
-        return "9000";
-    if (_stricmp(scheme, "col") == 0)
-        return "8611";
-    return "80";
-}
 
 // Appends one formatted line to the request, cut to the room left.
 void AppendLine(char* buf, int bufSize, int* len, const char* fmt, ...) {
@@ -94,105 +57,6 @@ void Transfer(SOCKET s, PhaseBlock* phase, int i) {
 }
 
 }  // namespace
-
-char* TrimSpaces(char* text) {
-    if (!text)
-        return text;
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    size_t len = strlen(text);
-    while (len > 0 && blank(text[len - 1])) text[--len] = '\0';
-    size_t lead = 0;
-    while (lead < len && blank(text[lead])) ++lead;
-    if (lead > 0)
-        memmove(text, text + lead, len - lead + 1);
-    return text;
-}
-
-int CopyBounded(char* dst, unsigned dstSize, unsigned count, const char* src) {
-    if (!dst || !src || dstSize == 0)
-        return 0;
-    unsigned limit = count == 0 ? dstSize : count;
-    unsigned n = 0;
-    while (src[n] != '\0' && n < limit && n + 1 < dstSize) {
-        dst[n] = src[n];
-        ++n;
-    }
-    dst[n] = '\0';
-    return static_cast<int>(n);
-}
-
-int SplitUrl(const char* url, UrlParts* out) {
-    if (!url || !out)
-        return -1;
-    memset(out, 0, sizeof *out);
-    strcpy(out->scheme, "http");
-    strcpy(out->path, "/");
-
-    char local[512];
-    CopyBounded(local, sizeof local, 0, url);
-    char* p = TrimSpaces(local);
-
-    const char* h;
-    const char* sep;
-    size_t sepLen;
-    const char* mark;
-    if (p[0] == '[') {
-        out->family = AF_INET6;
-        h = p + 1;
-        sep = strstr(h, "]:");
-        sepLen = 2;
-    } else if ((mark = strstr(p, "://[")) != nullptr) {
-        out->family = AF_INET6;
-        CopyRange(out->scheme, sizeof out->scheme, p, mark);
-        h = mark + 4;
-        sep = strstr(h, "]:");
-        sepLen = 2;
-    } else if ((mark = strstr(p, "://")) != nullptr) {
-        CopyRange(out->scheme, sizeof out->scheme, p, mark);
-        h = mark + 3;
-        sep = strchr(h, ':');
-        sepLen = 1;
-    } else {
-        h = p;
-        sep = strchr(h, ':');
-        sepLen = 1;
-    }
-
-    const char* s = strchr(h, '/');
-    if (sep && (!s || s > sep)) {
-        CopyRange(out->host, sizeof out->host, h, sep);
-        const char* portText = sep + sepLen;
-        const char* slash = strchr(portText, '/');
-        if (slash) {
-            CopyRange(out->port, sizeof out->port, portText, slash);
-            CopyBounded(out->path, sizeof out->path, 0, slash);
-            FileOfPath(out);
-        } else {
-            CopyBounded(out->port, sizeof out->port, 0, portText);
-        }
-    } else if (s) {
-        CopyRange(out->host, sizeof out->host, h, s);
-        CopyBounded(out->path, sizeof out->path, 0, s);
-        FileOfPath(out);
-    } else {
-        CopyBounded(out->host, sizeof out->host, 0, h);
-    }
-
-    if (out->family == AF_INET6) {
-        char* bracket = strrchr(out->host, ']');
-        if (bracket)
-            *bracket = '\0';
-    } else if (out->host[0] != '\0' && IsDottedQuad(out->host)) {
-        out->family = AF_INET;
-    }
-
-    if (out->port[0] == '\0')
-        strcpy(out->port, DefaultPort(out->scheme));
-    if (out->file[0] == '\0' &&
-        (_stricmp(out->scheme, "http") == 0 || _stricmp(out->scheme, "https") == 0))
-        strcpy(out->file, "index.html");
-    return 0;
-}
 
 int BindLocalAddress(const char* address, SOCKET s) {
     sockaddr_in local{};

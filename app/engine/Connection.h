@@ -1,54 +1,41 @@
-// One parallel connection of a measurement phase, and the URL splitting it
-// relies on. A connection opens one TCP connection to the speed-test server,
-// sends one HTTP/1.1 request and then receives (download) or sends (upload)
-// as fast as the socket allows until its own clock reaches the phase length,
-// adding what it moves to its counter. The answer is never parsed: the status
-// line and headers count as payload like everything else.
+// One parallel connection of a measurement phase. A connection opens one TCP connection to the
+// speed-test server, sends one HTTP/1.1 request and then receives (download) or sends (upload) as
+// fast as the socket allows until its own clock reaches the phase length, adding what it moves to
+// its counter. The answer is never parsed: the status line and headers count as payload like
+// everything else.
 #pragma once
 
 #include "EngineCommon.h"
+#include "EngineText.h"
+#include "UrlParts.h"
 
 #include <atomic>
-
-// A URL split into the pieces a connection needs.
-struct UrlParts {
-    uint8_t family;  // 0 host name, AF_INET dotted IPv4 literal, AF_INET6 bracketed host
-    char scheme[6];  // at most 5 characters; "http" when the URL has none
-    char host[64];   // without brackets
-    char port[6];    // text; the scheme's default when the URL has none
-    char path[256];  // from the first '/' after the host, query included; "/" by default
-    char file[256];  // after the last '/' of path; "index.html" for empty http(s) files
-};
-
-// Splits url into out. 0 on success, -1 when url or out is null. The port text
-// is not checked here: the measurement run does that.
-int SplitUrl(const char* url, UrlParts* out);
 
 // Binds s to the local IPv4 address in dotted text with any port; returns bind's result.
 int BindLocalAddress(const char* address, SOCKET s);
 
-// Removes blanks, tabs, CR and LF at both ends in place; returns text.
-char* TrimSpaces(char* text);
-
-// Copies src into dst until its NUL, until count characters (0: dstSize) or until
-// one byte of dst is left, then terminates. Returns the characters copied.
-int CopyBounded(char* dst, unsigned dstSize, unsigned count, const char* src);
-
 constexpr int MaxConnections = 32;
+// The length of a phase in whole seconds, set again at the start of each phase.
+constexpr int DefaultPhaseSeconds = 15;
 constexpr int ConnectionTimeoutMs = 5000;
 constexpr int ReceiveBufferBytes = 524288;
 constexpr int SendBufferBytes = 65536;
 constexpr int RequestBufferBytes = 1024;
 constexpr int UploadDeclaredLength = 1073741824;
 
-// Everything the connections of one phase read, copied when the phase starts,
-// and the counters they write. Each phase has its own block: a connection of an
-// earlier phase that is still blocked in a receive or a connect writes only to
-// the block of its own phase, never into the counters the current phase sums.
-// The block lives as long as its phase or its last connection, whichever ends
-// later (reference counted).
+// Everything the connections of one phase read, and the counters they write.
+// When a phase starts, the measurement thread copies the process-wide engine
+// state of Measure.h into the phase's block: PhaseSeconds, IsUploadPhase,
+// PrimaryUrlParts, PrimaryTarget, SecondaryTarget, BindAddress0 and
+// BindAddress1. The connections read only this block, never those globals, so
+// a later phase (or a later test writing the bind addresses) cannot change
+// what a running connection sees. Each phase has its own block: a connection
+// of an earlier phase that is still blocked in a receive or a connect writes
+// only to the block of its own phase, never into the counters the current
+// phase sums. The block lives as long as its phase or its last connection,
+// whichever ends later (reference counted).
 struct PhaseBlock {
-    int32_t phaseSeconds = 15;
+    int32_t phaseSeconds = DefaultPhaseSeconds;
     int32_t isUpload = 0;
     UrlParts url{};
     uint32_t primaryTarget = 0;    // network byte order

@@ -3,7 +3,7 @@
 // see app/engine/CMakeLists.txt).
 #include "EngineConfig.h"
 
-#include "Connection.h"
+#include "EngineText.h"
 
 #include <cstdio>
 

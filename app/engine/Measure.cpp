@@ -37,8 +37,10 @@ std::atomic<PhaseBlock*> CurrentBlock{nullptr};
 
 constexpr double SampleFloorMbps = 1e-5;
 constexpr int MinimumGoodSamples = 4;
-// An upload phase that ended within its first ticks has no result.
-constexpr int MinimumUploadTicks = 3;
+// An upload phase has a result only when its tick counter ended above this:
+// more than 3 ticks counted (all 15 ran, or every connection had ended by the
+// end of the fifth tick or later).
+constexpr int UploadResultNeedsMoreTicksThan = 3;
 
 bool UrlUsable(const UrlParts& parts) {
     int port = atoi(parts.port);
@@ -69,7 +71,8 @@ int SetUpPhase(const char* url, int upload, int requested, int* n, uint32_t* res
     return 0;
 }
 
-// Hands the phase's parameters to its block and starts its connections.
+// Copies the process-wide engine state into the phase's block (the one thing
+// its connections read) and starts them.
 PhaseBlock* StartPhase(int n) {
     PhaseBlock* phase = SampleStore::Current();
     phase->phaseSeconds = PhaseSeconds.load();
@@ -226,7 +229,7 @@ unsigned __stdcall MeasureThread(void* param) {
         return static_cast<unsigned>(rc);
     phase = StartPhase(n);
     int ticks = RunTicks(job, phase, n, UploadRate);
-    job->uploadMbps = ticks > MinimumUploadTicks ? SampleStore::Average() : 0.0;
+    job->uploadMbps = ticks > UploadResultNeedsMoreTicksThan ? SampleStore::Average() : 0.0;
     Report(job, UploadDone, job->uploadMbps);
     return 0;
 }

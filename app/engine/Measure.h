@@ -39,12 +39,12 @@ enum MeasureCode : int32_t {
 // Each rate counts every byte moved in the second, scaled by this factor for
 // the protocol overhead below the payload.
 constexpr double RateOverheadFactor = 1.0373;
-constexpr int DefaultPhaseSeconds = 15;
 constexpr int SampleCount = 10;
 
 // Engine state, process-wide and reused by every run. The measurement thread
 // (or the start of a test, for the bind addresses) writes these before the
-// connections of a phase start; the connections read their own copy (PhaseBlock).
+// connections of a phase start; when it starts them it copies them into the
+// phase's PhaseBlock, which is all the connections read.
 extern std::atomic<int32_t> PhaseSeconds;
 extern std::atomic<int32_t> IsUploadPhase;
 extern char CurrentUrl[512];

@@ -1,7 +1,7 @@
 #include "WebService.h"
 
-#include "Connection.h"
 #include "EngineConfig.h"
+#include "EngineText.h"
 #include "TextCipher.h"
 
 #include <curl/curl.h>
@@ -58,13 +58,6 @@ int NextRand() {
     x ^= x >> 16;
     return static_cast<int>(x & 0x7FFF);
 }
-
-// A fixed-width record field as a terminated text, even when the field lacks its NUL.
-template <size_t N>
-struct FieldText {
-    char text[N];
-    explicit FieldText(const char (&field)[N]) { CopyBounded(text, N, N - 1, field); }
-};
 
 // A field as a query value. The bytes go out raw (the service reads the city
 // as raw UTF-8); only those that would end the value, start another or change
@@ -168,11 +161,11 @@ void UploadLeasedLine(const ResultRecord& r) {
         client[Size];
     EncryptText(upText, up, Size);
     EncryptText(downText, down, Size);
-    EncryptText(FieldText<16>(r.bandwidthDown).text, bandDown, Size);
-    EncryptText(FieldText<16>(r.bandwidthUp).text, bandUp, Size);
-    EncryptText(FieldText<36>(r.localIp).text, ip, Size);
-    EncryptText(FieldText<32>(r.account).text, account, Size);
-    EncryptText(FieldText<16>(r.city).text, city, Size);
+    EncryptText(BoundedText(r.bandwidthDown).c_str(), bandDown, Size);
+    EncryptText(BoundedText(r.bandwidthUp).c_str(), bandUp, Size);
+    EncryptText(BoundedText(r.localIp).c_str(), ip, Size);
+    EncryptText(BoundedText(r.account).c_str(), account, Size);
+    EncryptText(BoundedText(r.city).c_str(), city, Size);
     EncryptText("client", client, Size);
 
     char body[UploadBodySize];
@@ -199,8 +192,8 @@ void LogResult(const ResultRecord& r) {
     snprintf(text, sizeof text,
              "\n测试开始时间:%s\n下载测速结果:%.2f Mbps\n上传测速结果:%.2f Mbps\n下行带宽:%s Mb\n"
              "上行带宽:%s Mbps\n",
-             when, r.downloadMbps, r.uploadMbps, FieldText<16>(r.bandwidthDown).text,
-             FieldText<16>(r.bandwidthUp).text);
+             when, r.downloadMbps, r.uploadMbps, BoundedText(r.bandwidthDown).c_str(),
+             BoundedText(r.bandwidthUp).c_str());
     AppendToLog(text);
 }
 

@@ -286,15 +286,23 @@ bool Terminated(const AccountInfo& info) {
 }
 
 // Every byte flipped to a few values and every cut length: a status, all
-// fields terminated, never a crash or a hang.
+// fields terminated, never a crash or a hang. The sweep starts from an answer
+// the reader takes whole (the web-service client has already dropped a
+// byte-order mark), so each variant is read up to its corrupted byte.
 TEST(AccountJson, CorruptedAnswersAreRead) {
     const std::string answer =
-        "\xEF\xBB\xBF{\"account\":\"gz1234\",\"city\":\"\xE5\xB9\xBF\xE5\xB7\x9E\",\"localIp\":"
+        "{\"account\":\"gz1234\",\"city\":\"\xE5\xB9\xBF\xE5\xB7\x9E\",\"localIp\":"
         "\"10.1.2.3\","
         "\"serverIpDown\":[\"10.0.0.1\",\"10.0.0.2\"],\"bandwidthDown\":\"1000\",\"n\":-1.5e3,"
         "\"ok\":true,\"cirName\":\"\\u7ebf\\ud83d\\ude00\",\"x\":{\"y\":null}}";
     const unsigned char flips[] = {0x00, 0x01, 0x22, 0x5C, 0x7B, 0x7D,
                                    0x5B, 0x5D, 0x2C, 0x80, 0xC3, 0xFF};
+    {
+        AccountReader whole(answer);
+        ASSERT_EQ(whole.status, JsonParser::Ok);
+        ASSERT_STREQ(whole.info.city, "\xE5\xB9\xBF\xE5\xB7\x9E");
+        ASSERT_STREQ(whole.info.bandwidthDown, "1000");
+    }
     int statuses[14] = {};
     auto check = [&](const std::string& doc) {
         AccountReader r(doc);
@@ -314,6 +322,7 @@ TEST(AccountJson, CorruptedAnswersAreRead) {
     EXPECT_GT(statuses[JsonParser::Unexpected], 0);
     EXPECT_GT(statuses[JsonParser::BadUtf8], 0);
     EXPECT_GT(statuses[JsonParser::ControlChar], 0);
+    EXPECT_GT(statuses[JsonParser::CloseMismatch], 0);
 }
 
 TEST(TextConversion, Utf8AndWideToTheSystemCodePage) {

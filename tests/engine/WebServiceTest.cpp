@@ -149,8 +149,11 @@ TEST_F(WebServiceLookup, EachAnswerShape) {
         EXPECT_EQ(deliveries, 1);
         EXPECT_EQ(delivered, c.expected);
         EXPECT_STREQ(ServerAnswer, c.expected.c_str());
+        // One transfer waits out the program's 3-second limit, the other is
+        // quick: a longer limit (or none) ends past 4 seconds.
         if (c.webDelay || c.accountDelay) {
-            EXPECT_LT(elapsed, 7000u) << "the time-out did not stop the wait";
+            EXPECT_GE(elapsed, 2900u);
+            EXPECT_LT(elapsed, 4000u) << "the wait outlived the 3-second limit";
         }
 
         std::vector<Request> requests = webfixture::Requests();
