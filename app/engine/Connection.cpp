@@ -13,7 +13,7 @@ namespace {
 
 // The upload body: zero bytes, sent again and again. Read-only, so every
 // upload connection can share it.
-const char UploadZeros[SendBufferBytes] = {};
+const char UploadZeros[UploadSendBytes] = {};
 
 // Appends one formatted line to the request, cut to the room left.
 void AppendLine(char* buf, int bufSize, int* len, const char* fmt, ...) {
@@ -46,7 +46,7 @@ void Transfer(SOCKET s, PhaseBlock* phase, int i) {
     const DWORD limit = static_cast<DWORD>(phase->phaseSeconds > 0 ? phase->phaseSeconds : 0);
     while ((timeGetTime() - start) / 1000 < limit &&
            !phase->retired.load(std::memory_order_relaxed)) {
-        int moved = phase->isUpload ? send(s, UploadZeros, SendBufferBytes, 0)
+        int moved = phase->isUpload ? send(s, UploadZeros, UploadSendBytes, 0)
                                     : recv(s, receiveBuffer, ReceiveBufferBytes, 0);
         if (moved < 1)
             break;
@@ -121,7 +121,15 @@ unsigned __stdcall HttpConnectionThread(void* param) {
         SetIntOption(s, SO_SNDTIMEO, ConnectionTimeoutMs);
         SetIntOption(s, SO_RCVTIMEO, ConnectionTimeoutMs);
         SetIntOption(s, SO_RCVBUF, ReceiveBufferBytes);
-        SetIntOption(s, SO_SNDBUF, SendBufferBytes);
+        // An upload leaves its send buffer to the system's automatic sizing.
+        // A fixed size bounds what one connection keeps in flight (with 65536
+        // bytes one connection moved 34 Mbit/s over 30 ms), so the six
+        // connections of a 2000 Mbit/s line could not fill it; an explicit size also turns the
+        // automatic sizing off, on Windows as under Wine on Linux, where it is
+        // capped by the system's maximum besides. A download only sends its
+        // request and keeps the fixed size.
+        if (!phase->isUpload)
+            SetIntOption(s, SO_SNDBUF, DownloadSendBufferBytes);
 
         sockaddr_in server{};
         server.sin_family = AF_INET;

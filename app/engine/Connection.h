@@ -19,7 +19,10 @@ constexpr int MaxConnections = 32;
 constexpr int DefaultPhaseSeconds = 15;
 constexpr int ConnectionTimeoutMs = 5000;
 constexpr int ReceiveBufferBytes = 524288;
-constexpr int SendBufferBytes = 65536;
+// One send call of an upload: this many zero bytes, again and again.
+constexpr int UploadSendBytes = 65536;
+// The send buffer a download asks for; an upload leaves its own to the system.
+constexpr int DownloadSendBufferBytes = 65536;
 constexpr int RequestBufferBytes = 1024;
 constexpr int UploadDeclaredLength = 1073741824;
 
