@@ -3,6 +3,7 @@
 // debug log (and the self-starting tests of the debug mode).
 #include "UICommon.h"
 
+#include "UIControlTags.h"
 #include "UIManager.h"
 
 #include "EngineConfig.h"
@@ -25,6 +26,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     SetCurrentDirectoryA(ModuleDirectory().c_str());
     ProbeUI::CManagerUI::SetInstance(instance);
     ProbeUI::CManagerUI::SetResourcePath(ProbeUI::CManagerUI::GetModuleFolder());
+    ProbeUI::RegisterControlTags();
 
     UIFrame frame;
     frame.Create(nullptr, "汀岚网探", 0x10CE0000, 0);

@@ -1,49 +1,49 @@
+// The skin builder's workings (the dialect is in UIBuilder.h).
+//
+// Building is one recursive walk over the document: ParseLevel takes the
+// children of one element in order and for each either skips it (the
+// declarations, read once beforehand by ReadDeclarations), expands it
+// ("Include", through a nested builder that shares this one's include
+// budget), hands it to a registered element step ("TreeNode"), or makes a
+// control, builds that control's own children first, adds it to the parent
+// and only then sets its attributes. The level number travels with the walk
+// (includes count as a level), so depth and expansion are bounded however
+// the skin nests.
+//
+// Tags become controls through three sources in turn: the tag table, the
+// plug-in factories and the caller's callback. The table is the core's own
+// tags followed by the registered ones, which the controls library fills at
+// start-up (RegisterControlTags); the core so knows no control class
+// beyond its containers, layouts and scroll bar, and links to nothing of the
+// controls. An element with a build step of its own also names where the
+// plain controls nested in it go (a tree node's row), so the walk places
+// them without knowing the class.
+//
+// A control's constructor or attribute may raise (out of memory, a label's
+// text effects); the public entry points catch it and answer null, so no
+// exception leaves the builder.
 #include "UICommon.h"
 
 #include "UIBuilder.h"
 
-#include "UIActiveX.h"
 #include "UIBoxLayout.h"
 #include "UIChildLayout.h"
 #include "UIContainer.h"
-#include "UIDateTime.h"
-#include "UIEdit.h"
 #include "UIControl.h"
 #include "UILayoutMath.h"
 #include "UIManager.h"
 #include "UIScrollBar.h"
 #include "UITabLayout.h"
 #include "UITileLayout.h"
-#include "UIWebBrowser.h"
-
-#include "UIButton.h"
-#include "UICombo.h"
-#include "UIDial.h"
-#include "UILabel.h"
-#include "UIList.h"
-#include "UIListElements.h"
-#include "UIProgress.h"
-#include "UIRichEdit.h"
-#include "UIText.h"
-#include "UITreeView.h"
-#include "UIListHeader.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace ProbeUI {
 
 namespace {
 
 // ---------------------------------------------------------------- tag table
-// The one place where skin tags meet control classes. The other controls
-// join it as their classes arrive, one line (and one #include) each: Label,
-// Button, Option, CheckBox, Text, Progress, Slider, Dial, Edit, List,
-// ListTextElement, ListLabelElement, ListContainerElement, Combo, ComboBox,
-// TreeView, RichEdit, ListHeader, ListHeaderItem, ActiveX, WebBrowser,
-// DateTime. Until then those tags go to the plug-ins and the builder's
-// callback like any other unknown tag.
 
 template <class T>
 CControlUI* Make() {
@@ -52,10 +52,11 @@ CControlUI* Make() {
 
 struct TControlTag {
     const char* tag;  // exact, case-sensitive
-    CControlUI* (*make)();
+    UIControlFactory make;
 };
 
-const TControlTag kControlTags[] = {
+// The core's own tags; the other controls register theirs.
+const TControlTag kCoreTags[] = {
     {"Control", Make<CControlUI>},
     {"Container", Make<CContainerUI>},
     {"VerticalLayout", Make<CVerticalLayoutUI>},
@@ -64,58 +65,59 @@ const TControlTag kControlTags[] = {
     {"ChildLayout", Make<CChildLayoutUI>},
     {"TabLayout", Make<CTabLayoutUI>},
     {"ScrollBar", Make<CScrollBarUI>},
-
-    // Labels, buttons, text and progress.
-    {"Label", Make<CLabelUI>},
-    {"Button", Make<CButtonUI>},
-    {"Option", Make<COptionUI>},
-    {"CheckBox", Make<CCheckBoxUI>},
-    {"Progress", Make<CProgressUI>},
-    {"Slider", Make<CSliderUI>},
-    {"Text", Make<CTextUI>},
-    {"Dial", Make<CDialUI>},
-
-    // Edits, date-time, ActiveX and the web browser.
-    {"Edit", Make<CEditUI>},
-    {"DateTime", Make<CDateTimeUI>},
-    {"ActiveX", Make<CActiveXUI>},
-    {"WebBrowser", Make<CWebBrowserUI>},
-
-    // Lists, list elements and list headers.
-    {"List", Make<CListUI>},
-    {"ListHeader", Make<CListHeaderUI>},
-    {"ListHeaderItem", Make<CListHeaderItemUI>},
-    {"ListLabelElement", Make<CListLabelElementUI>},
-    {"ListTextElement", Make<CListTextElementUI>},
-    {"ListContainerElement", Make<CListContainerElementUI>},
-
-    // Combos and the tree.
-    {"Combo", Make<CComboUI>},
-    {"ComboBox", Make<CComboBoxUI>},
-    {"TreeView", Make<CTreeViewUI>},
-
-    // Rich edit.
-    {"RichEdit", Make<CRichEditUI>},
 };
 
-CTreeNodeUI* TreeNodeOf(CControlUI* control) {
-    return control != NULL ? static_cast<CTreeNodeUI*>(control->GetInterface("TreeNode")) : NULL;
+struct TElementTag {
+    const char* tag;
+    TBuilderElement element;
+};
+
+// Filled at start-up, read by every build after.
+struct TRegistry {
+    TControlTag controls[CDialogBuilder::MAX_REGISTERED];
+    int controlCount;
+    TElementTag elements[CDialogBuilder::MAX_REGISTERED];
+    int elementCount;
+};
+
+TRegistry& Registry() {
+    static TRegistry registry = {};
+    return registry;
 }
 
-// The row layout of a node: where the other controls nested in a "TreeNode"
-// element go.
-CControlUI* TreeNodeRow(CControlUI* node) {
-    CTreeNodeUI* treeNode = TreeNodeOf(node);
-    return treeNode != NULL ? treeNode->GetNodeLayout() : NULL;
+UIControlFactory FindCoreTag(const char* tag) {
+    for (const TControlTag& entry : kCoreTags)
+        if (strcmp(entry.tag, tag) == 0)
+            return entry.make;
+    return NULL;
 }
 
-// A node the view refused takes its subtree with it: the child nodes are not
-// its children as controls, so nothing else would free them.
-void DeleteTreeNode(CTreeNodeUI* node) {
-    for (int i = 0; i < node->GetChildCount(); ++i)
-        if (CTreeNodeUI* child = node->GetChildNode(i))
-            DeleteTreeNode(child);
-    delete node;
+UIControlFactory FindRegisteredTag(const char* tag) {
+    const TRegistry& registry = Registry();
+    for (int i = 0; i < registry.controlCount; ++i)
+        if (strcmp(registry.controls[i].tag, tag) == 0)
+            return registry.controls[i].make;
+    return NULL;
+}
+
+const TBuilderElement* FindElement(const char* tag) {
+    const TRegistry& registry = Registry();
+    for (int i = 0; i < registry.elementCount; ++i)
+        if (strcmp(registry.elements[i].tag, tag) == 0)
+            return &registry.elements[i].element;
+    return NULL;
+}
+
+// The registered element whose controls place the plain controls nested in
+// them themselves, when parent is one.
+const TBuilderElement* NestingElementOf(CControlUI* parent) {
+    const TRegistry& registry = Registry();
+    for (int i = 0; i < registry.elementCount; ++i) {
+        const TElementTag& entry = registry.elements[i];
+        if (entry.element.childContainer != NULL && parent->GetInterface(entry.tag) != NULL)
+            return &entry.element;
+    }
+    return NULL;
 }
 
 // ------------------------------------------------------------- value forms
@@ -145,25 +147,6 @@ bool AddOrDelete(IContainerUI* container, CControlUI* child) {
         return true;
     delete child;
     return false;
-}
-
-// The tag's defaults, then the element's own attributes in document order,
-// while the control holds the manager. The control keeps its parent
-// throughout, and a control that had a manager before (added to a tree that
-// is bound already) gets it back afterwards instead of none.
-void ApplyAttributes(CControlUI* control, const CXmlNode& node, const char* tag,
-                     CManagerUI* manager, bool keepManager) {
-    CManagerUI* before = control->GetManager();
-    if (manager != NULL) {
-        control->SetManager(manager, control->GetParent(), false);
-        const char* defaults = manager->GetDefaultAttributeList(tag);
-        if (defaults != NULL)
-            control->ApplyAttributeList(defaults);
-    }
-    for (int i = 0; i < node.GetAttributeCount(); ++i)
-        control->SetAttribute(node.GetAttributeName(i), node.GetAttributeValue(i));
-    if (manager != NULL && !keepManager)
-        control->SetManager(before, control->GetParent(), false);
 }
 
 }  // namespace
@@ -361,10 +344,63 @@ CControlUI* CDialogBuilder::ParseChildren(const CXmlNode& node, CControlUI* pare
     }
 }
 
+bool CDialogBuilder::RegisterControl(const char* tag, UIControlFactory make) {
+    if (tag == NULL || make == NULL || FindCoreTag(tag) != NULL)
+        return false;
+    TRegistry& registry = Registry();
+    for (int i = 0; i < registry.controlCount; ++i) {
+        if (strcmp(registry.controls[i].tag, tag) == 0) {
+            registry.controls[i].make = make;
+            return true;
+        }
+    }
+    if (registry.controlCount == MAX_REGISTERED)
+        return false;
+    registry.controls[registry.controlCount++] = TControlTag{tag, make};
+    return true;
+}
+
+bool CDialogBuilder::RegisterElement(const char* tag, const TBuilderElement& element) {
+    if (tag == NULL || element.build == NULL)
+        return false;
+    TRegistry& registry = Registry();
+    for (int i = 0; i < registry.elementCount; ++i) {
+        if (strcmp(registry.elements[i].tag, tag) == 0) {
+            registry.elements[i].element = element;
+            return true;
+        }
+    }
+    if (registry.elementCount == MAX_REGISTERED)
+        return false;
+    registry.elements[registry.elementCount++] = TElementTag{tag, element};
+    return true;
+}
+
+// The tag's defaults, then the element's own attributes in document order,
+// while the control holds the manager. The control keeps its parent
+// throughout, and a control that had a manager before (added to a tree that
+// is bound already) gets it back afterwards instead of none.
+void CDialogBuilder::ApplyAttributes(CControlUI* control, const CXmlNode& node, const char* tag,
+                                     CManagerUI* manager, bool keepManager) {
+    CManagerUI* before = control->GetManager();
+    if (manager != NULL) {
+        control->SetManager(manager, control->GetParent(), false);
+        const char* defaults = manager->GetDefaultAttributeList(tag);
+        if (defaults != NULL)
+            control->ApplyAttributeList(defaults);
+    }
+    for (int i = 0; i < node.GetAttributeCount(); ++i)
+        control->SetAttribute(node.GetAttributeName(i), node.GetAttributeValue(i));
+    if (manager != NULL && !keepManager)
+        control->SetManager(before, control->GetParent(), false);
+}
+
 CControlUI* CDialogBuilder::CreateControl(const char* tag) const {
-    for (const TControlTag& entry : kControlTags)
-        if (strcmp(entry.tag, tag) == 0)
-            return entry.make();
+    UIControlFactory make = FindCoreTag(tag);
+    if (make == NULL)
+        make = FindRegisteredTag(tag);
+    if (make != NULL)
+        return make();
     const CUIPtrArray& plugins = CManagerUI::GetPlugins();
     for (int i = 0; i < plugins.GetSize(); ++i) {
         UICreateControlProc factory = reinterpret_cast<UICreateControlProc>(plugins.GetAt(i));
@@ -380,8 +416,10 @@ CControlUI* CDialogBuilder::ParseLevel(const CXmlNode& node, CControlUI* parent,
     if (level >= MAX_DEPTH)
         return NULL;
     CControlUI* first = NULL;
+    // Where this level's controls go, asked once for the siblings.
+    bool placeAsked = false;
+    const TBuilderElement* nesting = NULL;
     IContainerUI* container = NULL;
-    bool containerAsked = false;
     for (CXmlNode child = node.GetChild(); child.IsValid(); child = child.GetSibling()) {
         const char* tag = child.GetName();
         if (IsDeclaration(tag))
@@ -390,8 +428,8 @@ CControlUI* CDialogBuilder::ParseLevel(const CXmlNode& node, CControlUI* parent,
             BuildInclude(child, parent, manager, level);
             continue;
         }
-        if (strcmp(tag, "TreeNode") == 0) {
-            if (!BuildTreeNode(child, parent, manager, level))
+        if (const TBuilderElement* element = FindElement(tag)) {
+            if (!element->build(*this, child, parent, manager, level))
                 return NULL;
             continue;
         }
@@ -401,19 +439,21 @@ CControlUI* CDialogBuilder::ParseLevel(const CXmlNode& node, CControlUI* parent,
         if (child.HasChildren())
             ParseLevel(child, control, manager, level + 1);
         if (parent != NULL) {
-            if (parent->GetInterface("TreeNode") != NULL) {
-                IContainerUI* row = ContainerOf(TreeNodeRow(parent));
-                if (row == NULL) {
+            if (!placeAsked) {
+                nesting = NestingElementOf(parent);
+                if (nesting == NULL)
+                    container = ContainerOf(parent);
+                placeAsked = true;
+            }
+            if (nesting != NULL) {
+                IContainerUI* place = nesting->childContainer(parent);
+                if (place == NULL) {
                     delete control;
                     continue;
                 }
-                if (!AddOrDelete(row, control))
+                if (!AddOrDelete(place, control))
                     continue;
             } else {
-                if (!containerAsked) {
-                    container = ContainerOf(parent);
-                    containerAsked = true;
-                }
                 // The control and what was built inside it stay as they are:
                 // their attributes may already have registered them with the
                 // manager (option groups), so deleting them could leave it
@@ -462,31 +502,6 @@ void CDialogBuilder::BuildInclude(const CXmlNode& node, CControlUI* parent, CMan
             nested.Create(source, NULL, m_callback, manager, parent);
         }
     }
-}
-
-bool CDialogBuilder::BuildTreeNode(const CXmlNode& node, CControlUI* parent, CManagerUI* manager,
-                                   int level) {
-    CTreeNodeUI* parentNode = TreeNodeOf(parent);
-    CTreeViewUI* view = NULL;
-    if (parentNode == NULL) {
-        // A top node needs a tree view to join; without one the level ends.
-        view = parent != NULL ? static_cast<CTreeViewUI*>(parent->GetInterface("TreeView")) : NULL;
-        if (view == NULL)
-            return false;
-    }
-    CTreeNodeUI* treeNode = new CTreeNodeUI;
-    if (parentNode != NULL && !parentNode->Add(treeNode)) {
-        delete treeNode;
-        return true;
-    }
-    // The node keeps the manager it is given.
-    ApplyAttributes(treeNode, node, "TreeNode", manager, true);
-    if (node.HasChildren())
-        ParseLevel(node, treeNode, manager, level + 1);
-    // A top node joins its view with its whole subtree.
-    if (parentNode == NULL && !view->Add(treeNode))
-        DeleteTreeNode(treeNode);
-    return true;
 }
 
 }  // namespace ProbeUI

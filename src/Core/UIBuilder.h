@@ -7,7 +7,11 @@
 // only when the manager already has a host window. Every other element is a
 // control, made from its tag by the builder's tag table, else by a plug-in
 // factory, else by the caller's IDialogBuilderCallback; a tag nothing can
-// make is skipped with everything inside it.
+// make is skipped with everything inside it. The table holds the core's own
+// tags (containers, layouts, scroll bar); the other controls' tags and the
+// elements with a build step of their own ("TreeNode") are registered by the
+// library that has those classes (RegisterControl, RegisterElement), before
+// the first skin is built.
 //
 // Order per control element: its children are built first (with the new
 // control as their parent), then it joins its own parent, then it gets its
@@ -34,6 +38,24 @@ namespace ProbeUI {
 
 class CControlUI;
 class CManagerUI;
+class IContainerUI;
+class CDialogBuilder;
+
+// A new control of one class, for a tag of the tag table.
+typedef CControlUI* (*UIControlFactory)();
+
+// A skin element that is more than "make a control, build its children, add
+// it to its parent, set its attributes".
+struct TBuilderElement {
+    // Builds the element under parent at the given level; false ends the
+    // level at once (the builder answers null for it).
+    bool (*build)(CDialogBuilder& builder, const CXmlNode& node, CControlUI* parent,
+                  CManagerUI* manager, int level);
+    // A parent that answers the element's tag as an interface takes the
+    // plain controls nested in it here instead of as its own children; null
+    // (no place) deletes such a control.
+    IContainerUI* (*childContainer)(CControlUI* parent);
+};
 
 // Makes controls for tags the builder does not know.
 class IDialogBuilderCallback {
@@ -74,6 +96,25 @@ public:
     CControlUI* ParseChildren(const CXmlNode& node, CControlUI* parent = NULL,
                               CManagerUI* manager = NULL);
 
+    // Process-wide registrations, made at start-up before any skin is built
+    // (not guarded for threads). A later registration of a tag replaces the
+    // earlier one; a tag of the core's own table cannot be replaced. False
+    // when the table is full (MAX_REGISTERED) or an argument is null.
+    enum { MAX_REGISTERED = 64 };
+    static bool RegisterControl(const char* tag, UIControlFactory make);
+    static bool RegisterElement(const char* tag, const TBuilderElement& element);
+
+    // For registered element steps: the controls for the children of node at
+    // the given level (a step passes its own level + 1, so MAX_DEPTH holds),
+    // with parent as their parent; the first one made, or null.
+    CControlUI* ParseLevel(const CXmlNode& node, CControlUI* parent, CManagerUI* manager,
+                           int level);
+    // The tag's default attributes and then the element's own, in document
+    // order, while the control holds the manager; with keepManager the
+    // control keeps the manager afterwards.
+    static void ApplyAttributes(CControlUI* control, const CXmlNode& node, const char* tag,
+                                CManagerUI* manager, bool keepManager);
+
 private:
     // Shared by a builder and the builders of its includes.
     struct TIncludeBudget {
@@ -83,11 +124,7 @@ private:
     bool Load(CUIStringOrId xml, const char* type);
     void ReadDeclarations(const CXmlNode& root, CManagerUI* manager);
     void ApplyWindowAttributes(const CXmlNode& root, CManagerUI* manager);
-    CControlUI* ParseLevel(const CXmlNode& node, CControlUI* parent, CManagerUI* manager,
-                           int level);
     void BuildInclude(const CXmlNode& node, CControlUI* parent, CManagerUI* manager, int level);
-    // False ends the level (no tree to put the node in).
-    bool BuildTreeNode(const CXmlNode& node, CControlUI* parent, CManagerUI* manager, int level);
     CControlUI* CreateControl(const char* tag) const;
 
     CXmlDocument m_xml;

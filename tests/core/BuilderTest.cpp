@@ -349,6 +349,88 @@ TEST_F(Builder, RefusedChildrenAreDeletedAndTheRestGoesOn) {
     EXPECT_EQ(4, g_deleted);
 }
 
+// A control family registered from outside the core, as the controls
+// library registers its own: a plain tag, and an element with its own step
+// whose nested plain controls go into an inner box ("Bundle", like a tree
+// node and its row).
+class CBundleUI : public CContainerUI {
+public:
+    CBundleUI() {
+        m_inner->SetName("inner");
+        Add(m_inner);
+    }
+    void* GetInterface(const char* name) override {
+        return strcmp(name, "Bundle") == 0 ? this : CContainerUI::GetInterface(name);
+    }
+    CContainerUI* m_inner = new CContainerUI;
+};
+
+CControlUI* MakeProbe() {
+    return new CProbeUI;
+}
+CControlUI* MakeRefuser() {
+    return new CProbeUI(true);
+}
+
+bool BuildBundle(CDialogBuilder& builder, const CXmlNode& node, CControlUI* parent,
+                 CManagerUI* manager, int level) {
+    IContainerUI* into = parent != nullptr
+                             ? static_cast<IContainerUI*>(parent->GetInterface("IContainer"))
+                             : nullptr;
+    if (into == nullptr)
+        return false;
+    CBundleUI* bundle = new CBundleUI;
+    into->Add(bundle);
+    CDialogBuilder::ApplyAttributes(bundle, node, "Bundle", manager, false);
+    builder.ParseLevel(node, bundle, manager, level + 1);
+    return true;
+}
+
+IContainerUI* BundleInner(CControlUI* parent) {
+    return static_cast<CBundleUI*>(parent->GetInterface("Bundle"))->m_inner;
+}
+
+TEST_F(Builder, RegisteredTagsAndElementsJoinTheTable) {
+    // The core's own tags stay the core's; empty registrations are refused.
+    EXPECT_FALSE(CDialogBuilder::RegisterControl("Control", MakeProbe));
+    EXPECT_FALSE(CDialogBuilder::RegisterControl(nullptr, MakeProbe));
+    EXPECT_FALSE(CDialogBuilder::RegisterControl("Registered", nullptr));
+    EXPECT_FALSE(CDialogBuilder::RegisterElement("Bundle", TBuilderElement{nullptr, nullptr}));
+    ASSERT_TRUE(CDialogBuilder::RegisterControl("Registered", MakeRefuser));
+    // A later registration of a tag replaces the earlier one.
+    ASSERT_TRUE(CDialogBuilder::RegisterControl("Registered", MakeProbe));
+    ASSERT_TRUE(
+        CDialogBuilder::RegisterElement("Bundle", TBuilderElement{BuildBundle, BundleInner}));
+
+    Callback callback;
+    CDialogBuilder builder;
+    CControlUI* root = builder.Create(
+        "<W><VerticalLayout name=\"root\">"
+        "<Registered name=\"r\"/>"
+        "<Bundle name=\"b\"><Control name=\"x\"/><Bundle name=\"nested\"/></Bundle>"
+        "<Control name=\"control\"/>"
+        "</VerticalLayout></W>",
+        NULL, &callback);
+    ASSERT_NE(nullptr, root);
+    // The table answered before the callback was asked.
+    EXPECT_TRUE(callback.asked.empty());
+    EXPECT_EQ("r,b,control", Names(root));
+    CControlUI* registered = Children(root)->GetItemAt(0);
+    EXPECT_STREQ("ProbeUI", registered->GetClassName());
+    // Nothing refused: the replaced factory made a probe that accepts.
+    EXPECT_EQ(0, g_deleted);
+    // The plain control nested in the element went to its inner box; the
+    // nested element ran its own step into the bundle itself.
+    CControlUI* bundle = Children(root)->GetItemAt(1);
+    EXPECT_EQ("inner,nested", Names(bundle));
+    EXPECT_EQ("x", Names(Children(bundle)->GetItemAt(0)));
+    delete root;
+
+    // A step that finds no place ends its level with null.
+    CDialogBuilder alone;
+    EXPECT_EQ(nullptr, alone.Create("<W><Bundle/><Control/></W>"));
+}
+
 TEST_F(Builder, AParentThatIsNoContainerEndsTheLevel) {
     CControlUI plain;
     CDialogBuilder builder;
