@@ -159,6 +159,7 @@ ORANGE_LIGHT = (250, 156, 72, 255)
 ORANGE_DARK = (206, 100, 24, 255)
 WHITE = (255, 255, 255, 255)
 GREY = (214, 220, 224, 255)
+TRACK = (236, 240, 242, 255)
 
 
 def start_button(fill, ring):
@@ -220,6 +221,27 @@ def loading():
     return animation
 
 
+def combo_field(border, arrow):
+    """The closed combo: a white field with a border, and at its right end a
+    down arrow behind a thin divider. Drawn with corner='4,4,26,4', so only
+    the middle stretches and the arrow keeps its shape."""
+    c = Canvas(60, 26)
+    c.round_rect(0, 0, 60, 26, 3, border)
+    c.round_rect(1, 1, 59, 25, 2, WHITE)
+    c.stroke(37.5, 5, 37.5, 21, 1, GREY)
+    c.stroke(44, 11, 48.5, 15.5, 2, arrow)
+    c.stroke(48.5, 15.5, 53, 11, 2, arrow)
+    return c
+
+
+def scroll_piece(fill, width=8, height=32):
+    """A thumb or a track of the pop-up's scroll bar: a pill, drawn with
+    corner='0,4,0,4'."""
+    c = Canvas(width, height)
+    c.round_rect(0, 0, width, height, width / 2.0, fill)
+    return c
+
+
 def warning():
     c = Canvas(48, 48)
     c.circle(24, 24, 22, ORANGE)
@@ -255,6 +277,12 @@ def main():
         "progress_fore.png": bar(ORANGE),
         "loading.gif": loading(),
         "warning.png": warning(),
+        "combo_normal.png": combo_field(TEAL, TEAL),
+        "combo_hot.png": combo_field(TEAL_LIGHT, TEAL_LIGHT),
+        "combo_pushed.png": combo_field(TEAL_DARK, TEAL_DARK),
+        "scroll_track.png": scroll_piece(TRACK),
+        "scroll_thumb.png": scroll_piece(TEAL_LIGHT),
+        "scroll_thumb_hot.png": scroll_piece(TEAL),
         "tab_selected.png": tab(WHITE),
         "tab_hot.png": tab(TEAL_LIGHT),
     }

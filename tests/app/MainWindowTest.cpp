@@ -273,6 +273,75 @@ TEST_F(MainWindow, TheLoadingPictureIsAnimated) {
     }
 }
 
+// After a lookup the side panel is one column: every row starts at one
+// left edge, each follows the last without a hole (one divider between the
+// account and the computer), the delay row has a text before any ping, and
+// the retry button is gone with the failure page.
+TEST_F(MainWindow, TheSidePanelIsOneColumnWithoutHoles) {
+    ASSERT_TRUE(webfixture::SetAnswer("getServerIps.php", Answer("acc003", "", "100", "20")));
+    Open();
+    EXPECT_EQ(Text("perf_delay"), "时延  --");
+    ASSERT_TRUE(WaitForPage("switchInfo", 1, 8000));
+    winharness::PumpMessages(100);
+    const char* rows[] = {"info_city",    "name_acc",     "info_bw",        "info_ip",
+                          "perf_serv",    "perf_delay",   "perf_wan_speed", "perf_wan_info",
+                          "perf_cpuinfo", "perf_cpuload", "perf_meminfo",   "perf_memfree"};
+    RECT last = {};
+    int gaps = 0;
+    for (const char* name : rows) {
+        CControlUI* row = frame->GetManager().FindControl(name);
+        ASSERT_NE(row, nullptr) << name;
+        RECT rc = row->GetPos();
+        EXPECT_EQ(rc.bottom - rc.top, 26) << name;
+        if (last.bottom != 0) {
+            EXPECT_EQ(rc.left, last.left) << name;
+            EXPECT_GE(rc.top, last.bottom) << name;
+            if (rc.top > last.bottom) {
+                ++gaps;
+                EXPECT_LE(rc.top - last.bottom, 24) << name;
+            }
+        }
+        EXPECT_FALSE(Text(name).empty()) << name;
+        last = rc;
+    }
+    EXPECT_EQ(gaps, 1);
+    // Nothing of the retry button is left where the account shows.
+    CControlUI* retry = frame->GetManager().FindControl("bt_get_account");
+    RECT at = retry->GetPos();
+    POINT middle = {(at.left + at.right) / 2, (at.top + at.bottom) / 2};
+    EXPECT_NE(frame->GetManager().FindControl(middle), retry);
+}
+
+// The longest rate text the program can show stays inside its label on the
+// result page: no ink at its edges, ink on both sides of its middle.
+TEST_F(MainWindow, TheLongestResultTextFitsItsLabel) {
+    Open();
+    HWND hwnd = frame->GetHWND();
+    CurrentJob.downloadMbps = 1e12;  // shown as the largest rate there is
+    CurrentJob.uploadMbps = 1e12;
+    PostMessageA(hwnd, WM_MEASUREPROGRESS, 64, 0);
+    winharness::PumpMessages(300);
+    ASSERT_EQ(Text("result_speed"), "下载 2147483.65 Mbps / 上传 2147483.65 Mbps");
+    CControlUI* label = frame->GetManager().FindControl("result_speed");
+    RECT rc = label->GetPos();
+    const int width = rc.right - rc.left;
+    std::vector<COLORREF> pixels = ReadPixels(hwnd, rc);
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(width * (rc.bottom - rc.top)));
+    // Ink: the text's orange (240,128,40), against the page's pale background.
+    int left = width, right = -1;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        COLORREF c = pixels[i];
+        if (GetRValue(c) > 180 && GetBValue(c) < 150 && GetGValue(c) < 200) {
+            left = std::min(left, static_cast<int>(i % width));
+            right = std::max(right, static_cast<int>(i % width));
+        }
+    }
+    EXPECT_LT(left, width / 4) << "the text is drawn";
+    EXPECT_GT(right, width * 3 / 4);
+    EXPECT_GE(left, 4);
+    EXPECT_LE(right, width - 5);
+}
+
 // The ping goes to the web service's host, whatever port the service
 // listens on (the fixture's is "127.77.0.n:12443").
 TEST_F(MainWindow, TheDelayRowShowsThePingOfAWebServiceWithAPort) {

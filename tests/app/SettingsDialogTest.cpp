@@ -4,9 +4,12 @@
 // that opens it and ignores a cancel.
 #include "UICommon.h"
 
+#include "UIBoxLayout.h"
+#include "UICombo.h"
 #include "UIControl.h"
 #include "UIListInterfaces.h"
 #include "UIManager.h"
+#include "UIScrollBar.h"
 
 #include "UIFrame.h"
 #include "UIUserInfo.h"
@@ -17,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -142,6 +146,64 @@ TEST(SettingsDialog, TheHintSaysTheServerWasNotFoundAndGoesWithAnotherChoice) {
     ClickControl(dialog.GetManager(), hwnd, "ButtonUISave");
     EXPECT_TRUE(winharness::PumpUntil([&] { return !IsWindow(hwnd); }, 3000));
     EXPECT_EQ(dialog.serverIndex, 3);
+}
+
+// How many pixels are near colour (COLORREF) within tolerance per channel.
+size_t CountNear(const std::vector<COLORREF>& pixels, COLORREF colour, int tolerance) {
+    return std::count_if(pixels.begin(), pixels.end(), [&](COLORREF c) {
+        return abs(GetRValue(c) - GetRValue(colour)) <= tolerance &&
+               abs(GetGValue(c) - GetGValue(colour)) <= tolerance &&
+               abs(GetBValue(c) - GetBValue(colour)) <= tolerance;
+    });
+}
+
+// The skin's teal, the arrow's and the thumb's colours.
+const COLORREF kTeal = RGB(18, 112, 128);
+const COLORREF kTealLight = RGB(38, 146, 160);
+
+TEST(SettingsDialog, TheComboShowsAnArrowAndItsListAStyledScrollBar) {
+    CManagerUI::SetInstance(GetModuleHandleA(nullptr));
+    UIUserInfo dialog(nullptr);
+    HWND hwnd = dialog.GetHWND();
+    winharness::PumpMessages(200);
+    CComboUI* combo = static_cast<CComboUI*>(dialog.GetManager().FindControl("EditServerInfo"));
+    ASSERT_NE(combo, nullptr);
+    RECT rc = combo->GetPos();
+
+    // The arrow: teal strokes in the field's last 20 pixels, none in the text's part.
+    RECT arrow = {rc.right - 20, rc.top + 4, rc.right - 4, rc.bottom - 4};
+    RECT middle = {rc.left + (rc.right - rc.left) / 2, rc.top + 4, rc.right - 30, rc.bottom - 4};
+    EXPECT_GT(CountNear(ReadPixels(hwnd, arrow), kTeal, 30), 10u);
+    EXPECT_EQ(CountNear(ReadPixels(hwnd, middle), kTeal, 30), 0u);
+
+    // Opened by a press, the list of 22 servers scrolls: its thumb is drawn
+    // in the skin's colour, not as the empty square a bar without images has.
+    ClickControl(dialog.GetManager(), hwnd, "EditServerInfo");
+    ASSERT_NE(combo->GetDropWindow(), nullptr);
+    HWND popup = combo->GetDropWindow()->GetHWND();
+    winharness::PumpMessages(200);
+    CScrollBarUI* bar = combo->GetDropWindow()->GetLayout()->GetVerticalScrollBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->IsVisible());
+    RECT thumb = bar->GetThumbRect();
+    ASSERT_GT(thumb.bottom - thumb.top, 10);
+    RECT inside = {thumb.left + 2, thumb.top + 4, thumb.right - 2, thumb.bottom - 4};
+    std::vector<COLORREF> pixels = ReadPixels(popup, inside);
+    EXPECT_EQ(CountNear(pixels, kTealLight, 24), pixels.size());
+    // The items' text keeps clear of the list's left edge.
+    RECT row = combo->GetItemAt(0)->GetPos();
+    std::vector<COLORREF> rowPixels = ReadPixels(popup, row);
+    int width = row.right - row.left, firstInk = width;
+    for (size_t i = 0; i < rowPixels.size(); ++i)
+        if (GetRValue(rowPixels[i]) < 100 && GetGValue(rowPixels[i]) < 100)
+            firstInk = std::min(firstInk, static_cast<int>(i % width));
+    EXPECT_LT(firstInk, width) << "the first item shows its text";
+    EXPECT_GE(firstInk, 6);
+
+    PostMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+    winharness::PumpUntil([&] { return combo->GetDropWindow() == nullptr; }, 2000);
+    DestroyWindow(hwnd);
+    winharness::PumpMessages(50);
 }
 
 TEST(SettingsDialog, OpenedFromTheMainWindowACancelChangesNothing) {
