@@ -102,7 +102,8 @@ LRESULT WindowImplBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
     }
     if (handled)
         return result;
-    handled = true;
+    // handled is false here: an override that does not set it passes the
+    // message on to the manager and the default procedure.
     result = HandleOtherMessage(message, wParam, lParam, handled);
     if (handled)
         return result;

@@ -263,6 +263,40 @@ TEST_F(WindowBase, EscapeClosesWithCancelAndTheSystemCloseWithZero) {
     }
 }
 
+// Watches the messages no handler of its own takes, without taking them.
+class WatchingWindow : public SkinWindow {
+public:
+    using SkinWindow::SkinWindow;
+    LRESULT HandleOtherMessage(UINT message, WPARAM, LPARAM, bool&) override {
+        if (message == WM_SETTEXT)
+            ++renames;
+        else if (message == WM_PAINT)
+            ++paints;
+        return 0;
+    }
+    int renames = 0;
+    int paints = 0;
+};
+
+TEST_F(WindowBase, AnOtherMessageWatcherThatLeavesHandledAlonePassesItOn) {
+    UseZipInMemory();
+    WatchingWindow w("main.xml");
+    // Creation itself needs the default procedure's answers.
+    ASSERT_NE(nullptr, w.Open());
+    // The default procedure still sees the message...
+    SetWindowTextA(w, "renamed");
+    EXPECT_EQ(1, w.renames);
+    char text[32] = "";
+    GetWindowTextA(w, text, sizeof text);
+    EXPECT_STREQ("renamed", text);
+    // ... and so does the manager: the first paint lays out and says
+    // "windowinit".
+    w.Paint();
+    EXPECT_GE(w.paints, 1);
+    EXPECT_EQ(1, w.inits);
+    DestroyWindow(w);
+}
+
 TEST_F(WindowBase, MissingArchiveResourceLeavesAnEmptyWindow) {
     // Runs before any archive resource was read in this process.
     SkinWindow w("main.xml");
