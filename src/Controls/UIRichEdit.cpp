@@ -16,6 +16,7 @@
 
 #include "UIRichEdit.h"
 
+#include "UIAttributeValue.h"
 #include "UIScrollBar.h"
 
 #include <cstdlib>
@@ -29,10 +30,6 @@ namespace ProbeUI {
 namespace {
 
 const LONG kDefaultLimit = 0x7FFF;
-
-bool IsTrue(const char* value) {
-    return value != nullptr && strcmp(value, "true") == 0;
-}
 
 bool InRange(UINT msg, UINT first, UINT last) {
     return msg >= first && msg <= last;
@@ -944,38 +941,38 @@ void CRichEditUI::SetAttribute(const char* name, const char* value) {
     if (name == nullptr || value == nullptr)
         return;
     if (strcmp(name, "vscrollbar") == 0) {
-        if (IsTrue(value))
+        if (UIAttr::IsTrue(value))
             m_style |= WS_VSCROLL | ES_DISABLENOSCROLL;
         CContainerUI::SetAttribute(name, value);
     } else if (strcmp(name, "autovscroll") == 0) {
-        if (IsTrue(value))
+        if (UIAttr::IsTrue(value))
             m_style |= ES_AUTOVSCROLL;
         CContainerUI::SetAttribute(name, value);
     } else if (strcmp(name, "hscrollbar") == 0) {
-        if (IsTrue(value))
+        if (UIAttr::IsTrue(value))
             m_style |= WS_HSCROLL | ES_DISABLENOSCROLL;
         CContainerUI::SetAttribute(name, value);
     } else if (strcmp(name, "autohscroll") == 0) {
-        if (IsTrue(value))
+        if (UIAttr::IsTrue(value))
             m_style |= ES_AUTOHSCROLL;
     } else if (strcmp(name, "wanttab") == 0) {
-        SetWantTab(IsTrue(value));
+        SetWantTab(UIAttr::IsTrue(value));
     } else if (strcmp(name, "wantreturn") == 0) {
-        SetWantReturn(IsTrue(value));
+        SetWantReturn(UIAttr::IsTrue(value));
     } else if (strcmp(name, "wantctrlreturn") == 0) {
-        SetWantCtrlReturn(IsTrue(value));
+        SetWantCtrlReturn(UIAttr::IsTrue(value));
     } else if (strcmp(name, "rich") == 0) {
-        SetRich(IsTrue(value));
+        SetRich(UIAttr::IsTrue(value));
     } else if (strcmp(name, "multiline") == 0) {
         if (strcmp(value, "false") == 0)
             m_style &= ~ES_MULTILINE;
     } else if (strcmp(name, "readonly") == 0) {
-        if (IsTrue(value)) {
+        if (UIAttr::IsTrue(value)) {
             m_style |= ES_READONLY;
             m_readOnly = true;
         }
     } else if (strcmp(name, "password") == 0) {
-        if (IsTrue(value))
+        if (UIAttr::IsTrue(value))
             m_style |= ES_PASSWORD;
     } else if (strcmp(name, "align") == 0) {
         if (strstr(value, "left") != nullptr)

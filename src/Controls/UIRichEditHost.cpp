@@ -79,14 +79,9 @@ std::vector<WCHAR> RichWideFromAnsi(const char* text) {
 }
 
 CUIString RichAnsiFromWide(const WCHAR* text) {
-    if (text == nullptr || text[0] == 0)
-        return CUIString();
-    const int size = ::WideCharToMultiByte(CP_ACP, 0, text, -1, NULL, 0, NULL, NULL);
-    if (size <= 1)
-        return CUIString();
-    std::vector<char> narrow(static_cast<size_t>(size), 0);
-    ::WideCharToMultiByte(CP_ACP, 0, text, -1, narrow.data(), size, NULL, NULL);
-    return CUIString(narrow.data());
+    CUIString narrow;
+    narrow = text;
+    return narrow;
 }
 
 LONG RichTwipsFromHeight(LONG height, int dpi) {

@@ -16,6 +16,7 @@
 #include "UIControl.h"
 
 #include "UIAttributeValue.h"
+#include "UICodePage.h"
 #include "UIGif.h"
 #include "UIRender.h"
 
@@ -43,11 +44,10 @@ SIZE ParseSize(const char* value) {
     return size;
 }
 
-// The next character of system code page text (one or two bytes).
-const char* NextChar(const char* p) {
-    if (::IsDBCSLeadByte(static_cast<BYTE>(*p)) && p[1])
-        return p + 2;
-    return p + 1;
+// Blanks before a background colour are passed over.
+DWORD BkColorValue(const char* value) {
+    while (*value > '\0' && *value <= ' ') ++value;
+    return UIAttr::Color(value);
 }
 
 // A changed value is stored and the control repainted.
@@ -68,7 +68,7 @@ void RelayoutAfterSizeChange(CControlUI* control) {
 }
 
 const char* SkipTo(const char* p, char stop) {
-    while (*p && *p != stop) p = NextChar(p);
+    while (*p && *p != stop) p = UICharNext(p);
     return p;
 }
 
@@ -549,16 +549,12 @@ void CControlUI::SetAttribute(const char* name, const char* value) {
         SetRelativePos(move, zoom);
     } else if (strcmp(name, "padding") == 0) {
         SetPadding(ParseRect(value));
-    } else if (strcmp(name, "bkcolor") == 0 || strcmp(name, "bkcolor1") == 0 ||
-               strcmp(name, "bkcolor2") == 0 || strcmp(name, "bkcolor3") == 0) {
-        while (*value > '\0' && *value <= ' ') ++value;
-        const DWORD color = UIAttr::Color(value);
-        if (name[7] == '2')
-            SetBkColor2(color);
-        else if (name[7] == '3')
-            SetBkColor3(color);
-        else
-            SetBkColor(color);
+    } else if (strcmp(name, "bkcolor") == 0 || strcmp(name, "bkcolor1") == 0) {
+        SetBkColor(BkColorValue(value));
+    } else if (strcmp(name, "bkcolor2") == 0) {
+        SetBkColor2(BkColorValue(value));
+    } else if (strcmp(name, "bkcolor3") == 0) {
+        SetBkColor3(BkColorValue(value));
     } else if (strcmp(name, "bordercolor") == 0) {
         SetBorderColor(UIAttr::Color(value));
     } else if (strcmp(name, "focusbordercolor") == 0) {

@@ -10,6 +10,8 @@
 
 #include "UIString.h"
 
+#include "UICodePage.h"
+
 #include <shlwapi.h>
 
 #include <cstdarg>
@@ -28,22 +30,6 @@ void* CheckedRealloc(void* block, size_t size) {
     if (!p)
         abort();
     return p;
-}
-
-inline bool IsLower(unsigned char c) {
-    return c >= 'a' && c <= 'z';
-}
-inline bool IsUpper(unsigned char c) {
-    return c >= 'A' && c <= 'Z';
-}
-inline unsigned char FoldLower(unsigned char c) {
-    return IsUpper(c) ? c + ('a' - 'A') : c;
-}
-
-// A lead byte of a double-byte character in the system code page, followed
-// by its trail byte (a lead byte right before the terminator stands alone).
-inline bool IsDoubleBytePair(const unsigned char* p) {
-    return p[1] != 0 && IsDBCSLeadByte(p[0]);
 }
 
 }  // namespace
@@ -209,20 +195,13 @@ namespace {
 
 // UTF-16 to the system's ANSI code page; false for a null or unconvertible text.
 bool WideToAnsi(const wchar_t* text, CUIString& out) {
-    if (!text)
+    int length = 0;
+    char* converted = UIWideToAnsi(text, -1, &length);
+    if (converted == nullptr)
         return false;
-    const UINT cp = GetACP();
-    const int size = WideCharToMultiByte(cp, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 0)
-        return false;
-    char* buffer = static_cast<char*>(CheckedRealloc(nullptr, size));
-    const int written = WideCharToMultiByte(cp, 0, text, -1, buffer, size, nullptr, nullptr);
-    if (written > 0) {
-        buffer[written - 1] = '\0';
-        out.Assign(buffer, written - 1);
-    }
-    free(buffer);
-    return written > 0;
+    out.Assign(converted, length);
+    free(converted);
+    return true;
 }
 
 }  // namespace
@@ -293,11 +272,12 @@ int CUIString::CompareNoCase(const char* text) const {
         unsigned char cb = *b;
         if (trail) {
             trail = false;
-        } else if (IsDoubleBytePair(a) && IsDoubleBytePair(b) && ca == cb) {
+        } else if (UIIsDoubleByteAt(reinterpret_cast<const char*>(a)) &&
+                   UIIsDoubleByteAt(reinterpret_cast<const char*>(b)) && ca == cb) {
             trail = true;
         } else {
-            ca = FoldLower(ca);
-            cb = FoldLower(cb);
+            ca = static_cast<unsigned char>(UIAsciiLower(static_cast<char>(ca)));
+            cb = static_cast<unsigned char>(UIAsciiLower(static_cast<char>(cb)));
         }
         if (ca != cb)
             return ca < cb ? -1 : 1;
@@ -372,20 +352,20 @@ CUIString operator+(const char* text, const CUIString& s) {
 // page they may change trail bytes (Wine's _strupr turns the GBK pair C4 E3
 // into two blanks). Only ASCII letters change; double-byte pairs are skipped.
 void CUIString::MakeUpper() {
-    for (unsigned char* p = reinterpret_cast<unsigned char*>(m_pstr); *p; ++p) {
-        if (IsDoubleBytePair(p))
+    for (char* p = m_pstr; *p; ++p) {
+        if (UIIsDoubleByteAt(p))
             ++p;
-        else if (IsLower(*p))
-            *p = static_cast<unsigned char>(*p - ('a' - 'A'));
+        else
+            *p = UIAsciiUpper(*p);
     }
 }
 
 void CUIString::MakeLower() {
-    for (unsigned char* p = reinterpret_cast<unsigned char*>(m_pstr); *p; ++p) {
-        if (IsDoubleBytePair(p))
+    for (char* p = m_pstr; *p; ++p) {
+        if (UIIsDoubleByteAt(p))
             ++p;
-        else if (IsUpper(*p))
-            *p = static_cast<unsigned char>(*p + ('a' - 'A'));
+        else
+            *p = UIAsciiLower(*p);
     }
 }
 

@@ -22,6 +22,8 @@
 
 #include "UIXml.h"
 
+#include "UICodePage.h"
+
 #include "UIResourceSettings.h"
 
 #include <cstdlib>
@@ -51,22 +53,9 @@ void CopyTerminated(char* buffer, unsigned size, const char* text) {
     buffer[n] = 0;
 }
 
-char* WideToAnsi(const wchar_t* wide, int count) {
-    int n = count > 0 ? WideCharToMultiByte(CP_ACP, 0, wide, count, NULL, 0, NULL, NULL) : 0;
-    if (count > 0 && n <= 0)
-        return NULL;
-    char* text = (char*)malloc((size_t)n + 1);
-    if (text == NULL)
-        return NULL;
-    if (n > 0)
-        WideCharToMultiByte(CP_ACP, 0, wide, count, text, n, NULL, NULL);
-    text[n] = 0;
-    return text;
-}
-
 char* Utf8ToAnsi(const unsigned char* bytes, unsigned size) {
     if (size == 0)
-        return WideToAnsi(NULL, 0);
+        return UIWideToAnsi(NULL, 0);
     int n = MultiByteToWideChar(CP_UTF8, 0, (const char*)bytes, (int)size, NULL, 0);
     if (n <= 0)
         return NULL;
@@ -74,7 +63,7 @@ char* Utf8ToAnsi(const unsigned char* bytes, unsigned size) {
     if (wide == NULL)
         return NULL;
     MultiByteToWideChar(CP_UTF8, 0, (const char*)bytes, (int)size, wide, n);
-    char* text = WideToAnsi(wide, n);
+    char* text = UIWideToAnsi(wide, n);
     free(wide);
     return text;
 }
@@ -91,7 +80,7 @@ char* Utf16ToAnsi(const unsigned char* bytes, unsigned size, bool bigEndian) {
         unsigned lo = bigEndian ? bytes[2 * i + 1] : bytes[2 * i];
         wide[i] = (wchar_t)((hi << 8) | lo);
     }
-    char* text = WideToAnsi(wide, (int)count);
+    char* text = UIWideToAnsi(wide, (int)count);
     free(wide);
     return text;
 }
@@ -104,7 +93,6 @@ CXmlDocument::CXmlDocument(const char* text)
     : m_text(NULL), m_elements(NULL), m_count(0), m_capacity(0), m_preserveWhitespace(true) {
     m_errorMessage[0] = 0;
     m_errorLocation[0] = 0;
-    memset(m_leadByte, 0, sizeof(m_leadByte));
     if (text != NULL)
         Load(text);
 }
@@ -263,9 +251,7 @@ bool CXmlDocument::ParseOwnedText(char* text) {
 char* CXmlDocument::NextChar(char* p) const {
     if (*p == 0)
         return p;
-    if (m_leadByte[(unsigned char)*p] && p[1] != 0)
-        return p + 2;
-    return p + 1;
+    return p + (UIIsDoubleByteAt(p) ? 2 : 1);
 }
 
 char* CXmlDocument::SkipWhitespace(char* p) const {
@@ -307,7 +293,6 @@ bool CXmlDocument::Parse() {
     m_capacity = 0;
     m_errorMessage[0] = 0;
     m_errorLocation[0] = 0;
-    for (int c = 0; c < 256; ++c) m_leadByte[c] = IsDBCSLeadByte((BYTE)c) != FALSE;
     unsigned reserved;
     if (!AddElement(0, 0, &reserved))
         return Fail("Too many elements", NULL);

@@ -90,7 +90,6 @@ private:
     char m_errorMessage[ERROR_MESSAGE_SIZE];
     char m_errorLocation[ERROR_LOCATION_SIZE];
     bool m_preserveWhitespace;
-    bool m_leadByte[256];  // double-byte lead bytes of the system code page
 };
 
 class CXmlNode {

@@ -28,6 +28,7 @@
 
 #include "UIZip.h"
 
+#include "UICodePage.h"
 #include "UIString.h"
 
 #include <zlib.h>
@@ -497,22 +498,17 @@ void ArchiveClose(TZipArchive* zip) {
     SourceClose(&zip->source);
 }
 
-// Lower-case folding of ASCII letters only.
-char FoldAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
-}
-
 // Names compared as texts of the system code page: the bytes of a
 // double-byte character are neither folded nor turned into slashes.
 bool NamesMatch(const char* want, const char* stored, unsigned length, bool exact) {
     for (unsigned i = 0; i < length; ++i) {
-        if (IsDBCSLeadByte((BYTE)want[i]) && i + 1 < length) {
+        if (UIIsLeadByte((unsigned char)want[i]) && i + 1 < length) {
             if (want[i] != stored[i] || want[i + 1] != stored[i + 1])
                 return false;
             ++i;
             continue;
         }
-        if (exact ? want[i] != stored[i] : FoldAscii(want[i]) != FoldAscii(stored[i]))
+        if (exact ? want[i] != stored[i] : UIAsciiLower(want[i]) != UIAsciiLower(stored[i]))
             return false;
     }
     return true;
@@ -525,7 +521,7 @@ int LocateMember(TZipArchive* zip, const char* name, int mode) {
         return kBadParameter;
     char want[kLongestLookupName + 1];
     for (size_t i = 0; i <= length; ++i) {
-        if (IsDBCSLeadByte((BYTE)name[i]) && name[i + 1] != 0) {
+        if (UIIsDoubleByteAt(name + i)) {
             want[i] = name[i];
             want[i + 1] = name[i + 1];
             ++i;

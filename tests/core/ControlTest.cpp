@@ -66,7 +66,7 @@ TEST(ControlAttributes, ValuesParseAsSkinsWriteThem) {
         {"bkcolor", " \t#FF112233", [](CControlUI& c) { EXPECT_EQ(0xFF112233u, c.GetBkColor()); }},
         {"bkcolor1", "80FFFFFF", [](CControlUI& c) { EXPECT_EQ(0x80FFFFFFu, c.GetBkColor()); }},
         {"bkcolor2", "#FF00FF00", [](CControlUI& c) { EXPECT_EQ(0xFF00FF00u, c.GetBkColor2()); }},
-        {"bkcolor3", "FF0000FF", [](CControlUI& c) { EXPECT_EQ(0xFF0000FFu, c.GetBkColor3()); }},
+        {"bkcolor3", " FF0000FF", [](CControlUI& c) { EXPECT_EQ(0xFF0000FFu, c.GetBkColor3()); }},
         {"bordercolor", "#80FF0000",
          [](CControlUI& c) { EXPECT_EQ(0x80FF0000u, c.GetBorderColor()); }},
         {"bordersize", "2",

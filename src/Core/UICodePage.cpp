@@ -1,0 +1,54 @@
+// The lead-byte table is built once, on first use, from the system's answer
+// for every byte value: a table look-up is what the XML parser needs per
+// byte, and a function-local static is built safely by whichever thread
+// comes first.
+#include "UICommon.h"
+
+#include "UICodePage.h"
+
+#include <cstdlib>
+
+namespace ProbeUI {
+
+namespace {
+
+struct TLeadBytes {
+    bool lead[256];
+    TLeadBytes() {
+        for (int c = 0; c < 256; ++c) lead[c] = ::IsDBCSLeadByte(static_cast<BYTE>(c)) != FALSE;
+    }
+};
+
+}  // namespace
+
+bool UIIsLeadByte(unsigned char c) {
+    static const TLeadBytes table;
+    return table.lead[c];
+}
+
+char* UIWideToAnsi(const wchar_t* wide, int count, int* length) {
+    if (wide == NULL && count != 0)
+        return NULL;
+    int n = 0;
+    if (count != 0) {
+        n = ::WideCharToMultiByte(CP_ACP, 0, wide, count, NULL, 0, NULL, NULL);
+        if (n <= 0)
+            return NULL;
+    }
+    char* text = static_cast<char*>(malloc(static_cast<size_t>(n) + 1));
+    if (text == NULL)
+        return NULL;
+    if (n > 0 && ::WideCharToMultiByte(CP_ACP, 0, wide, count, text, n, NULL, NULL) <= 0) {
+        free(text);
+        return NULL;
+    }
+    // A count of -1 converts the terminator too.
+    if (count < 0)
+        --n;
+    text[n] = '\0';
+    if (length != NULL)
+        *length = n;
+    return text;
+}
+
+}  // namespace ProbeUI
