@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 // A press and a release of the left button on the middle of the control,
@@ -66,3 +68,16 @@ inline std::vector<COLORREF> ReadPixels(HWND hwnd, const RECT& rc) {
         }
     return pixels;
 }
+
+// How many pixels are near colour (COLORREF), within tolerance per channel.
+inline size_t CountNear(const std::vector<COLORREF>& pixels, COLORREF colour, int tolerance) {
+    return std::count_if(pixels.begin(), pixels.end(), [&](COLORREF c) {
+        return abs(GetRValue(c) - GetRValue(colour)) <= tolerance &&
+               abs(GetGValue(c) - GetGValue(colour)) <= tolerance &&
+               abs(GetBValue(c) - GetBValue(colour)) <= tolerance;
+    });
+}
+
+// The skins' teal and its lighter shade (the artwork script's palette).
+const COLORREF kTeal = RGB(18, 112, 128);
+const COLORREF kTealLight = RGB(38, 146, 160);

@@ -264,13 +264,8 @@ TEST_F(MainWindow, TheLoadingPictureIsAnimated) {
         winharness::PumpMessages(100);
     }
     EXPECT_GE(frames.size(), 3u);
-    // Each is a picture in the skin's teal (18,112,128) on white, not an empty square.
-    for (const std::vector<COLORREF>& pixels : frames) {
-        size_t dark = std::count_if(pixels.begin(), pixels.end(), [](COLORREF c) {
-            return GetRValue(c) < 60 && GetGValue(c) > 90 && GetGValue(c) < 140;
-        });
-        EXPECT_GT(dark, 20u);
-    }
+    // Each is a picture in the skin's teal on white, not an empty square.
+    for (const std::vector<COLORREF>& pixels : frames) EXPECT_GT(CountNear(pixels, kTeal, 30), 20u);
 }
 
 // After a lookup the side panel is one column: every row starts at one

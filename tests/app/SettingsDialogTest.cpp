@@ -148,19 +148,6 @@ TEST(SettingsDialog, TheHintSaysTheServerWasNotFoundAndGoesWithAnotherChoice) {
     EXPECT_EQ(dialog.serverIndex, 3);
 }
 
-// How many pixels are near colour (COLORREF) within tolerance per channel.
-size_t CountNear(const std::vector<COLORREF>& pixels, COLORREF colour, int tolerance) {
-    return std::count_if(pixels.begin(), pixels.end(), [&](COLORREF c) {
-        return abs(GetRValue(c) - GetRValue(colour)) <= tolerance &&
-               abs(GetGValue(c) - GetGValue(colour)) <= tolerance &&
-               abs(GetBValue(c) - GetBValue(colour)) <= tolerance;
-    });
-}
-
-// The skin's teal, the arrow's and the thumb's colours.
-const COLORREF kTeal = RGB(18, 112, 128);
-const COLORREF kTealLight = RGB(38, 146, 160);
-
 TEST(SettingsDialog, TheComboShowsAnArrowAndItsListAStyledScrollBar) {
     CManagerUI::SetInstance(GetModuleHandleA(nullptr));
     UIUserInfo dialog(nullptr);
