@@ -27,7 +27,8 @@ IListItemUI* ListItemOf(CControlUI* control) {
 
 // ================================================================ CComboWnd
 
-CComboWnd::CComboWnd() : m_owner(nullptr), m_layout(nullptr), m_oldSel(-1) {}
+CComboWnd::CComboWnd()
+    : m_owner(nullptr), m_layout(nullptr), m_oldSel(-1), m_handling(0), m_ended(false) {}
 
 CComboWnd::~CComboWnd() {}
 
@@ -95,6 +96,17 @@ void CComboWnd::GiveItemsBack() {
 }
 
 LRESULT CComboWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    // Counted so the combo's destructor knows whether it may destroy this
+    // window at once, and so a window that ends inside a handler (WM_CLOSE
+    // destroys it) keeps its object until that handler has returned.
+    ++m_handling;
+    const LRESULT result = Dispatch(message, wParam, lParam);
+    if (--m_handling == 0 && m_ended)
+        delete this;
+    return result;
+}
+
+LRESULT CComboWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE: {
             if (m_owner == nullptr)
@@ -193,8 +205,12 @@ void CComboWnd::OnWindowDestroyed(HWND) {
         m_owner->m_dropWindow = nullptr;
         m_owner->m_buttonState &= ~UIStatePushed;
         m_owner->Invalidate();
+        m_owner = nullptr;
     }
-    delete this;
+    if (m_handling > 0)
+        m_ended = true;
+    else
+        delete this;
 }
 
 void CComboWnd::EnsureVisible(int index) {
@@ -236,15 +252,21 @@ CComboUI::CComboUI()
 
 CComboUI::~CComboUI() {
     // An open pop-up holds the items, which die with the combo: they come
-    // back first. The pop-up itself forgets the combo and closes later, as
-    // this may run inside one of its own handlers.
+    // back first, and the pop-up forgets the combo. It closes before the
+    // combo goes; only when this runs inside one of the pop-up's own
+    // handlers is it hidden now and destroyed when that handler is over
+    // (its manager forgets the items as they are deleted).
     if (m_dropWindow != nullptr) {
         CComboWnd* popup = m_dropWindow;
         m_dropWindow = nullptr;
         popup->GiveItemsBack();
         popup->m_owner = nullptr;
-        ::ShowWindow(popup->GetHWND(), SW_HIDE);
-        popup->Close(0);
+        if (popup->m_handling == 0) {
+            ::DestroyWindow(popup->GetHWND());  // deletes popup
+        } else {
+            ::ShowWindow(popup->GetHWND(), SW_HIDE);
+            popup->Close(0);
+        }
     }
 }
 

@@ -55,11 +55,17 @@ private:
 
     // Takes the items out of the layout and binds them to the combo again.
     void GiveItemsBack();
+    LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
 
     CManagerUI m_manager;
     CComboUI* m_owner;
     CVerticalLayoutUI* m_layout;
     int m_oldSel;
+    // Messages of this window being handled right now (nested sends count).
+    int m_handling;
+    // The window ended inside one of them: the object goes when the
+    // outermost one returns.
+    bool m_ended;
 };
 
 class CComboUI : public CContainerUI, public IListOwnerUI {

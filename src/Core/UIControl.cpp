@@ -121,8 +121,7 @@ CControlUI::~CControlUI() {
     if (m_deletedFlag)
         *m_deletedFlag = true;
     OnDestroy.Invoke(this);
-    if (m_manager)
-        m_manager->ForgetControl(this);
+    CManagerUI::ForgetControlEverywhere(this);
     delete m_gif;
     m_gif = nullptr;
     if (m_manager)

@@ -220,6 +220,20 @@ void CManagerUI::AddDelayedCleanup(CControlUI* control) {
 }
 
 bool CManagerUI::IsRunning(CControlUI* control) const {
+    // A control removed here may have a handler running under another
+    // manager (an item clicked in a combo's pop-up).
+    if (IsRunningHere(control))
+        return true;
+    const CUIPtrArray& managers = ManagerGlobals().managers;
+    for (int i = 0; i < managers.GetSize(); ++i) {
+        const CManagerUI* other = static_cast<const CManagerUI*>(managers.GetAt(i));
+        if (other != this && other->IsRunningHere(control))
+            return true;
+    }
+    return false;
+}
+
+bool CManagerUI::IsRunningHere(CControlUI* control) const {
     for (const CControlWatch* w = m_watches; w; w = w->m_next) {
         if (!w->m_slot)
             continue;

@@ -14,7 +14,7 @@
 // from a live tree are deleted at a safe moment: AddDelayedCleanup posts
 // UIMsgDelayedCleanup to the host window and the control is deleted when that
 // message arrives, never while one of its own handlers runs. A control that
-// is deleted anyway is forgotten by the manager (ForgetControl), and every
+// is deleted anyway is forgotten by every manager (ForgetControl), and every
 // place that calls out to controls or listeners re-checks what it holds
 // afterwards.
 #pragma once
@@ -403,6 +403,11 @@ public:
     bool BindControls(CControlUI* control, CControlUI* parent = nullptr);
     // The control leaves every reference the manager holds to it.
     void ForgetControl(CControlUI* control);
+    // A control that is deleted leaves every manager of the process, not
+    // only the one it is bound to: it may have been bound to another before
+    // (a combo's items live in the pop-up's manager while it is open), and
+    // that one may still hold it as hovered, pressed, focused or running.
+    static void ForgetControlEverywhere(CControlUI* control);
     // By name: exact, case-sensitive.
     CControlUI* FindControl(const char* name) const;
     // The topmost visible control under the point (client coordinates).
@@ -448,8 +453,10 @@ private:
     // when this manager was destroyed by a handler it called.
     bool Deliver(CControlUI* control, TUIEvent& event);
     bool HandleMessageCases(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
-    // True while a handler holds the control, or a control inside it.
+    // True while a handler of any manager holds the control, or a control
+    // inside it.
     bool IsRunning(CControlUI* control) const;
+    bool IsRunningHere(CControlUI* control) const;
     void DeleteDelayedControls(bool evenRunning);
     bool OnTimer(WPARAM wParam);
     bool OnMouseHover(LPARAM lParam);  // true: handled

@@ -630,6 +630,22 @@ bool CManagerUI::BindControls(CControlUI* control, CControlUI* parent) {
     return true;
 }
 
+void CManagerUI::ForgetControlEverywhere(CControlUI* control) {
+    if (!control)
+        return;
+    // The manager the control is bound to now may be one that has not
+    // joined the list (no host window yet).
+    CManagerUI* bound = control->GetManager();
+    if (bound)
+        bound->ForgetControl(control);
+    const CUIPtrArray& managers = ManagerGlobals().managers;
+    for (int i = 0; i < managers.GetSize(); ++i) {
+        CManagerUI* other = static_cast<CManagerUI*>(managers.GetAt(i));
+        if (other != bound)
+            other->ForgetControl(control);
+    }
+}
+
 void CManagerUI::ForgetControl(CControlUI* control) {
     if (!control)
         return;
