@@ -87,10 +87,13 @@ void CBoxLayoutUI::SetPos(RECT rc) {
     CChildMeasure measure(this);
     const TUIBoxLayoutResult result = UIBoxLayout(in, DescribeChildren(), &measure);
     PlaceChildren(result.rects);
+    // The horizontal bar ranges over what the children need at the least:
+    // the stretched ones took the width the bar itself added, which would
+    // otherwise keep it open for ever.
     if (m_vertical)
-        UpdateScrollBars(work, 0, result.needed);
+        UpdateScrollBars(work, result.across, result.needed);
     else
-        UpdateScrollBars(work, result.needed, 0);
+        UpdateScrollBars(work, result.least, 0);
 }
 
 void CBoxLayoutUI::HandleEvent(TUIEvent& event) {

@@ -704,48 +704,59 @@ CScrollBarUI* CContainerUI::GetHorizontalScrollBar() const {
 }
 
 void CContainerUI::UpdateScrollBars(RECT rc, int cxRequired, int cyRequired) {
-    // The horizontal bar is only placed: the layouts that use it (the list
-    // body) show and range it themselves before they get here.
-    (void)cxRequired;
-    if (IsBarShown(m_horizontalScrollBar)) {
-        m_horizontalScrollBar->SetPos(RECT{rc.left, rc.bottom, rc.right,
-                                           rc.bottom + m_horizontalScrollBar->GetFixedHeight()});
+    // The horizontal bar first: showing or hiding it changes the height the
+    // vertical one compares with, and a bar that re-runs the layout leaves
+    // the rest to that nested pass.
+    if (m_horizontalScrollBar != nullptr) {
+        const RECT place = {rc.left, rc.bottom, rc.right,
+                            rc.bottom + m_horizontalScrollBar->GetFixedHeight()};
+        if (UpdateScrollBar(m_horizontalScrollBar, cxRequired - (rc.right - rc.left), place))
+            return;
     }
-    CScrollBarUI* bar = m_verticalScrollBar;
-    if (bar == nullptr)
-        return;
-    const int cyScroll = cyRequired - (rc.bottom - rc.top);
-    if (cyScroll > 0 && !bar->IsVisible()) {
+    if (m_verticalScrollBar != nullptr) {
+        const RECT place = {rc.right, rc.top, rc.right + m_verticalScrollBar->GetFixedWidth(),
+                            rc.bottom};
+        UpdateScrollBar(m_verticalScrollBar, cyRequired - (rc.bottom - rc.top), place);
+    }
+}
+
+bool CContainerUI::UpdateScrollBar(CScrollBarUI* bar, int overflow, const RECT& place) {
+    if (overflow > 0 && !bar->IsVisible()) {
         bar->SetVisible(true);
-        bar->SetScrollRange(cyScroll);
+        bar->SetScrollRange(overflow);
         bar->SetScrollPos(0);
-        // Lay out again, now leaving room for the bar.
+        // Lay out again, now leaving room for the bar; the nested pass must
+        // not hide it again (no show and hide see-saw).
+        const bool was = m_scrollUpdating;
         m_scrollUpdating = true;
         SetPos(m_itemRect);
-        m_scrollUpdating = false;
-        return;
+        m_scrollUpdating = was;
+        return true;
     }
     if (!bar->IsVisible())
-        return;
-    if (cyScroll <= 0 && !m_scrollUpdating) {
+        return false;
+    if (overflow <= 0 && !m_scrollUpdating) {
         bar->SetVisible(false);
         bar->SetScrollPos(0);
         bar->SetScrollRange(0);
         SetPos(m_itemRect);
-        return;
+        return true;
     }
-    bar->SetPos(RECT{rc.right, rc.top, rc.right + bar->GetFixedWidth(), rc.bottom});
-    if (bar->GetScrollRange() != cyScroll) {
-        const int oldPos = bar->GetScrollPos();
-        bar->SetScrollRange(abs(cyScroll));
-        if (bar->GetScrollRange() == 0) {
-            bar->SetVisible(false);
-            bar->SetScrollPos(0);
-        }
-        // The position was clamped: re-lay the children where it now is.
-        if (oldPos > bar->GetScrollPos())
-            SetPos(m_itemRect);
+    bar->SetPos(place);
+    if (bar->GetScrollRange() == overflow)
+        return false;
+    const int oldPos = bar->GetScrollPos();
+    bar->SetScrollRange(abs(overflow));
+    if (bar->GetScrollRange() == 0) {
+        bar->SetVisible(false);
+        bar->SetScrollPos(0);
     }
+    // A clamped position moves the children; a new horizontal range changes
+    // the width the layouts give them: either way they are laid out again.
+    if (oldPos <= bar->GetScrollPos() && bar != m_horizontalScrollBar)
+        return false;
+    SetPos(m_itemRect);
+    return true;
 }
 
 // ---------------------------------------------------------------- painting

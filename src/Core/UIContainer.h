@@ -16,7 +16,7 @@
 // consistent list.
 //
 // Scrolling: the layouts report how much room their children need through
-// UpdateScrollBars, which shows, ranges and hides the vertical bar and
+// UpdateScrollBars, which shows, ranges and hides both bars and
 // re-runs the layout when the bar's appearance takes room. SetScrollPos moves
 // the children by the change of position without a new layout.
 #pragma once
@@ -122,7 +122,9 @@ public:
     // Places a visible float child by its fixed position (and its relative
     // move and zoom) inside this container's rectangle.
     virtual void PlaceFloatChild(int index);
-    // rc: where the children were laid out; cyRequired: the height they need.
+    // rc: where the children were laid out; cxRequired and cyRequired: the
+    // width and height they need. Each bar shows, takes its range from what
+    // does not fit and hides when everything fits.
     virtual void UpdateScrollBars(RECT rc, int cxRequired, int cyRequired);
 
     // Lookups in this container's subtree by name (ignoring case).
@@ -162,6 +164,9 @@ protected:
     private:
         const CContainerUI* m_owner;
     };
+    // One bar of UpdateScrollBars; overflow is what does not fit, place
+    // where the bar goes. True when it laid the container out again.
+    bool UpdateScrollBar(CScrollBarUI* bar, int overflow, const RECT& place);
     int ScrollLineStep();
     // Item size less the inset and the other direction's visible bar.
     int ScrollPageHeight() const;

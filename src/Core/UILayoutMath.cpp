@@ -130,19 +130,28 @@ TUIBoxLayoutResult UIBoxLayout(const TUIBoxLayoutInput& input,
     int adjustable = 0;
     int fixed = 0;
     int estimated = 0;
+    int stretchedLeast = 0;
     for (int i = 0; i < count; ++i) {
         const TUILayoutItem& item = items[i];
         if (!item.visible || item.isFloat)
             continue;
         SIZE sz = measure.Measure(i, avail);
-        if (sz.cy == 0)
+        if (sz.cy == 0) {
             ++adjustable;
-        else
+            stretchedLeast += ClampLength(0, item.minHeight, item.maxHeight);
+        } else {
             sz.cy = ClampLength(sz.cy, item.minHeight, item.maxHeight);
+        }
         fixed += sz.cy + item.padding.top + item.padding.bottom;
+        const int width = item.fixedWidth > 0
+                              ? ClampLength(item.fixedWidth, item.minWidth, item.maxWidth)
+                              : ClampLength(0, item.minWidth, item.maxWidth);
+        result.across = std::max(result.across,
+                                 static_cast<int>(width + item.padding.left + item.padding.right));
         ++estimated;
     }
     fixed += (estimated - 1) * childPadding;
+    result.least = std::max(0, fixed + stretchedLeast);
 
     int share = 0;
     if (adjustable > 0)

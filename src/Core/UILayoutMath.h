@@ -74,6 +74,13 @@ struct TUIBoxLayoutResult {
     std::vector<RECT> rects;
     // Length along the stacking axis that the children take.
     int needed = 0;
+    // Length along the stacking axis the children need at the least: the
+    // stretched ones at their minimum. What a scroll bar along that axis
+    // ranges over when the available length is widened by the bar itself.
+    int least = 0;
+    // Length across the axis the widest child needs (a fixed one at its
+    // size, a stretched one at its minimum), padding included.
+    int across = 0;
 };
 TUIBoxLayoutResult UIBoxLayout(const TUIBoxLayoutInput& in, const std::vector<TUILayoutItem>& items,
                                IUILayoutMeasure* measure);

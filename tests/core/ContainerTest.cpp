@@ -293,7 +293,7 @@ TEST(ContainerScrolling, KeysAndWheelScrollTheShownBar) {
     // Without a manager only SetManager gives a child its parent.
     layout->SetManager(nullptr, &parent, false);
     layout->EnableScrollBar(true, true);
-    layout->Add(Sized(0, 300));
+    layout->Add(Sized(150, 300));
     layout->SetPos(Rc(0, 0, 100, 100));
     CScrollBarUI* vbar = layout->GetVerticalScrollBar();
     ASSERT_TRUE(vbar->IsVisible());
@@ -328,7 +328,7 @@ TEST(ContainerScrolling, KeysAndWheelScrollTheShownBar) {
     // With only a horizontal bar the same keys and the wheel go across.
     CHorizontalLayoutUI row;
     row.EnableScrollBar(false, true);
-    row.Add(Sized(0, 0));
+    row.Add(Sized(150, 0));
     row.SetPos(Rc(0, 0, 100, 40));
     row.HandleEvent(down);
     EXPECT_EQ(8, row.GetScrollPos().cx);

@@ -4,6 +4,7 @@
 #include "UICommon.h"
 
 #include "UIBoxLayout.h"
+#include "UIContainer.h"
 #include "UIManager.h"
 #include "UIScrollBar.h"
 
@@ -36,21 +37,34 @@ TEST(LayoutBox, ChildrenInsideTheInsetAndBesideTheBars) {
     EXPECT_EQ(nullptr, v.GetInterface("HorizontalLayout"));
     EXPECT_STREQ("VerticalLayoutUI", v.GetClassName());
 
-    // The horizontal layout follows its horizontal bar: the children start
-    // left of the inset by the position and share the widened length.
+    // The horizontal layout follows its horizontal bar: the bar ranges over
+    // what does not fit, and the children start left of the inset by the
+    // position.
     CHorizontalLayoutUI h;
     h.EnableScrollBar(false, true);
     CScrollBarUI* bar = h.GetHorizontalScrollBar();
     bar->SetScrollRange(50);
     bar->SetScrollPos(10);
-    CControlUI* left = Sized(0, 0);
+    CControlUI* left = Sized(130, 0);
     CControlUI* right = Sized(0, 0);
     h.Add(left);
     h.Add(right);
     h.SetPos(Rc(0, 0, 100, 40));
-    EXPECT_TRUE(RectIs(left->GetPos(), Rc(-10, 0, 65, 24)));
-    EXPECT_TRUE(RectIs(right->GetPos(), Rc(65, 0, 140, 24)));
+    EXPECT_TRUE(bar->IsVisible());
+    EXPECT_EQ(30, bar->GetScrollRange());
+    EXPECT_EQ(10, bar->GetScrollPos());
+    EXPECT_TRUE(RectIs(left->GetPos(), Rc(-10, 0, 120, 24)));
+    EXPECT_TRUE(RectIs(right->GetPos(), Rc(120, 0, 120, 24)));
     EXPECT_TRUE(RectIs(bar->GetPos(), Rc(0, 24, 100, 40)));
+
+    // Children that fit hide the bar, and a stretched child gets the
+    // layout's own width, not the width plus a stale range.
+    left->SetFixedWidth(0);
+    h.SetPos(Rc(0, 0, 100, 40));
+    EXPECT_FALSE(bar->IsVisible());
+    EXPECT_EQ(0, h.GetScrollRange().cx);
+    EXPECT_TRUE(RectIs(left->GetPos(), Rc(0, 0, 50, 40)));
+    EXPECT_TRUE(RectIs(right->GetPos(), Rc(50, 0, 100, 40)));
 }
 
 TEST(LayoutBox, StretchedChildAboveTheRoomShowsTheBar) {
@@ -203,4 +217,54 @@ TEST(LayoutSeparator, GhostBandIsPaintedTranslucent) {
     EXPECT_EQ(0xFFFFFFu, canvas.Rgb(100, 10));
     EXPECT_EQ(0xFFFFFFu, canvas.Rgb(100, 40));
     f.host.Send(WM_LBUTTONUP, 0, MAKELPARAM(50, 30));
+}
+
+// In a window, as a skin would build it: a horizontal layout with
+// "hscrollbar" whose children fit shows no bar and stretches its child to
+// its own width; a child wider than it shows the bar ranged over the
+// overflow, and the wheel over it moves the children across.
+TEST(LayoutBox, HorizontalBarFollowsTheRequiredWidth) {
+    HostWindow host(300, 120);
+    CContainerUI* root = new CContainerUI;
+    CHorizontalLayoutUI* row = new CHorizontalLayoutUI;
+    row->SetFixedWidth(200);
+    row->SetFloat(true);
+    row->SetFixedXY(SIZE{0, 0});
+    row->SetFixedHeight(100);
+    row->SetAttribute("hscrollbar", "true");
+    CControlUI* stretched = Sized(0, 0);
+    stretched->SetBkColor(0xFF0000FF);
+    row->Add(stretched);
+    root->Add(row);
+    host.Manager().SetRootControl(root);
+    host.Paint();
+    CScrollBarUI* bar = row->GetHorizontalScrollBar();
+    ASSERT_NE(nullptr, bar);
+    EXPECT_FALSE(bar->IsVisible());
+    EXPECT_EQ(0, row->GetScrollRange().cx);
+    EXPECT_TRUE(RectIs(stretched->GetPos(), Rc(0, 0, 200, 100)));
+    // The child's colour ends where the layout does.
+    HDC dc = ::GetDC(host.Hwnd());
+    EXPECT_EQ(RGB(0, 0, 0xFF), ::GetPixel(dc, 199, 50));
+    EXPECT_NE(RGB(0, 0, 0xFF), ::GetPixel(dc, 200, 50));
+    ::ReleaseDC(host.Hwnd(), dc);
+
+    CControlUI* wide = Sized(300, 0);
+    row->Add(wide);
+    host.Paint();
+    ASSERT_TRUE(bar->IsVisible());
+    EXPECT_EQ(100, bar->GetScrollRange());
+    const int barTop = 100 - bar->GetFixedHeight();
+    EXPECT_TRUE(RectIs(bar->GetPos(), Rc(0, barTop, 200, 100)));
+    EXPECT_TRUE(RectIs(wide->GetPos(), Rc(0, 0, 300, barTop)));
+    host.Send(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), MAKELPARAM(100, 40));
+    EXPECT_EQ(8, row->GetScrollPos().cx);
+    EXPECT_EQ(-8, wide->GetPos().left);
+
+    // It fits again: the bar goes and the children are back in place.
+    row->Remove(wide);
+    host.Pump();
+    host.Paint();
+    EXPECT_FALSE(bar->IsVisible());
+    EXPECT_TRUE(RectIs(stretched->GetPos(), Rc(0, 0, 200, 100)));
 }
