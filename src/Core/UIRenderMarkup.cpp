@@ -167,7 +167,8 @@ public:
     int WidestX() const { return m_maxX; }
 
 private:
-    enum LineEnd { EndNone, EndOfText, EndFeed, EndWidth, EndBreak };
+    // EndNewLine: an "n" tag; EndBreak: a paragraph or a wrapped image.
+    enum LineEnd { EndNone, EndOfText, EndFeed, EndWidth, EndBreak, EndNewLine };
 
     // Where the layout stands in the text: what the drawing pass of a line
     // must find as the measuring pass found it at the line's start.
@@ -334,8 +335,13 @@ void CMarkupPainter::RestoreLineStart() {
 bool CMarkupPainter::FinishLine() {
     // A feed ends its line; one right after a full line ends that line too,
     // rather than leaving an empty one.
-    if (m_lineEnd == EndFeed || (m_lineEnd == EndWidth && *m_flow.p == '\n'))
+    const bool feed = m_lineEnd == EndFeed || (m_lineEnd == EndWidth && *m_flow.p == '\n');
+    if (feed)
         ++m_flow.p;
+    // A line break that ends the text still opens the (empty) line after
+    // it, so "abc\n" and "abc<n>" are two lines high. A paragraph's end is
+    // no line of its own.
+    const bool broken = feed || m_lineEnd == EndNewLine;
     if (m_measuring) {
         int width = m_pt.x - m_rc.left;
         RestoreLineStart();
@@ -357,7 +363,7 @@ bool CMarkupPainter::FinishLine() {
         m_links[i].top = m_pt.y;
         m_links[i].bottom = m_pt.y + m_cyLine;
     }
-    if ((m_style & DT_SINGLELINE) || *m_flow.p == '\0' || m_flow.p == m_line.p)
+    if ((m_style & DT_SINGLELINE) || (*m_flow.p == '\0' && !broken) || m_flow.p == m_line.p)
         return false;
     m_pt.x = m_rc.left;
     m_pt.y += m_cyLine;
@@ -645,7 +651,7 @@ void CMarkupPainter::HandleTag(const TMarkupTag& tag) {
             break;
         case 'n':
             if (!(m_style & DT_SINGLELINE))
-                BreakLine();
+                m_lineEnd = EndNewLine;
             break;
         case 'p':
             if (!LineIsEmpty())

@@ -3,6 +3,7 @@
 // swallowed right click, and measuring wrapped text.
 #include "UICommon.h"
 
+#include "UIBoxLayout.h"
 #include "UIBuilder.h"
 #include "UIContainer.h"
 #include "UIRender.h"
@@ -142,4 +143,43 @@ TEST(Text, BuiltFromItsTag) {
     ASSERT_NE(nullptr, text);
     EXPECT_STREQ("TextUI", text->GetClassName());
     EXPECT_TRUE(text->IsShowHtml());
+}
+
+// A markup text that ends in a line break is one line higher than its last
+// line of text, as a user sees it under a text in a window: the control
+// stacked below it starts that much lower.
+TEST(Text, ATrailingLineBreakAddsALine) {
+    struct Case {
+        const char* text;
+        int extraLines;
+    } cases[] = {
+        {"abc", 0}, {"abc\n", 1}, {"abc<n>", 1}, {"abc\n\n", 2}, {"abc{n}{n}", 2}, {"a\nb", 1},
+    };
+    const TEXTMETRICA* tm = nullptr;
+    int oneLine = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        HostWindow host(300, 200);
+        CVerticalLayoutUI* column = new CVerticalLayoutUI;
+        CTextUI* text = new CTextUI;
+        text->SetShowHtml(true);
+        text->SetText(c.text);
+        CControlUI* below = new CControlUI;
+        below->SetBkColor(0xFF00FF00);
+        column->Add(text);
+        column->Add(below);
+        host.Manager().SetRootControl(column);
+        host.Paint();
+        tm = &host.Manager().GetDefaultFontRecord()->metrics;
+        const int line = tm->tmHeight + tm->tmExternalLeading;
+        if (c.extraLines == 0)
+            oneLine = text->GetHeight();
+        ASSERT_GT(oneLine, 0);
+        const int top = below->GetPos().top;
+        EXPECT_EQ(oneLine + c.extraLines * line, top);
+        HDC dc = ::GetDC(host.Hwnd());
+        EXPECT_EQ(RGB(0, 0xFF, 0), ::GetPixel(dc, 150, top));
+        EXPECT_NE(RGB(0, 0xFF, 0), ::GetPixel(dc, 150, top - 1));
+        ::ReleaseDC(host.Hwnd(), dc);
+    }
 }
