@@ -130,16 +130,7 @@ CUIString CManagerUI::GetModuleFolder() {
     char path[MAX_PATH + 1] = {};
     const DWORD length = ::GetModuleFileNameA(GetInstance(), path, MAX_PATH);
     path[std::min<DWORD>(length, MAX_PATH)] = '\0';
-    // The last backslash that is not the trail byte of a double-byte character.
-    int cut = -1;
-    for (int i = 0; path[i]; ++i) {
-        if (::IsDBCSLeadByte(static_cast<BYTE>(path[i])) && path[i + 1]) {
-            ++i;
-            continue;
-        }
-        if (path[i] == '\\')
-            cut = i;
-    }
+    const int cut = CUIResourceSettings::LastSeparator(path, false);
     return CUIString(path, cut + 1);
 }
 

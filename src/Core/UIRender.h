@@ -108,8 +108,9 @@ public:
                                 RECT rcDest, RECT rcSource, RECT rcCorner, DWORD mask, BYTE fade,
                                 bool hole, bool xtiled, bool ytiled);
     // An image attribute string and an optional modifier. False without a DC
-    // or a manager, or when the image drawn last could not be loaded (the
-    // control then empties the attribute so it is not tried again).
+    // or a manager, or when none of the images it names could be loaded (the
+    // control then empties the attribute so it is not tried again); an image
+    // that fails beside one that draws is skipped.
     static bool DrawImageString(HDC hdc, CManagerUI* manager, const RECT& rcItem,
                                 const RECT& rcPaint, const char* image,
                                 const char* modify = nullptr);

@@ -95,14 +95,17 @@ struct TDrawTarget {
     CManagerUI* manager;
     const RECT* item;
     const RECT* paint;
+    bool anyDrawn;
 };
 
 bool DrawPending(const TUIImageAttributes& state, void* context) {
-    const TDrawTarget* t = static_cast<const TDrawTarget*>(context);
-    return CUIRender::DrawImageByName(t->hdc, t->manager, *t->item, *t->paint, state.name,
-                                      state.type.IsEmpty() ? nullptr : state.type.GetData(),
-                                      state.dest, state.source, state.corner, state.mask,
-                                      state.fade, state.hole, state.xtiled, state.ytiled);
+    TDrawTarget* t = static_cast<TDrawTarget*>(context);
+    const bool drawn = CUIRender::DrawImageByName(
+        t->hdc, t->manager, *t->item, *t->paint, state.name,
+        state.type.IsEmpty() ? nullptr : state.type.GetData(), state.dest, state.source,
+        state.corner, state.mask, state.fade, state.hole, state.xtiled, state.ytiled);
+    t->anyDrawn = t->anyDrawn || drawn;
+    return drawn;
 }
 
 }  // namespace
@@ -160,12 +163,16 @@ bool CUIRender::DrawImageString(HDC hdc, CManagerUI* manager, const RECT& rcItem
                                 const RECT& rcPaint, const char* image, const char* modify) {
     if (hdc == NULL || manager == nullptr)
         return false;
-    TDrawTarget target = {hdc, manager, &rcItem, &rcPaint};
+    TDrawTarget target = {hdc, manager, &rcItem, &rcPaint, false};
     TUIImageAttributes state;
     InitImageAttributes(state, image, rcItem);
     ParseImageAttributes(image, rcItem, state, DrawPending, &target);
     ParseImageAttributes(modify, rcItem, state, DrawPending, &target);
-    return DrawPending(state, &target);
+    DrawPending(state, &target);
+    // A string of several images fails only when none of them could be
+    // drawn: callers empty a failed string, and one missing file must not
+    // take the good images of the same string with it.
+    return target.anyDrawn;
 }
 
 bool CUIRender::DrawImageByName(HDC hdc, CManagerUI* manager, const RECT& rcItem,

@@ -105,11 +105,26 @@ HINSTANCE CUIResourceSettings::GetInstance() {
     return Settings().instance;
 }
 
+int CUIResourceSettings::LastSeparator(const char* path, bool slashToo) {
+    int found = -1;
+    if (path == NULL)
+        return found;
+    for (int i = 0; path[i] != '\0'; ++i) {
+        if (IsDBCSLeadByte(static_cast<BYTE>(path[i])) && path[i + 1] != '\0') {
+            ++i;
+            continue;
+        }
+        if (path[i] == '\\' || (slashToo && path[i] == '/'))
+            found = i;
+    }
+    return found;
+}
+
 void CUIResourceSettings::SetResourcePath(const char* path) {
     CUIString& stored = Settings().resourcePath;
     stored = path;
-    int n = stored.GetLength();
-    if (n > 0 && stored.GetAt(n - 1) != '\\' && stored.GetAt(n - 1) != '/')
+    const int n = stored.GetLength();
+    if (n > 0 && LastSeparator(stored, true) != n - 1)
         stored += '\\';
 }
 

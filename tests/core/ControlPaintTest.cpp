@@ -210,3 +210,64 @@ TEST_F(ControlImages, ManagerLoadsImagesOnceAndReloadsThemInPlace) {
     EXPECT_EQ(5, image->width);
     EXPECT_EQ(7, image->height);
 }
+
+// Painted in a real window, repainted after a fresh invalidation: a missing
+// image beside a good one in one attribute leaves the good one in place,
+// paint after paint.
+TEST_F(ControlImages, AMissingImageBesideAGoodOneLeavesTheGoodOneShown) {
+    Write("blue.png", pngfix::SolidPng(4, 4, 0xFF0000FF));
+    CHostWindow host(60, 60);
+    CProbeUI* probe = new CProbeUI("probe");
+    host.Manager().SetRootControl(probe);
+    probe->SetBkImage("file='blue.png' file='missing.png'");
+    for (int paint = 0; paint < 2; ++paint) {
+        SCOPED_TRACE(paint);
+        ::InvalidateRect(host.Hwnd(), nullptr, FALSE);
+        host.Paint();
+        EXPECT_EQ(RGB(0, 0, 0xFF), host.PixelAt(30, 30));
+        EXPECT_STREQ("file='blue.png' file='missing.png'", probe->GetBkImage());
+    }
+    // Nothing of it draws: then it is dropped, as a single missing one is.
+    probe->SetBkImage("file='missing.png' file='gone.png'");
+    ::InvalidateRect(host.Hwnd(), nullptr, FALSE);
+    host.Paint();
+    EXPECT_TRUE(probe->GetBkImage().IsEmpty());
+}
+
+// A resource folder whose name ends in a double-byte character with the
+// trail byte 0x5C (the backslash): "誠" is 0xD5 0x5C in code page 936. The
+// folder gets its separator, and a control in a window shows an image from
+// it.
+TEST_F(ControlImages, AResourceFolderEndingInADoubleByteCharacterGetsItsSeparator) {
+    ASSERT_EQ(936u, ::GetACP());
+    const std::string folder = m_folder.path() + "誠";
+    ASSERT_EQ('\x5C', folder.back());
+    ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
+    const std::string file = folder + "\\green.png";
+    const std::string png = pngfix::SolidPng(4, 4, 0xFF00FF00);
+    HANDLE h = ::CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    DWORD written = 0;
+    ::WriteFile(h, png.data(), static_cast<DWORD>(png.size()), &written, nullptr);
+    ::CloseHandle(h);
+
+    CManagerUI::SetResourcePath(folder.c_str());
+    EXPECT_EQ(folder + "\\", CManagerUI::GetResourcePath().GetData());
+    {
+        CHostWindow host(60, 60);
+        CProbeUI* probe = new CProbeUI("probe");
+        host.Manager().SetRootControl(probe);
+        probe->SetBkImage("green.png");
+        ::InvalidateRect(host.Hwnd(), nullptr, FALSE);
+        host.Paint();
+        EXPECT_EQ(RGB(0, 0xFF, 0), host.PixelAt(30, 30));
+    }
+    // Paths ending in a separator of their own are kept as they are.
+    for (const char* kept : {"C:\\skin\\", "skin/", "誠\\"}) {
+        CManagerUI::SetResourcePath(kept);
+        EXPECT_STREQ(kept, CManagerUI::GetResourcePath());
+    }
+    ::DeleteFileA(file.c_str());
+    ::RemoveDirectoryA(folder.c_str());
+}

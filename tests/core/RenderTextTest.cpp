@@ -387,8 +387,12 @@ TEST_F(MarkupText, ImageStringsThroughTheImageCache) {
     EXPECT_EQ(-1, Find(m_canvas, Inked).last);
 
     EXPECT_FALSE(CUIRender::DrawImageString(m_canvas.dc(), &m_manager, item, paint, "nothere"));
+    // One missing image beside a good one is skipped; the string fails
+    // only when none of its images draws.
+    EXPECT_TRUE(CUIRender::DrawImageString(m_canvas.dc(), &m_manager, item, paint,
+                                           "file='strip' file='nothere'"));
     EXPECT_FALSE(CUIRender::DrawImageString(m_canvas.dc(), &m_manager, item, paint,
-                                            "file='strip' file='nothere'"));
+                                            "file='nothere' file='nothere2'"));
     EXPECT_FALSE(CUIRender::DrawImageString(m_canvas.dc(), nullptr, item, paint, "strip"));
     EXPECT_FALSE(CUIRender::DrawImageString(NULL, &m_manager, item, paint, "strip"));
 }
