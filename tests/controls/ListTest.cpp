@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -427,5 +428,103 @@ TEST(ListSkin, BuiltFromASkinWithHeaderAndSelectedItem) {
         host.Paint();
         EXPECT_EQ(120, list->GetListInfo()->columns[1].left);
         EXPECT_EQ(220, list->GetListInfo()->columns[1].right);
+    }
+}
+
+namespace {
+
+// A row that counts the work the list asks of it.
+struct RowWork {
+    long measures = 0;
+    long placements = 0;
+    long paints = 0;
+    long Total() const { return measures + placements + paints; }
+};
+RowWork g_rowWork;
+
+class CountedRow : public CListLabelElementUI {
+public:
+    SIZE MeasureSize(SIZE available) override {
+        ++g_rowWork.measures;
+        return CListLabelElementUI::MeasureSize(available);
+    }
+    void SetPos(RECT rc) override {
+        ++g_rowWork.placements;
+        CListLabelElementUI::SetPos(rc);
+    }
+    void Paint(HDC hdc, const RECT& rcPaint) override {
+        ++g_rowWork.paints;
+        CListLabelElementUI::Paint(hdc, rcPaint);
+    }
+};
+
+// What each step of a user's session with a list of `rows` rows costs the
+// rows: filled, laid out and painted, then End, Home, Page Down, the wheel
+// and a click, each through the window as a user gives it. Every step
+// checks what the user sees.
+std::vector<long> RunSession(int rows) {
+    std::vector<long> work;
+    HostWindow host(300, 400);
+    CListUI* list = new CListUI;
+    list->SetAttribute("vscrollbar", "true");
+    host.Manager().SetRootControl(list);
+    auto step = [&](const std::function<void()>& action) {
+        g_rowWork = RowWork();
+        action();
+        host.Paint();
+        work.push_back(g_rowWork.Total());
+    };
+    const RECT* body = nullptr;
+    step([&] {
+        for (int i = 0; i < rows; ++i) {
+            CountedRow* row = new CountedRow;
+            row->SetText(std::to_string(i).c_str());
+            row->SetFixedHeight(20);
+            list->Add(row);
+        }
+    });
+    body = &list->GetList()->GetPos();
+    EXPECT_EQ(rows, list->GetCount());
+    EXPECT_EQ(rows * 20 - (body->bottom - body->top), list->GetScrollRange().cy);
+    host.Manager().SetFocus(list);
+    step([&] { host.Send(WM_KEYDOWN, VK_END, 0); });
+    EXPECT_EQ(rows - 1, list->GetCurSel());
+    EXPECT_EQ(body->bottom, list->GetItemAt(rows - 1)->GetPos().bottom);
+    EXPECT_EQ(RGB(0xC1, 0xE3, 0xFF), hostwin::WindowPixel(host.Hwnd(), 150, body->bottom - 5));
+    step([&] { host.Send(WM_KEYDOWN, VK_HOME, 0); });
+    EXPECT_EQ(0, list->GetCurSel());
+    EXPECT_EQ(body->top, list->GetItemAt(0)->GetPos().top);
+    step([&] { host.Send(WM_KEYDOWN, VK_NEXT, 0); });
+    const int page = list->GetScrollPos().cy;
+    EXPECT_EQ(body->bottom - body->top, page);
+    step([&] {
+        host.Send(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)),
+                  MAKELPARAM(100, 200));
+    });
+    EXPECT_GT(list->GetScrollPos().cy, page);
+    // A click on the row shown at y = 200 selects it.
+    const int clicked = (200 - body->top + list->GetScrollPos().cy) / 20;
+    step([&] { host.Click(100, 200); });
+    EXPECT_EQ(clicked, list->GetCurSel());
+    EXPECT_EQ(RGB(0xC1, 0xE3, 0xFF), hostwin::WindowPixel(host.Hwnd(), 250, 200));
+    return work;
+}
+
+}  // namespace
+
+// 10,000 rows: every step costs the rows work in proportion to their number
+// (four times the rows, at most about four times the work), and a paint
+// touches only the rows on screen.
+TEST(ListScale, TenThousandRowsInLinearWork) {
+    const std::vector<long> small = RunSession(2500);
+    const std::vector<long> large = RunSession(10000);
+    const char* steps[] = {"fill", "end", "home", "page", "wheel", "click"};
+    ASSERT_EQ(6u, small.size());
+    ASSERT_EQ(6u, large.size());
+    for (size_t i = 0; i < large.size(); ++i) {
+        SCOPED_TRACE(steps[i]);
+        EXPECT_LE(large[i], 4 * small[i] + 100) << small[i] << " -> " << large[i];
+        // A handful of passes over the rows, never one per row per row.
+        EXPECT_LE(large[i], 8L * 10000) << large[i];
     }
 }
