@@ -2,6 +2,8 @@
 
 #include "UIResourceSettings.h"
 
+#include "UICodePage.h"
+
 #include <cstdlib>
 
 namespace ProbeUI {
@@ -109,13 +111,9 @@ int CUIResourceSettings::LastSeparator(const char* path, bool slashToo) {
     int found = -1;
     if (path == NULL)
         return found;
-    for (int i = 0; path[i] != '\0'; ++i) {
-        if (IsDBCSLeadByte(static_cast<BYTE>(path[i])) && path[i + 1] != '\0') {
-            ++i;
-            continue;
-        }
-        if (path[i] == '\\' || (slashToo && path[i] == '/'))
-            found = i;
+    for (const char* p = path; *p != '\0'; p = UICharNext(p)) {
+        if (*p == '\\' || (slashToo && *p == '/'))
+            found = static_cast<int>(p - path);
     }
     return found;
 }
