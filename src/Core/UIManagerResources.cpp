@@ -14,6 +14,7 @@
 
 #include "UIManager.h"
 
+#include "UICodePage.h"
 #include "UIControl.h"
 #include "UIManagerInternal.h"
 #include "UIRender.h"
@@ -30,11 +31,6 @@ namespace {
 
 bool StartsWithDigit(const char* name) {
     return name && name[0] >= '0' && name[0] <= '9';
-}
-
-// Uppercase of an ASCII letter; other bytes stay as they are.
-char UpperAscii(char ch) {
-    return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
 }
 
 // The record of a new font; its metrics wait for the first use.
@@ -58,7 +54,8 @@ struct TShortcutSearch {
 // A label's shortcut hands the focus to the control the walk reaches after it.
 CControlUI* FindShortcutProc(CControlUI* control, void* data) {
     TShortcutSearch* search = static_cast<TShortcutSearch*>(data);
-    if (control->IsVisible() && search->ch != 0 && UpperAscii(control->GetShortcut()) == search->ch)
+    if (control->IsVisible() && search->ch != 0 &&
+        UIAsciiUpper(control->GetShortcut()) == search->ch)
         search->takeNext = true;
     if (strstr(control->GetClassName(), "LabelUI") != nullptr)
         return nullptr;
@@ -718,7 +715,7 @@ CUIPtrArray* CManagerUI::GetFoundControls() {
 CControlUI* CManagerUI::FindShortcut(char ch) const {
     if (!m_root)
         return nullptr;
-    TShortcutSearch search = {UpperAscii(ch), false};
+    TShortcutSearch search = {UIAsciiUpper(ch), false};
     return m_root->FindControl(FindShortcutProc, &search, FindMeFirst | FindEnabled | FindTopFirst);
 }
 

@@ -20,6 +20,7 @@
 // input can loop; the stacks have a cap.
 #include "UICommon.h"
 
+#include "UICodePage.h"
 #include "UIPtrArray.h"
 #include "UIRender.h"
 
@@ -49,13 +50,9 @@ bool IsCloser(char c) {
     return c == '>' || c == '}';
 }
 
-// The next character: two bytes for a lead byte that has a trail byte.
+// The next character; the terminator stays where it is.
 const char* NextChar(const char* p) {
-    if (*p == '\0')
-        return p;
-    if (IsDBCSLeadByte(static_cast<BYTE>(*p)) && p[1] != '\0')
-        return p + 2;
-    return p + 1;
+    return *p == '\0' ? p : UICharNext(p);
 }
 
 long ReadMarkupNumber(const char* text, int base = 10) {
