@@ -132,7 +132,7 @@ bool LoadBetween(const SystemTimes& first, const SystemTimes& second, double* lo
     return true;
 }
 
-int GetCpuInfo(uint32_t* maxMhz, uint32_t* processors, double* loadPercent) {
+void ReadProcessorInfo(uint32_t* maxMhz, uint32_t* processors) {
     SYSTEM_INFO info;
     GetSystemInfo(&info);
     DWORD count = info.dwNumberOfProcessors != 0 ? info.dwNumberOfProcessors : 1;
@@ -147,13 +147,20 @@ int GetCpuInfo(uint32_t* maxMhz, uint32_t* processors, double* loadPercent) {
     if (maxMhz)
         *maxMhz = power[0].maxMhz;
     printf("CPU freq(MHz):%lu \n", static_cast<unsigned long>(power[0].maxMhz));
+}
 
+bool ReadProcessorLoad(double* loadPercent) {
     double load = 0;
     if (!LoadFromCounter(&load) && !LoadFromSystemTimes(&load))
-        return -1;
+        return false;
     if (loadPercent)
         *loadPercent = load;
-    return 0;
+    return true;
+}
+
+int GetCpuInfo(uint32_t* maxMhz, uint32_t* processors, double* loadPercent) {
+    ReadProcessorInfo(maxMhz, processors);
+    return ReadProcessorLoad(loadPercent) ? 0 : -1;
 }
 
 uint32_t MatchInterfaceRow(const MIB_IFTABLE* table, size_t bytes, const char* adapterName,

@@ -24,6 +24,10 @@ constexpr uint32_t MaxReportedLinkSpeed = 2000000000u;
 // Processor count, the first processor's top clock in MHz and the load in per
 // cent. 0, or -1 when the load cannot be read (the load is then not written).
 int GetCpuInfo(uint32_t* maxMhz, uint32_t* processors, double* loadPercent);
+// The two halves of GetCpuInfo: the processor count and the top clock, read at
+// once; and the load, which takes its 100 ms (true when it could be read).
+void ReadProcessorInfo(uint32_t* maxMhz, uint32_t* processors);
+bool ReadProcessorLoad(double* loadPercent);
 
 // Type and speed in Mbit/s of the last adapter with an address and a gateway
 // that is not a loopback. 0, or 1 when no memory can be had for the adapter

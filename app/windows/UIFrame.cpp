@@ -155,6 +155,23 @@ unsigned __stdcall ProgressThread(void* argument) {
     return 0;
 }
 
+namespace {
+
+// The processor load takes 100 ms to sample, and nothing else of the first
+// paint waits that long: at start-up it is sampled here, beside the first
+// paint, and its label follows a moment later.
+unsigned __stdcall StartupLoadThread(void* window) {
+    double load = 0.0;
+    ReadProcessorLoad(&load);
+    double* copy = new (std::nothrow) double(load);
+    if (copy != nullptr &&
+        !PostMessageA(static_cast<HWND>(window), WM_STARTUPLOAD, reinterpret_cast<WPARAM>(copy), 0))
+        delete copy;
+    return 0;
+}
+
+}  // namespace
+
 UIFrame::UIFrame()
     : switchTab(nullptr),
       infoTab(nullptr),
@@ -199,7 +216,7 @@ void UIFrame::OnSkinAttached() {
     CopyField(CurrentResult.version, FormatVersion(ReadFileVersion()).c_str());
 
     StartLookup();
-    RefreshPerfPanel();
+    FillPerfPanel(true);
     StartThread(AddressChangeWatcher, reinterpret_cast<void*>(&AddressChangedCallback));
 }
 
@@ -284,6 +301,13 @@ LRESULT UIFrame::HandleOtherMessage(UINT message, WPARAM wParam, LPARAM lParam, 
             if (HIWORD(lParam) == (CurrentProgress.run.load() & 0xFFFF) &&
                 CurrentProgress.stop.load() == 0)
                 ApplyProgressStep(static_cast<int>(wParam), LOWORD(lParam));
+            break;
+        case WM_STARTUPLOAD:
+            if (wParam != 0) {
+                double* load = reinterpret_cast<double*>(wParam);
+                SetControlText("perf_cpuload", CpuLoadText(*load));
+                delete load;
+            }
             break;
         case WM_PINGREPLY:
         case WM_PINGMEAN:
@@ -521,11 +545,21 @@ void UIFrame::ServerSetup(const char* firstServer, const char* secondServer) {
 }
 
 void UIFrame::RefreshPerfPanel() {
+    FillPerfPanel(false);
+}
+
+void UIFrame::FillPerfPanel(bool loadLater) {
     uint32_t maxMhz = 0, processors = 0;
-    double load = 0.0;
-    GetCpuInfo(&maxMhz, &processors, &load);
+    ReadProcessorInfo(&maxMhz, &processors);
     SetControlText("perf_cpuinfo", CpuInfoText(processors, maxMhz));
-    SetControlText("perf_cpuload", CpuLoadText(load));
+    HANDLE sampler = loadLater ? StartThread(StartupLoadThread, m_hWnd, true) : nullptr;
+    if (sampler != nullptr) {
+        CloseHandle(sampler);
+    } else {
+        double load = 0.0;
+        ReadProcessorLoad(&load);
+        SetControlText("perf_cpuload", CpuLoadText(load));
+    }
 
     MEMORYSTATUSEX memory;
     memset(&memory, 0, sizeof memory);

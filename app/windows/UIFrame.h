@@ -29,6 +29,7 @@ constexpr UINT WM_ADDRESSCHANGED = WM_USER + 102;
 constexpr UINT WM_MEASUREPROGRESS = WM_USER + 110;  // wParam: code, lParam: kbit/s
 // wParam: ProgressPhase, lParam: MAKELPARAM(percent, the display's run number)
 constexpr UINT WM_PROGRESSSTEP = WM_USER + 111;
+constexpr UINT WM_STARTUPLOAD = WM_USER + 112;  // wParam: double* load in per cent, taken over
 
 // Process-wide values of the application.
 extern std::atomic<HWND> MainWindowHandle;
@@ -113,6 +114,9 @@ private:
     // The text of a named control; a control the skin lacks is skipped.
     void SetControlText(const char* name, const std::string& text);
     void SelectPage(ProbeUI::CTabLayoutUI* tab, int page);
+    // The side panel; with loadLater the processor load is sampled on a
+    // worker and arrives as WM_STARTUPLOAD.
+    void FillPerfPanel(bool loadLater);
     void StartLookup();
     void ApplyProgressStep(int phase, int percent);
     void ApplyRate(int code, int32_t kbps);

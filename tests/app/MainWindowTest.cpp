@@ -337,6 +337,22 @@ TEST_F(MainWindow, TheLongestResultTextFitsItsLabel) {
     EXPECT_LE(right, width - 5);
 }
 
+// The side panel is filled as the window is created, but for the processor
+// load: its 100 ms sample would hold up the first paint, so it is taken on a
+// worker and its label follows.
+TEST_F(MainWindow, TheSidePanelIsFilledAtOnceAndTheLoadFollows) {
+    Open();
+    EXPECT_EQ(Text("perf_cpuinfo").find("CPU   "), 0u) << Text("perf_cpuinfo");
+    EXPECT_EQ(Text("perf_meminfo").find("内存  "), 0u) << Text("perf_meminfo");
+    EXPECT_EQ(Text("perf_memfree").find("空闲  "), 0u) << Text("perf_memfree");
+    EXPECT_EQ(Text("perf_wan_speed").find("网卡  "), 0u) << Text("perf_wan_speed");
+    EXPECT_EQ(Text("perf_wan_info").find("类型  "), 0u) << Text("perf_wan_info");
+    EXPECT_EQ(Text("perf_cpuload"), "") << "creation waited for the load sample";
+    EXPECT_TRUE(
+        winharness::PumpUntil([&] { return Text("perf_cpuload").find("负载  ") == 0; }, 3000))
+        << Text("perf_cpuload");
+}
+
 // The ping goes to the web service's host, whatever port the service
 // listens on (the fixture's is "127.77.0.n:12443").
 TEST_F(MainWindow, TheDelayRowShowsThePingOfAWebServiceWithAPort) {
