@@ -26,6 +26,17 @@ bool UIIsLeadByte(unsigned char c) {
     return table.lead[c];
 }
 
+int UILastSeparator(const char* path, bool slashToo) {
+    int found = -1;
+    if (path == NULL)
+        return found;
+    for (const char* p = path; *p != '\0'; p = UICharNext(p)) {
+        if (*p == '\\' || (slashToo && *p == '/'))
+            found = static_cast<int>(p - path);
+    }
+    return found;
+}
+
 char* UIWideToAnsi(const wchar_t* wide, int count, int* length) {
     if (wide == NULL && count != 0)
         return NULL;

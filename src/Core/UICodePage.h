@@ -26,6 +26,12 @@ inline const char* UICharNext(const char* p) {
     return p + (UIIsDoubleByteAt(p) ? 2 : 1);
 }
 
+// Where the last path separator of path (a backslash, or with slashToo a
+// slash too) stands, in bytes from its start; -1 when there is none or path
+// is null. A trail byte of 0x5C, a backslash by its value, belongs to its
+// character and separates nothing.
+int UILastSeparator(const char* path, bool slashToo);
+
 inline char UIAsciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
 }

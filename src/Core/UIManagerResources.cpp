@@ -127,7 +127,7 @@ CUIString CManagerUI::GetModuleFolder() {
     char path[MAX_PATH + 1] = {};
     const DWORD length = ::GetModuleFileNameA(GetInstance(), path, MAX_PATH);
     path[std::min<DWORD>(length, MAX_PATH)] = '\0';
-    const int cut = CUIResourceSettings::LastSeparator(path, false);
+    const int cut = UILastSeparator(path, false);
     return CUIString(path, cut + 1);
 }
 

@@ -107,22 +107,11 @@ HINSTANCE CUIResourceSettings::GetInstance() {
     return Settings().instance;
 }
 
-int CUIResourceSettings::LastSeparator(const char* path, bool slashToo) {
-    int found = -1;
-    if (path == NULL)
-        return found;
-    for (const char* p = path; *p != '\0'; p = UICharNext(p)) {
-        if (*p == '\\' || (slashToo && *p == '/'))
-            found = static_cast<int>(p - path);
-    }
-    return found;
-}
-
 void CUIResourceSettings::SetResourcePath(const char* path) {
     CUIString& stored = Settings().resourcePath;
     stored = path;
     const int n = stored.GetLength();
-    if (n > 0 && LastSeparator(stored, true) != n - 1)
+    if (n > 0 && UILastSeparator(stored, true) != n - 1)
         stored += '\\';
 }
 

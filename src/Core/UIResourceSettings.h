@@ -24,11 +24,6 @@ public:
     // backslash appended.
     static void SetResourcePath(const char* path);
     static CUIString GetResourcePath();
-    // Index of the last backslash (or, with slashToo, slash) of path that is
-    // a character of its own, not the trail byte of a double-byte character
-    // of the system code page (0x5C is a trail byte in code page 936); -1
-    // when there is none.
-    static int LastSeparator(const char* path, bool slashToo);
 
     // Names a zip file in the resource folder; with keepOpen it is opened at
     // once and its handle kept. Nothing happens when name and flag are as

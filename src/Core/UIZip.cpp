@@ -616,25 +616,18 @@ DWORD EntryAttributes(DWORD external) {
     return attr;
 }
 
-// Absolute paths and ".." levels never get directories made for them.
+// Absolute paths and ".." levels never get directories made for them. The
+// walk steps by characters: a trail byte of 0x5C ends no level.
 bool IsUnsafePath(const char* path) {
     if (path[0] == '/' || path[0] == '\\' || (path[0] != 0 && path[1] == ':'))
         return true;
-    for (const char* p = path; *p; ++p) {
-        bool levelStart = p == path || p[-1] == '/' || p[-1] == '\\';
+    bool levelStart = true;
+    for (const char* p = path; *p; p = UICharNext(p)) {
         if (levelStart && p[0] == '.' && p[1] == '.' && (p[2] == 0 || p[2] == '/' || p[2] == '\\'))
             return true;
+        levelStart = *p == '/' || *p == '\\';
     }
     return false;
-}
-
-const char* LastSeparator(const char* path) {
-    const char* last = NULL;
-    for (const char* p = path; *p; ++p) {
-        if (*p == '/' || *p == '\\')
-            last = p;
-    }
-    return last;
 }
 
 bool WriteToHandle(void* context, const void* bytes, unsigned count) {
@@ -872,9 +865,9 @@ DWORD CUIZip::Extract(int index, void* target, unsigned length, DWORD flags) {
     HANDLE h = (HANDLE)target;
     if (flags == UIZIP_FILE) {
         const char* name = (const char*)target;
-        const char* sep = LastSeparator(name);
-        if (sep != NULL && sep != name && !IsUnsafePath(name))
-            EnsureDirectory(m_baseDir, CUIString(name, (int)(sep - name)));
+        const int sep = UILastSeparator(name, true);
+        if (sep > 0 && !IsUnsafePath(name))
+            EnsureDirectory(m_baseDir, CUIString(name, sep));
         h = CreateFileA(name, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, entry.attributes, NULL);
         if (h == INVALID_HANDLE_VALUE)
             return UIZIP_OPEN_FILE_FAILED;
@@ -932,9 +925,9 @@ DWORD CUIZip::Close() {
 void CUIZip::EnsureDirectory(const char* base, const char* path) {
     if (path == NULL || *path == 0)
         return;
-    const char* sep = LastSeparator(path);
-    if (sep != NULL && sep != path)
-        EnsureDirectory(base, CUIString(path, (int)(sep - path)));
+    const int sep = UILastSeparator(path, true);
+    if (sep > 0)
+        EnsureDirectory(base, CUIString(path, sep));
     CUIString full(base ? base : "");
     full += path;
     CreateDirectoryA(full, NULL);

@@ -107,9 +107,9 @@ bool IsDirectory(const std::string& path) {
 // The process's working directory moved to a fresh temporary directory.
 class ScopedWorkDir {
 public:
-    ScopedWorkDir() {
+    explicit ScopedWorkDir(const char* leaf = "cwd") {
         GetCurrentDirectoryA(sizeof m_saved, m_saved);
-        path_ = TempPath("cwd");
+        path_ = TempPath(leaf);
         CreateDirectoryA(path_.c_str(), NULL);
         SetCurrentDirectoryA(path_.c_str());
     }
@@ -120,6 +120,28 @@ private:
     char m_saved[MAX_PATH];
     std::string path_;
 };
+
+// Every file and directory below dir, as paths relative to it, sorted.
+std::vector<std::string> Tree(const std::string& dir, const std::string& prefix = "") {
+    std::vector<std::string> out;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return out;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        out.push_back(prefix + name);
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            std::vector<std::string> below = Tree(dir + "\\" + name, prefix + name + "\\");
+            out.insert(out.end(), below.begin(), below.end());
+        }
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
 SYSTEMTIME ToSystemTime(const FILETIME& ft) {
     SYSTEMTIME st = {};
@@ -535,6 +557,37 @@ TEST(ZipExtract, ToFilesDirectoriesAndHandles) {
     EXPECT_EQ(0x400u, ZipExtract(h, 4, (void*)"bad.txt", 0, UIZIP_FILE));
     EXPECT_EQ(0x10000u, ZipExtract(h, 5, (void*)"x", 0, UIZIP_FILE));
     ZipClose(h);
+}
+
+// Member paths that end in "誠", 0xD5 0x5C in code page 936: its trail byte
+// is a backslash by value, and taking it for one made a directory of the
+// path cut inside the character.
+TEST(ZipExtract, PathsEndingInADoubleByteCharacterWithABackslashTrail) {
+    ASSERT_EQ(936u, GetACP());
+    ScopedWorkDir work("dbcs");
+    ZipArchive a;
+    a.members.push_back(Member("誠/main.xml", XmlText(2), 8));
+    ZipMember dir = Member("made/誠", "", 0);
+    dir.externalAttributes = 0x10;
+    a.members.push_back(dir);
+    a.members.push_back(Member("img/誠誠", Pattern(300, 2), 0));
+    const std::string bytes = BuildZip(a);
+    UIZipHandle* h = OpenMemory(bytes);
+    ASSERT_NE(nullptr, h);
+
+    for (const ZipMember& m : a.members) {
+        int index = -1;
+        TUIZipEntry e;
+        ASSERT_EQ(0u, ZipFindEntry(h, m.name.c_str(), true, &index, &e)) << m.name;
+        EXPECT_EQ(0u, ZipExtract(h, index, (void*)m.name.c_str(), 0, UIZIP_FILE)) << m.name;
+    }
+    ZipClose(h);
+
+    const std::vector<std::string> expected = {"img",      "img\\誠誠", "made",
+                                               "made\\誠", "誠",        "誠\\main.xml"};
+    EXPECT_EQ(expected, Tree(work.path()));
+    EXPECT_EQ(a.members[0].data, zipfix::ReadBytes(work.path() + "\\誠\\main.xml"));
+    EXPECT_EQ(a.members[2].data, zipfix::ReadBytes(work.path() + "\\img\\誠誠"));
 }
 
 // ------------------------------------------------------------ result codes
