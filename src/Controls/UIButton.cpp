@@ -103,9 +103,9 @@ void CButtonUI::HandleEvent(TUIEvent& event) {
         case EventButtonUp:
             if (m_buttonState & UIStateCaptured) {
                 if (::PtInRect(&m_itemRect, event.mousePos)) {
-                    CSelfWatch watch(this);
+                    CUILifeWatch watch(m_life);
                     Activate();
-                    if (watch.Deleted())
+                    if (watch.Dead())
                         return;
                 }
                 m_buttonState &= ~(UIStatePushed | UIStateCaptured);
@@ -337,10 +337,10 @@ void COptionUI::SetManager(CManagerUI* manager, CControlUI* parent, bool init) {
 }
 
 bool COptionUI::Activate() {
-    CSelfWatch watch(this);
+    CUILifeWatch watch(m_life);
     if (!CButtonUI::Activate())
         return false;
-    if (watch.Deleted())
+    if (watch.Dead())
         return true;
     Selected(m_groupName.IsEmpty() ? !m_selected : true);
     return true;
@@ -366,7 +366,7 @@ void COptionUI::Selected(bool selected) {
         m_buttonState &= ~UIStateSelected;
 
     if (m_manager) {
-        CSelfWatch watch(this);
+        CUILifeWatch watch(m_life);
         if (m_groupName.IsEmpty()) {
             m_manager->SendNotify(this, "selectchanged");
         } else if (m_selected) {
@@ -385,12 +385,12 @@ void COptionUI::Selected(bool selected) {
                     continue;
                 if (COptionUI* option = static_cast<COptionUI*>(member->GetInterface("Option")))
                     option->Selected(false);
-                if (watch.Deleted())
+                if (watch.Dead())
                     return;
             }
             m_manager->SendNotify(this, "selectchanged");
         }
-        if (watch.Deleted())
+        if (watch.Dead())
             return;
     }
     Invalidate();

@@ -15,7 +15,7 @@
 // is an option with GetCheck/SetCheck.
 //
 // Handlers of "click" and "selectchanged" may delete the control that sent
-// them; the code re-checks (CSelfWatch) before it touches itself again.
+// them; the code re-checks (CUILifeWatch) before it touches itself again.
 #pragma once
 
 #include "UICommon.h"

@@ -180,10 +180,6 @@ protected:
     CUIString m_focusedImage;
     CUIString m_disabledImage;
     TUIListInfo m_listInfo;
-
-private:
-    // Tells a callout's caller that a handler deleted the combo.
-    CUILifeToken m_life;
 };
 
 class CComboBoxUI : public CComboUI {

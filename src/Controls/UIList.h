@@ -172,7 +172,6 @@ protected:
     CListBodyUI* m_body;
     CListHeaderUI* m_header;
     TUIListInfo m_listInfo;
-    CUILifeToken m_life;
 
 private:
     IListItemUI* ItemAt(int index) const;

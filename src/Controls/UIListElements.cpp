@@ -97,7 +97,7 @@ struct TListItemOps {
             return true;
         item.m_selected = select;
         if (select && item.m_owner != nullptr) {
-            CUILifeWatch watch(item.m_life);
+            CUILifeWatch watch(item.GetLifeToken());
             item.m_owner->SelectItem(item.m_index, false);
             if (watch.Dead())
                 return true;
@@ -129,7 +129,7 @@ struct TListItemOps {
             event.kind == EventDblClick || (event.kind == EventKeyDown && event.key == VK_RETURN);
         if (!activates || !item.IsEnabled())
             return false;
-        CUILifeWatch watch(item.m_life);
+        CUILifeWatch watch(item.GetLifeToken());
         item.Activate();
         if (!watch.Dead())
             item.Invalidate();
@@ -144,7 +144,7 @@ struct TListItemOps {
             case EventRButtonDown: {
                 if (!item.IsEnabled())
                     return false;
-                CUILifeWatch watch(item.m_life);
+                CUILifeWatch watch(item.GetLifeToken());
                 if (item.m_manager != nullptr) {
                     item.m_manager->SendNotify(&item, "itemclick");
                     if (watch.Dead())

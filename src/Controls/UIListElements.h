@@ -60,7 +60,6 @@ protected:
     bool m_selected;
     UINT m_buttonState;  // UIStateHot only
     IListOwnerUI* m_owner;
-    CUILifeToken m_life;
 
 private:
     template <class T>
@@ -151,7 +150,6 @@ protected:
     bool m_selected;
     UINT m_buttonState;
     IListOwnerUI* m_owner;
-    CUILifeToken m_life;
 
 private:
     template <class T>

@@ -9,9 +9,6 @@
 // TUIListInfo by value: the fonts, colours, images and padding with which its
 // items draw themselves. The items only read it, except that an image that
 // fails to draw is cleared there so that no item tries it again.
-//
-// CUILifeToken and CUILifeWatch let code that calls out (notifications, an
-// owner's selection) learn whether its object was deleted meanwhile.
 #pragma once
 
 #include "UICommon.h"
@@ -102,51 +99,6 @@ public:
 
 protected:
     ~IListItemUI() {}
-};
-
-// ------------------------------------------------------- lifetime watch
-
-class CUILifeWatch;
-
-// A member of an object that may be deleted by the handlers it calls.
-class CUILifeToken {
-public:
-    CUILifeToken() = default;
-    ~CUILifeToken() {
-        if (m_flag != nullptr)
-            *m_flag = true;
-    }
-    CUILifeToken(const CUILifeToken&) = delete;
-    CUILifeToken& operator=(const CUILifeToken&) = delete;
-
-private:
-    friend class CUILifeWatch;
-    bool* m_flag = nullptr;
-};
-
-// Lives on the stack around a callout; watches nest.
-class CUILifeWatch {
-public:
-    explicit CUILifeWatch(CUILifeToken& token) : m_token(&token), m_outer(token.m_flag) {
-        token.m_flag = &m_dead;
-    }
-    ~CUILifeWatch() {
-        if (m_dead) {
-            if (m_outer != nullptr)
-                *m_outer = true;
-            return;
-        }
-        m_token->m_flag = m_outer;
-    }
-    CUILifeWatch(const CUILifeWatch&) = delete;
-    CUILifeWatch& operator=(const CUILifeWatch&) = delete;
-
-    bool Dead() const { return m_dead; }
-
-private:
-    CUILifeToken* m_token;
-    bool* m_outer;
-    bool m_dead = false;
 };
 
 }  // namespace ProbeUI

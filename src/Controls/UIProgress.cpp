@@ -305,10 +305,10 @@ void CSliderUI::HandleEvent(TUIEvent& event) {
         case EventButtonUp: {
             m_buttonState &= ~UIStateCaptured;
             m_value = ValueFromPoint(event.mousePos);
-            CSelfWatch watch(this);
+            CUILifeWatch watch(m_life);
             if (m_manager)
                 m_manager->SendNotify(this, "valuechanged");
-            if (!watch.Deleted())
+            if (!watch.Dead())
                 Invalidate();
             return;
         }

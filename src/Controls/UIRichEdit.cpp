@@ -22,7 +22,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <memory>
 #include <vector>
 
 namespace ProbeUI {
@@ -49,17 +48,6 @@ private:
 
 }  // namespace
 
-// Tells a member function whether the control survived a callout: the
-// control's life token outlives it and turns false in its destructor.
-class CRichEditUI::CAliveWatch {
-public:
-    explicit CAliveWatch(CRichEditUI* owner) : m_life(owner->m_life) {}
-    bool Alive() const { return *m_life; }
-
-private:
-    std::shared_ptr<bool> m_life;
-};
-
 CRichEditUI::CRichEditUI()
     : m_host(nullptr),
       m_verticalBarAuto(false),
@@ -75,11 +63,9 @@ CRichEditUI::CRichEditUI()
       m_style(ES_MULTILINE),
       m_initialised(false),
       m_filterAdded(false),
-      m_wordWrapChosen(false),
-      m_life(std::make_shared<bool>(true)) {}
+      m_wordWrapChosen(false) {}
 
 CRichEditUI::~CRichEditUI() {
-    *m_life = false;
     if (m_host != nullptr) {
         m_host->Detach();
         m_host->Release();
@@ -824,7 +810,7 @@ void CRichEditUI::HandleEvent(TUIEvent& event) {
         CContainerUI::HandleEvent(event);
         return;
     }
-    CAliveWatch alive(this);
+    CUILifeWatch alive(m_life);
     switch (event.kind) {
         case EventSetCursor:
             if (IsEnabled() && m_host != nullptr && m_host->DoSetCursor(nullptr, &event.mousePos))
@@ -839,7 +825,7 @@ void CRichEditUI::HandleEvent(TUIEvent& event) {
                 if (!(m_host->GetFlags() & CTxtWinHost::FlagInPlaceActive))
                     m_host->ActivateInPlace(nullptr);
                 Send(focus ? WM_SETFOCUS : WM_KILLFOCUS);
-                if (!alive.Alive())
+                if (alive.Dead())
                     return;
             }
             m_focused = focus;
@@ -849,7 +835,7 @@ void CRichEditUI::HandleEvent(TUIEvent& event) {
         case EventTimer:
             if (m_host != nullptr) {
                 Send(WM_TIMER, event.wParam, event.lParam);
-                if (!alive.Alive())
+                if (alive.Dead())
                     return;
             }
             break;
@@ -906,9 +892,9 @@ LRESULT CRichEditUI::FilterMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool&
         if (msg == WM_SETCURSOR)
             handle = false;
         if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDOWN) {
-            CAliveWatch alive(this);
+            CUILifeWatch alive(m_life);
             SetFocus();
-            if (!alive.Alive() || m_host == nullptr)
+            if (alive.Dead() || m_host == nullptr)
                 return 0;
         }
     } else if (key) {
@@ -925,12 +911,12 @@ LRESULT CRichEditUI::FilterMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool&
         return 0;
     }
 
-    CAliveWatch alive(this);
+    CUILifeWatch alive(m_life);
     LRESULT result = 0;
     const HRESULT hr = TxSendMessage(msg, wParam, lParam, &result);
     if (hr == S_OK)
         handled = handle;
-    else if (key || (mouse && alive.Alive() && m_host != nullptr && m_host->IsCaptured()))
+    else if (key || (mouse && !alive.Dead() && m_host != nullptr && m_host->IsCaptured()))
         handled = handle;
     return result;
 }
@@ -1002,14 +988,14 @@ void CRichEditUI::SetAttribute(const char* name, const char* value) {
 void CRichEditUI::SetScrollPos(SIZE pos) {
     if (m_host == nullptr)
         return;
-    CAliveWatch alive(this);
+    CUILifeWatch alive(m_life);
     if (IsBarShown(m_verticalScrollBar)) {
         const int old = m_verticalScrollBar->GetScrollPos();
         m_verticalScrollBar->SetScrollPos(pos.cy);
         const int moved = m_verticalScrollBar->GetScrollPos() - old;
         if (moved != 0) {
             Send(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, m_verticalScrollBar->GetScrollPos()));
-            if (!alive.Alive())
+            if (alive.Dead())
                 return;
             // Plain text snaps to whole lines above the wanted place; the
             // bar keeps showing where it was asked to go.
@@ -1036,9 +1022,9 @@ void CRichEditUI::ScrollLineUp() {
 
 void CRichEditUI::ScrollLineDown() {
     const int before = m_verticalScrollBar != nullptr ? m_verticalScrollBar->GetScrollPos() : 0;
-    CAliveWatch alive(this);
+    CUILifeWatch alive(m_life);
     ScrollStep(WM_VSCROLL, SB_LINEDOWN);
-    if (!alive.Alive())
+    if (alive.Dead())
         return;
     // Plain text may refuse to move its last partial line into view: the
     // bar then goes to its end all the same.

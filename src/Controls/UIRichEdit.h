@@ -19,8 +19,6 @@
 #include "UIManager.h"
 #include "UIRichEditHost.h"
 
-#include <memory>
-
 namespace ProbeUI {
 
 class CRichEditUI : public CContainerUI, public IMessageFilterUI, public IWantTabUI {
@@ -148,8 +146,6 @@ public:
     void ScrollToRight() override;
 
 private:
-    class CAliveWatch;
-
     // One message through TxSendMessage; its LRESULT (0 without a host).
     LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) const;
     void ScrollStep(UINT msg, WORD code);
@@ -178,8 +174,6 @@ private:
     bool m_filterAdded;
     // SetWordWrap was called before the host existed.
     bool m_wordWrapChosen;
-    // Turns false in the destructor; CAliveWatch keeps a share of it.
-    std::shared_ptr<bool> m_life;
 };
 
 }  // namespace ProbeUI

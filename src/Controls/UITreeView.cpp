@@ -680,7 +680,7 @@ bool CTreeViewUI::OnItemDblClickNotify(void* param) {
     if (node == nullptr)
         return true;
     CUILifeWatch watch(m_life);
-    CUILifeWatch nodeWatch(node->m_life);
+    CUILifeWatch nodeWatch(node->GetLifeToken());
     COptionUI* folder = node->GetFolderButton();
     folder->Selected(!folder->IsSelected());
     if (watch.Dead() || nodeWatch.Dead())

@@ -10,7 +10,7 @@
 //
 // Delegates (OnSize, OnEvent ...) and the manager's focus changes are
 // callouts that may delete this control; members are touched afterwards
-// only when a CSelfWatch says the control is still there.
+// only when a watch over its life token says it is still there.
 #include "UICommon.h"
 
 #include "UIControl.h"
@@ -114,12 +114,9 @@ CControlUI::CControlUI()
       m_paintRect{0, 0, 0, 0},
       m_borderSides{0, 0, 0, 0},
       m_gif(nullptr),
-      m_gifDelay(0),
-      m_deletedFlag(nullptr) {}
+      m_gifDelay(0) {}
 
 CControlUI::~CControlUI() {
-    if (m_deletedFlag)
-        *m_deletedFlag = true;
     OnDestroy.Invoke(this);
     CManagerUI::ForgetControlEverywhere(this);
     delete m_gif;
@@ -196,10 +193,10 @@ void CControlUI::SetPos(RECT rc) {
     if (!m_manager)
         return;
     if (!m_inOnSize) {
-        CSelfWatch self(this);
+        CUILifeWatch self(m_life);
         m_inOnSize = true;
         OnSize.Invoke(this);
-        if (self.Deleted())
+        if (self.Dead())
             return;
         m_inOnSize = false;
     }
@@ -404,9 +401,9 @@ void CControlUI::SetVisible(bool visible) {
     m_visible = visible;
     m_focused = false;
     if (!visible && m_manager && m_manager->GetFocus() == this) {
-        CSelfWatch self(this);
+        CUILifeWatch self(m_life);
         m_manager->SetFocus(nullptr);
-        if (self.Deleted())
+        if (self.Dead())
             return;
     }
     if (IsVisible() != wasVisible)

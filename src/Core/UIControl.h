@@ -17,6 +17,7 @@
 #include "UICommon.h"
 
 #include "UIDelegate.h"
+#include "UILifeWatch.h"
 #include "UIManager.h"
 #include "UIRect.h"
 #include "UIString.h"
@@ -62,6 +63,10 @@ public:
     virtual ~CControlUI();
     CControlUI(const CControlUI&) = delete;
     CControlUI& operator=(const CControlUI&) = delete;
+
+    // Tells code that calls out (an event, a delegate, a notification may
+    // delete the control) whether the control survived: see UILifeWatch.h.
+    CUILifeToken& GetLifeToken() { return m_life; }
 
     virtual CUIString GetName() const;
     // The manager's name table follows only through a new BindControls.
@@ -265,39 +270,12 @@ protected:
     CGifHandler* m_gif;
     UINT m_gifDelay;
 
-    // Tells a member function whether the control survived a callout (a
-    // delegate, a handler or a notification may delete it). Watches nest.
-    class CSelfWatch {
-    public:
-        explicit CSelfWatch(CControlUI* control)
-            : m_control(control), m_outer(control->m_deletedFlag) {
-            m_control->m_deletedFlag = &m_deleted;
-        }
-        ~CSelfWatch() {
-            if (m_deleted) {
-                if (m_outer)
-                    *m_outer = true;
-                return;
-            }
-            m_control->m_deletedFlag = m_outer;
-        }
-        CSelfWatch(const CSelfWatch&) = delete;
-        CSelfWatch& operator=(const CSelfWatch&) = delete;
-
-        bool Deleted() const { return m_deleted; }
-
-    private:
-        CControlUI* m_control;
-        bool* m_outer;
-        bool m_deleted = false;
-    };
+    // Watched across callouts (CUILifeWatch, CUIWatchedPtr).
+    CUILifeToken m_life;
 
 private:
     void LoadBkGif(const char* image);
     void StopBkGif();
-
-    // Set by the destructor when it runs inside a CSelfWatch.
-    bool* m_deletedFlag;
 };
 
 }  // namespace ProbeUI

@@ -48,40 +48,33 @@ bool CDelegateStatic::Invoke(void* param) {
 
 // ------------------------------------------------------------- CDelegateList
 
-// Marks one Invoke on the list: counts the depth, chains the "destroyed"
-// flags of nested Invokes, and on leaving (also by an exception) compacts
-// the list after the outermost Invoke unless the list is gone.
+// Marks one Invoke on the list: counts the depth, watches for the list's
+// end, and on leaving (also by an exception) compacts the list after the
+// outermost Invoke unless the list is gone.
 class CDelegateList::InvokeScope {
 public:
-    explicit InvokeScope(CDelegateList& list) : m_list(list), m_outer(list.m_pDestroyed) {
-        m_list.m_pDestroyed = &destroyed;
+    explicit InvokeScope(CDelegateList& list) : m_list(list), m_watch(list.m_life) {
         ++m_list.m_nInvokeDepth;
     }
     ~InvokeScope() {
-        if (destroyed) {
-            if (m_outer)
-                *m_outer = true;
+        if (m_watch.Dead())
             return;
-        }
-        m_list.m_pDestroyed = m_outer;
         if (--m_list.m_nInvokeDepth == 0)
             m_list.Compact();
     }
     InvokeScope(const InvokeScope&) = delete;
     InvokeScope& operator=(const InvokeScope&) = delete;
 
-    bool destroyed = false;
+    bool ListGone() const { return m_watch.Dead(); }
 
 private:
     CDelegateList& m_list;
-    bool* m_outer;
+    CUILifeWatch m_watch;
 };
 
-CDelegateList::CDelegateList() : m_nInvokeDepth(0), m_pDestroyed(nullptr) {}
+CDelegateList::CDelegateList() : m_nInvokeDepth(0) {}
 
 CDelegateList::~CDelegateList() {
-    if (m_pDestroyed)
-        *m_pDestroyed = true;
     for (int i = 0; i < m_aDelegates.GetSize(); ++i)
         delete static_cast<CDelegateBase*>(m_aDelegates[i]);
     for (int i = 0; i < m_aRemoved.GetSize(); ++i)
@@ -160,7 +153,7 @@ bool CDelegateList::Invoke(void* param) {
         if (!d)
             continue;
         const bool goOn = d->Invoke(param);
-        if (scope.destroyed)
+        if (scope.ListGone())
             return false;
         if (!goOn)
             return false;

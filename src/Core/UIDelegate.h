@@ -18,6 +18,7 @@
 
 #include "UICommon.h"
 
+#include "UILifeWatch.h"
 #include "UIPtrArray.h"
 
 #include <cstring>
@@ -134,8 +135,8 @@ private:
     CUIPtrArray m_aDelegates;
     CUIPtrArray m_aRemoved;
     int m_nInvokeDepth;
-    // Set by the destructor when it runs inside Invoke.
-    bool* m_pDestroyed;
+    // Watched by each running Invoke.
+    CUILifeToken m_life;
 };
 
 }  // namespace ProbeUI

@@ -14,9 +14,10 @@
 // SURVIVING CALLOUTS
 // Every event and notification is a callout into code that may remove or
 // delete controls, change the listener lists or even destroy the window
-// object that holds this manager. So each handler holds its control pointers
-// through a CControlWatch: a deleted control's slot reads null afterwards,
-// and a destroyed manager is noticed before any member is touched again.
+// object that holds this manager. So each handler watches the manager's life
+// token and holds its control pointers as CUIWatchedPtr (UILifeWatch.h): a
+// deleted control reads null afterwards, and a destroyed manager is noticed
+// before any member is touched again.
 // Removed controls normally wait in the delayed clean-up list until
 // UIMsgDelayedCleanup arrives.
 //
@@ -61,6 +62,10 @@ TUIEvent MakeKeyEvent(int kind, WPARAM wParam, POINT lastMousePos) {
     event.key = static_cast<char>(LOBYTE(wParam));
     event.keyState = CManagerUI::GetModifierState();
     return event;
+}
+
+CControlUI* FindWatchedProc(CControlUI* control, void*) {
+    return control->GetLifeToken().IsWatched() ? control : nullptr;
 }
 
 CControlUI* FindLayoutRequested(CControlUI* control, void*) {
@@ -110,8 +115,7 @@ CManagerUI::CManagerUI()
       m_linkFontColor(0xFF0000FF),
       m_linkHoverFontColor(0xFFD3215F),
       m_selectedColor(0xFFBAE4FF),
-      m_defaultFont(),
-      m_watches(nullptr) {
+      m_defaultFont() {
     LOGFONTA lf = {};
     ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
     lf.lfCharSet = DEFAULT_CHARSET;
@@ -168,14 +172,8 @@ CManagerUI::~CManagerUI() {
         if (other->m_resourceParent == this)
             other->m_resourceParent = nullptr;
     }
-    // Handlers still running on the stack must not touch this object again.
-    for (CControlWatch* w = m_watches; w;) {
-        CControlWatch* next = w->m_next;
-        w->m_manager = nullptr;
-        w->m_prev = w->m_next = nullptr;
-        w = next;
-    }
-    m_watches = nullptr;
+    // Handlers still running on the stack learn from m_life, as it goes,
+    // not to touch this object again.
 }
 
 void CManagerUI::Init(HWND hWnd) {
@@ -219,30 +217,10 @@ void CManagerUI::AddDelayedCleanup(CControlUI* control) {
         ::PostMessageA(m_hWndHost, UIMsgDelayedCleanup, 0, 0);
 }
 
-bool CManagerUI::IsRunning(CControlUI* control) const {
-    // A control removed here may have a handler running under another
-    // manager (an item clicked in a combo's pop-up).
-    if (IsRunningHere(control))
-        return true;
-    const CUIPtrArray& managers = ManagerGlobals().managers;
-    for (int i = 0; i < managers.GetSize(); ++i) {
-        const CManagerUI* other = static_cast<const CManagerUI*>(managers.GetAt(i));
-        if (other != this && other->IsRunningHere(control))
-            return true;
-    }
-    return false;
-}
-
-bool CManagerUI::IsRunningHere(CControlUI* control) const {
-    for (const CControlWatch* w = m_watches; w; w = w->m_next) {
-        if (!w->m_slot)
-            continue;
-        for (const CControlUI* c = *w->m_slot; c; c = c->GetParent()) {
-            if (c == control)
-                return true;
-        }
-    }
-    return false;
+bool CManagerUI::IsRunning(CControlUI* control) {
+    // The handler may run under another manager (an item clicked in a
+    // combo's pop-up): the watch is on the control itself.
+    return control->FindControl(FindWatchedProc, nullptr, 0) != nullptr;
 }
 
 void CManagerUI::DeleteDelayedControls(bool evenRunning) {
@@ -388,18 +366,19 @@ void CManagerUI::SetAlpha(int alpha) {
 // ------------------------------------------------------------ messages
 
 bool CManagerUI::Deliver(CControlUI* control, TUIEvent& event) {
+    CUILifeWatch alive(m_life);
     // Watched, so the delayed clean-up knows the control is busy.
-    CControlWatch watch(this, &control);
+    CUILifeWatch busy(control->GetLifeToken());
     control->ReceiveEvent(event);
-    return !watch.ManagerGone();
+    return !alive.Dead();
 }
 
 bool CManagerUI::HandleWindowMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
     if (!m_hWndHost)
         return false;
-    CControlWatch alive(this);
+    CUILifeWatch alive(m_life);
     const bool handled = HandleMessageCases(uMsg, wParam, lParam, lRes);
-    if (alive.ManagerGone())
+    if (alive.Dead())
         return true;
     // Controls whose deletion waited for their handlers: once those have
     // returned, another clean-up message deletes them.
@@ -416,12 +395,12 @@ bool CManagerUI::HandleWindowMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
 }
 
 bool CManagerUI::HandleMessageCases(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
-    CControlWatch alive(this);
+    CUILifeWatch alive(m_life);
     if (!DrainNotifyQueue())
         return true;
     if (CallMessageFilters(m_messageFilters, uMsg, wParam, lParam, &lRes))
         return true;
-    if (alive.ManagerGone())
+    if (alive.Dead())
         return true;
 
     switch (uMsg) {
@@ -440,7 +419,7 @@ bool CManagerUI::HandleMessageCases(UINT uMsg, WPARAM wParam, LPARAM lParam, LRE
                     return true;
             }
             SetFocus(nullptr);
-            if (alive.ManagerGone())
+            if (alive.Dead())
                 return true;
             HWND owner = ::GetWindow(m_hWndHost, GW_OWNER);
             if (owner)
@@ -493,7 +472,7 @@ bool CManagerUI::HandleMessageCases(UINT uMsg, WPARAM wParam, LPARAM lParam, LRE
             if (m_mouseTracking) {
                 // The point (-1, -1) lies in no control: every hover ends.
                 ::SendMessageA(m_hWndHost, WM_MOUSEMOVE, 0, static_cast<LPARAM>(-1));
-                if (alive.ManagerGone())
+                if (alive.Dead())
                     return true;
             }
             m_mouseTracking = false;
@@ -537,7 +516,7 @@ bool CManagerUI::HandleMessageCases(UINT uMsg, WPARAM wParam, LPARAM lParam, LRE
             // The content moved under the mouse: let the hover follow it.
             ::SendMessageA(m_hWndHost, WM_MOUSEMOVE, 0,
                            MAKELPARAM(m_lastMousePos.x, m_lastMousePos.y));
-            if (alive.ManagerGone())
+            if (alive.Dead())
                 return true;
             break;
         }
@@ -560,10 +539,9 @@ bool CManagerUI::HandleMessageCases(UINT uMsg, WPARAM wParam, LPARAM lParam, LRE
             return true;
         }
         case WM_KEYDOWN: {
-            CControlUI* target = m_focus;
+            CUIWatchedPtr<CControlUI> target(m_focus);
             if (!target)
                 break;
-            CControlWatch watch(this, &target);
             TUIEvent event = MakeKeyEvent(EventKeyDown, wParam, m_lastMousePos);
             if (!Deliver(target, event))
                 return true;
@@ -605,7 +583,7 @@ bool CManagerUI::HandleMessageCases(UINT uMsg, WPARAM wParam, LPARAM lParam, LRE
             break;
     }
 
-    if (alive.ManagerGone() || !DrainNotifyQueue())
+    if (alive.Dead() || !DrainNotifyQueue())
         return true;
     return false;
 }
@@ -643,10 +621,9 @@ bool CManagerUI::OnTimer(WPARAM wParam) {
 bool CManagerUI::OnMouseHover(LPARAM lParam) {
     m_mouseTracking = false;
     POINT pt = CUIPoint(lParam);
-    CControlUI* found = FindControl(pt);
+    CUIWatchedPtr<CControlUI> found(FindControl(pt));
     if (!found)
         return false;
-    CControlWatch watch(this, &found);
     if (m_hover) {
         TUIEvent event = MakeEvent(EventMouseHover, m_hover, pt);
         if (!Deliver(m_hover, event))
@@ -693,10 +670,9 @@ bool CManagerUI::OnMouseMove(LPARAM lParam) {
     }
     POINT pt = CUIPoint(lParam);
     m_lastMousePos = pt;
-    CControlUI* found = FindControl(pt);
+    CUIWatchedPtr<CControlUI> found(FindControl(pt));
     if (found && found->GetManager() != this)
         return true;
-    CControlWatch watch(this, &found);
     const bool changed = found != m_hover;
     if (changed && m_hover) {
         TUIEvent event = MakeEvent(EventMouseLeave, m_hover, pt);
@@ -713,7 +689,7 @@ bool CManagerUI::OnMouseMove(LPARAM lParam) {
             return false;
         m_hover = found;
     }
-    CControlUI* target = m_click ? m_click : found;
+    CControlUI* target = m_click ? m_click : found.Get();
     if (target) {
         TUIEvent event = MakeEvent(EventMouseMove, target, pt);
         if (!Deliver(target, event))
@@ -726,10 +702,10 @@ bool CManagerUI::OnButtonDown(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     ::SetFocus(m_hWndHost);
     POINT pt = CUIPoint(lParam);
     m_lastMousePos = pt;
-    CControlUI* found = FindControl(pt);
+    CUIWatchedPtr<CControlUI> found(FindControl(pt));
     if (!found || found->GetManager() != this)
         return true;
-    CControlWatch watch(this, &found);
+    CUILifeWatch alive(m_life);
     TUIEvent event = MakeEvent(EventButtonDown, found, pt);
     event.keyState = LOWORD(wParam);
     event.wParam = wParam;
@@ -739,7 +715,7 @@ bool CManagerUI::OnButtonDown(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     if (uMsg != WM_LBUTTONDBLCLK) {
         // Focusing runs handlers that may delete the control.
         found->SetFocus();
-        if (watch.ManagerGone())
+        if (alive.Dead())
             return false;
         if (!found)
             return true;
@@ -760,20 +736,20 @@ bool CManagerUI::OnButtonDown(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 }
 
 bool CManagerUI::EndClick(int kind, WPARAM wParam, LPARAM lParam) {
-    CControlUI* click = m_click;
-    if (!click)
+    if (!m_click)
         return true;
     // Releasing the capture sends WM_CAPTURECHANGED, whose handling may
     // delete the control.
-    CControlWatch watch(this, &click);
+    CUILifeWatch alive(m_life);
+    CUIWatchedPtr<CControlUI> click(m_click);
     ReleaseCapture();
-    if (watch.ManagerGone())
+    if (alive.Dead())
         return false;
     if (click) {
         TUIEvent event = MakeEvent(kind, click, m_lastMousePos);
         event.keyState = LOWORD(wParam);
         if (kind == EventContextMenu) {
-            event.lParam = reinterpret_cast<LPARAM>(click);
+            event.lParam = reinterpret_cast<LPARAM>(click.Get());
         } else {
             event.wParam = wParam;
             event.lParam = lParam;
@@ -804,7 +780,7 @@ void CManagerUI::ReleaseOffscreen() {
 }
 
 bool CManagerUI::LayOut() {
-    CControlWatch alive(this);
+    CUILifeWatch alive(m_life);
     m_updateNeeded = false;
     RECT rcClient = {0, 0, 0, 0};
     ::GetClientRect(m_hWndHost, &rcClient);
@@ -820,16 +796,16 @@ bool CManagerUI::LayOut() {
             if (!control)
                 break;
             control->SetPos(control->GetPos());
-            if (alive.ManagerGone())
+            if (alive.Dead())
                 return false;
         }
     }
-    if (alive.ManagerGone())
+    if (alive.Dead())
         return false;
     if (m_firstLayout && m_root) {
         m_firstLayout = false;
         SendNotify(m_root, "windowinit");
-        if (alive.ManagerGone())
+        if (alive.Dead())
             return false;
     }
     return true;
@@ -845,12 +821,12 @@ void CManagerUI::OnPaint() {
         ::EndPaint(m_hWndHost, &ps);
         return;
     }
-    CControlWatch alive(this);
+    CUILifeWatch alive(m_life);
     if (m_updateNeeded && !LayOut())
         return;
     if (m_focusNeeded) {
         MoveFocus(true);
-        if (alive.ManagerGone())
+        if (alive.Dead())
             return;
     }
     if (!m_root) {
@@ -918,10 +894,10 @@ void CManagerUI::OnPaint() {
 // ------------------------------------------------------ queued messages
 
 bool CManagerUI::PreTranslate(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& /*lRes*/) {
-    CControlWatch alive(this);
+    CUILifeWatch alive(m_life);
     if (CallMessageFilters(m_preFilters, uMsg, wParam, lParam, nullptr))
         return true;
-    if (alive.ManagerGone())
+    if (alive.Dead())
         return true;
     switch (uMsg) {
         case WM_KEYDOWN: {
@@ -944,12 +920,11 @@ bool CManagerUI::PreTranslate(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& 
             return false;
         }
         case WM_SYSCHAR: {
-            CControlUI* found = FindShortcut(static_cast<char>(wParam));
+            CUIWatchedPtr<CControlUI> found(FindShortcut(static_cast<char>(wParam)));
             if (!found)
                 return false;
-            CControlWatch watch(this, &found);
             found->SetFocus();
-            if (!watch.ManagerGone() && found)
+            if (!alive.Dead() && found)
                 found->Activate();
             return true;
         }

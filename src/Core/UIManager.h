@@ -23,6 +23,7 @@
 
 #include <commctrl.h>
 
+#include "UILifeWatch.h"
 #include "UIPtrArray.h"
 #include "UIRect.h"
 #include "UIString.h"
@@ -446,17 +447,15 @@ private:
         int m_depth = 0;
         bool m_holes = false;
     };
-    class CControlWatch;
     class CCallScope;
 
     // Messages and painting (UIManager.cpp). The bool results are false
     // when this manager was destroyed by a handler it called.
     bool Deliver(CControlUI* control, TUIEvent& event);
     bool HandleMessageCases(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
-    // True while a handler of any manager holds the control, or a control
-    // inside it.
-    bool IsRunning(CControlUI* control) const;
-    bool IsRunningHere(CControlUI* control) const;
+    // True while a handler holds the control, or a control inside it (a
+    // watch over its life token is on the stack, under any manager).
+    static bool IsRunning(CControlUI* control);
     void DeleteDelayedControls(bool evenRunning);
     bool OnTimer(WPARAM wParam);
     bool OnMouseHover(LPARAM lParam);  // true: handled
@@ -555,9 +554,9 @@ private:
     CUIStringMap m_defaultAttributes;        // class -> CUIString*, owned
     CListenerArray m_translateAccelerators;  // ITranslateAccelerator*
 
-    // Handlers running on the stack (CControlWatch): ForgetControl clears
-    // the control pointers they hold, the destructor tells them it is gone.
-    CControlWatch* m_watches;
+    // Watched by handlers that call out: the manager may be destroyed by
+    // what they call.
+    CUILifeToken m_life;
 };
 
 }  // namespace ProbeUI

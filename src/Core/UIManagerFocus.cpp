@@ -67,20 +67,21 @@ void CManagerUI::SetFocus(CControlUI* control) {
     if (control == m_focus)
         return;
     // The handlers below may delete either control or this manager.
-    CControlWatch watch(this, &control);
-    if (!TakeFocusAway(control))
+    CUILifeWatch alive(m_life);
+    CUIWatchedPtr<CControlUI> taker(control);
+    if (!TakeFocusAway(taker))
         return;
-    if (control && control->GetManager() == this && control->IsVisible() && control->IsEnabled()) {
-        m_focus = control;
+    if (taker && taker->GetManager() == this && taker->IsVisible() && taker->IsEnabled()) {
+        m_focus = taker;
         TUIEvent event = {};
         event.kind = EventSetFocus;
-        event.sender = control;
+        event.sender = taker;
         event.timestamp = ::GetTickCount();
         event.mousePos = m_lastMousePos;
-        control->ReceiveEvent(event);
-        if (watch.ManagerGone() || !control)
+        taker->ReceiveEvent(event);
+        if (alive.Dead() || !taker)
             return;
-        SendNotify(control, "setfocus");
+        SendNotify(taker, "setfocus");
     }
 }
 
@@ -89,12 +90,12 @@ void CManagerUI::SetFocusDeferred(CControlUI* control) {
         ::SetFocus(m_hWndHost);
     if (!control)
         return;
-    CControlWatch watch(this, &control);
-    if (!TakeFocusAway(control) || !control)
+    CUIWatchedPtr<CControlUI> taker(control);
+    if (!TakeFocusAway(taker) || !taker)
         return;
     // The tab stop before the control holds the focus silently, so the next
     // forward move (at the next paint, after the layout) lands on the control.
-    TTabSearch search = {control, nullptr, false, false};
+    TTabSearch search = {taker, nullptr, false, false};
     m_focus = m_root ? m_root->FindControl(FindTabStopProc, &search, kTabOrderFlags) : nullptr;
     m_focusNeeded = true;
     if (m_root)
@@ -104,19 +105,19 @@ void CManagerUI::SetFocusDeferred(CControlUI* control) {
 bool CManagerUI::TakeFocusAway(CControlUI* taker) {
     if (!m_focus)
         return true;
-    CControlUI* old = m_focus;
-    CControlWatch watch(this, &old);
+    CUILifeWatch alive(m_life);
+    CUIWatchedPtr<CControlUI> old(m_focus);
     TUIEvent event = {};
     event.kind = EventKillFocus;
     event.sender = taker;
     event.timestamp = ::GetTickCount();
     event.mousePos = m_lastMousePos;
     old->ReceiveEvent(event);
-    if (watch.ManagerGone())
+    if (alive.Dead())
         return false;
     if (old)
         SendNotify(old, "killfocus");
-    if (watch.ManagerGone())
+    if (alive.Dead())
         return false;
     m_focus = nullptr;
     return true;
@@ -145,9 +146,9 @@ bool CManagerUI::MoveFocus(bool forward) {
     }
     CControlUI* next = FindTabStop(m_focus, forward);
     if (next) {
-        CControlWatch alive(this);
+        CUILifeWatch alive(m_life);
         SetFocus(next);
-        if (alive.ManagerGone())
+        if (alive.Dead())
             return true;
     }
     m_focusNeeded = false;
@@ -252,6 +253,35 @@ void CManagerUI::RemoveAllTimers() {
 
 // --------------------------------------------------- listeners and filters
 
+bool CManagerUI::CListenerArray::Add(void* p) {
+    return m_items.Add(p);
+}
+
+bool CManagerUI::CListenerArray::Remove(void* p) {
+    if (!p)
+        return false;
+    const int index = m_items.Find(p);
+    if (index < 0)
+        return false;
+    if (m_depth > 0) {
+        // The array is being walked by index: keep the slots where they are.
+        m_items.SetAt(index, nullptr);
+        m_holes = true;
+        return true;
+    }
+    return m_items.Remove(index);
+}
+
+void CManagerUI::CListenerArray::EndCall() {
+    if (--m_depth > 0 || !m_holes)
+        return;
+    for (int i = m_items.GetSize() - 1; i >= 0; --i) {
+        if (!m_items.GetAt(i))
+            m_items.Remove(i);
+    }
+    m_holes = false;
+}
+
 bool CManagerUI::AddNotifyListener(INotifyUI* listener) {
     return m_notifyListeners.Add(listener);
 }
@@ -346,11 +376,14 @@ void CManagerUI::SendNotify(TUINotify& msg, bool async) {
 
 bool CManagerUI::DeliverNotify(TUINotify& msg) {
     // A sender deleted by a handler reads as none for the handlers after it.
-    CControlWatch watch(this, &msg.sender);
+    CUILifeWatch alive(m_life);
+    CUILifeWatch sender(msg.sender ? &msg.sender->GetLifeToken() : nullptr);
     if (msg.sender && msg.sender->OnNotify.HasHandlers()) {
         msg.sender->OnNotify.Invoke(&msg);
-        if (watch.ManagerGone())
+        if (alive.Dead())
             return false;
+        if (sender.Dead())
+            msg.sender = nullptr;
     }
     CCallScope scope(this, m_notifyListeners);
     const int end = m_notifyListeners.GetSize();
@@ -361,6 +394,8 @@ bool CManagerUI::DeliverNotify(TUINotify& msg) {
         listener->Notify(msg);
         if (scope.ManagerGone())
             return false;
+        if (sender.Dead())
+            msg.sender = nullptr;
     }
     return true;
 }

@@ -32,47 +32,24 @@ Fn GetModuleProc(HMODULE module, const char* name) {
     return fn;
 }
 
-// A running handler's hold on the manager and, optionally, on one control
-// pointer. Whatever a callout does, afterwards the handler can tell whether
-// the manager still exists (ManagerGone) and the slot is null when its
-// control was deleted (ForgetControl clears it). Watches are stack objects
-// linked into the manager; a dying manager unlinks them all.
-class CManagerUI::CControlWatch {
-public:
-    explicit CControlWatch(CManagerUI* manager, CControlUI** slot = nullptr);
-    ~CControlWatch();
-    CControlWatch(const CControlWatch&) = delete;
-    CControlWatch& operator=(const CControlWatch&) = delete;
-
-    bool ManagerGone() const { return m_manager == nullptr; }
-
-private:
-    friend class CManagerUI;
-
-    CManagerUI* m_manager;
-    CControlUI** m_slot;
-    CControlWatch* m_prev;
-    CControlWatch* m_next;
-};
-
 // One call through a listener array: entries removed meanwhile are tidied
 // when the outermost call ends, unless the manager itself went away.
 class CManagerUI::CCallScope {
 public:
-    CCallScope(CManagerUI* manager, CListenerArray& list) : m_alive(manager), m_list(list) {
+    CCallScope(CManagerUI* manager, CListenerArray& list) : m_alive(manager->m_life), m_list(list) {
         m_list.BeginCall();
     }
     ~CCallScope() {
-        if (!m_alive.ManagerGone())
+        if (!m_alive.Dead())
             m_list.EndCall();
     }
     CCallScope(const CCallScope&) = delete;
     CCallScope& operator=(const CCallScope&) = delete;
 
-    bool ManagerGone() const { return m_alive.ManagerGone(); }
+    bool ManagerGone() const { return m_alive.Dead(); }
 
 private:
-    CControlWatch m_alive;
+    CUILifeWatch m_alive;
     CListenerArray& m_list;
 };
 

@@ -659,10 +659,6 @@ void CManagerUI::ForgetControl(CControlUI* control) {
     const int doomed = m_delayedCleanup.Find(control);
     if (doomed >= 0)
         m_delayedCleanup.Remove(doomed);
-    for (CControlWatch* w = m_watches; w; w = w->m_next) {
-        if (w->m_slot && *w->m_slot == control)
-            *w->m_slot = nullptr;
-    }
 }
 
 CControlUI* CManagerUI::FindControl(const char* name) const {

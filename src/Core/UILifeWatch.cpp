@@ -1,0 +1,33 @@
+// CUILifeToken and CUILifeWatch (see UILifeWatch.h). Out of line, apart from
+// the handlers that use them, so the compiler does not inline the linking of
+// a stack object into a longer-lived one and then warn about it.
+#include "UICommon.h"
+
+#include "UILifeWatch.h"
+
+namespace ProbeUI {
+
+CUILifeToken::~CUILifeToken() {
+    for (CUILifeWatch* w = m_innermost; w != nullptr; w = w->m_outer) {
+        w->m_dead = true;
+        w->m_token = nullptr;
+    }
+}
+
+CUILifeWatch::CUILifeWatch(CUILifeToken* token)
+    : m_token(token), m_outer(token != nullptr ? token->m_innermost : nullptr), m_dead(false) {
+    if (m_token != nullptr)
+        m_token->m_innermost = this;
+}
+
+CUILifeWatch::~CUILifeWatch() {
+    if (m_token == nullptr)
+        return;
+    // Stack objects end innermost first; the walk only guards the link.
+    CUILifeWatch** link = &m_token->m_innermost;
+    while (*link != nullptr && *link != this) link = &(*link)->m_outer;
+    if (*link == this)
+        *link = m_outer;
+}
+
+}  // namespace ProbeUI

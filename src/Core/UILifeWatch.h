@@ -1,0 +1,75 @@
+// CUILifeToken and CUILifeWatch: how code that calls out learns whether an
+// object it holds was deleted meanwhile.
+//
+// An object that the code it calls may delete (a control, a manager, a
+// delegate list) keeps a CUILifeToken as a member. A function about to call
+// out puts a CUILifeWatch on the stack over that token; afterwards Dead()
+// says whether the object is gone, and nothing of it may be touched then.
+// The token links the watches over it, innermost first, and its destructor
+// marks every one of them, so watches may nest and an outer watch learns of
+// the deletion even while an inner one is still on the stack.
+//
+// CUIWatchedPtr holds a pointer the same way and reads null once its object
+// is gone; IsWatched tells the delayed clean-up that a handler of the object
+// is still running.
+#pragma once
+
+#include "UICommon.h"
+
+namespace ProbeUI {
+
+class CUILifeWatch;
+
+class CUILifeToken {
+public:
+    CUILifeToken() = default;
+    ~CUILifeToken();
+    CUILifeToken(const CUILifeToken&) = delete;
+    CUILifeToken& operator=(const CUILifeToken&) = delete;
+
+    // A watch over the object is on the stack right now.
+    bool IsWatched() const { return m_innermost != nullptr; }
+
+private:
+    friend class CUILifeWatch;
+    CUILifeWatch* m_innermost = nullptr;
+};
+
+class CUILifeWatch {
+public:
+    // A null token watches nothing: Dead() stays false.
+    explicit CUILifeWatch(CUILifeToken* token);
+    explicit CUILifeWatch(CUILifeToken& token) : CUILifeWatch(&token) {}
+    ~CUILifeWatch();
+    CUILifeWatch(const CUILifeWatch&) = delete;
+    CUILifeWatch& operator=(const CUILifeWatch&) = delete;
+
+    bool Dead() const { return m_dead; }
+
+private:
+    friend class CUILifeToken;
+    CUILifeToken* m_token;  // null once the object is gone
+    CUILifeWatch* m_outer;
+    bool m_dead;
+};
+
+// A pointer to an object with GetLifeToken(), held across a callout.
+template <class T>
+class CUIWatchedPtr {
+public:
+    explicit CUIWatchedPtr(T* object)
+        : m_object(object), m_watch(object != nullptr ? &object->GetLifeToken() : nullptr) {}
+    CUIWatchedPtr(const CUIWatchedPtr&) = delete;
+    CUIWatchedPtr& operator=(const CUIWatchedPtr&) = delete;
+
+    // Null when the object was null or has been deleted.
+    T* Get() const { return m_watch.Dead() ? nullptr : m_object; }
+    operator T*() const { return Get(); }
+    T* operator->() const { return Get(); }
+
+private:
+    T* m_object;
+    CUILifeWatch m_watch;
+};
+
+}  // namespace ProbeUI
