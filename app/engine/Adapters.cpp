@@ -29,6 +29,16 @@ DWORD ReadView(ViewBuffer& buf, ULONG firstBytes, DWORD growCode, Call call) {
     return call(buf.Data(), &size);
 }
 
+// The last record of a view with the interface index, or null.
+const NicRecord* LastWithIndex(const std::vector<NicRecord>& view, uint32_t ifIndex) {
+    const NicRecord* last = nullptr;
+    for (const NicRecord& v : view) {
+        if (v.ifIndex == ifIndex)
+            last = &v;
+    }
+    return last;
+}
+
 }  // namespace
 
 bool ViewBuffer::Allocate(ULONG bytes) {
@@ -102,12 +112,9 @@ std::vector<NicRecord> AddressRecordsFrom(const IP_ADAPTER_ADDRESSES* list) {
 
 std::vector<NicRecord> InterfaceRecordsFrom(const MIB_IFTABLE* table, size_t bytes) {
     std::vector<NicRecord> records;
-    const size_t head = offsetof(MIB_IFTABLE, table);
-    if (table == nullptr || bytes < head)
+    size_t count = 0;
+    if (!RowsWithin(table, bytes, &count))
         return records;
-    size_t count = table->dwNumEntries;
-    if (count > (bytes - head) / sizeof(MIB_IFROW))
-        count = (bytes - head) / sizeof(MIB_IFROW);
     for (size_t i = 0; i < count; ++i) {
         const MIB_IFROW& row = table->table[i];
         NicRecord r;
@@ -124,19 +131,15 @@ std::vector<NicRecord> JoinAdapterViews(std::vector<NicRecord> config,
                                         const std::vector<NicRecord>& addresses,
                                         const std::vector<NicRecord>& rows) {
     for (NicRecord& r : config) {
-        for (const NicRecord& a : addresses) {
-            if (a.ifIndex != r.ifIndex)
-                continue;
-            r.ifType = a.ifType;
-            r.friendlyName = a.friendlyName;
-            r.operUp = a.operUp;
+        if (const NicRecord* a = LastWithIndex(addresses, r.ifIndex)) {
+            r.ifType = a->ifType;
+            r.friendlyName = a->friendlyName;
+            r.operUp = a->operUp;
         }
-        for (const NicRecord& s : rows) {
-            if (s.ifIndex != r.ifIndex)
-                continue;
-            r.inOctets = s.inOctets;
-            r.outOctets = s.outOctets;
-            r.speed = s.speed;
+        if (const NicRecord* s = LastWithIndex(rows, r.ifIndex)) {
+            r.inOctets = s->inOctets;
+            r.outOctets = s->outOctets;
+            r.speed = s->speed;
         }
     }
     return config;

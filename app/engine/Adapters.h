@@ -92,3 +92,17 @@ private:
 DWORD ReadAdaptersInfo(ViewBuffer& buf, ULONG firstBytes);
 DWORD ReadIfTable(ViewBuffer& buf, ULONG firstBytes);
 DWORD ReadIpAddrTable(ViewBuffer& buf);  // asks the size first
+
+// The rows of a system table (its dwNumEntries, then its rows) that lie
+// within the bytes of its block, into count: the table's own count, cut to
+// what the block holds. False, with no count, when table is null or the block
+// is too short for the count itself.
+template <class Table>
+bool RowsWithin(const Table* table, size_t bytes, size_t* count) {
+    const size_t head = offsetof(Table, table);
+    if (table == nullptr || bytes < head)
+        return false;
+    const size_t room = (bytes - head) / sizeof(table->table[0]);
+    *count = table->dwNumEntries < room ? table->dwNumEntries : room;
+    return true;
+}

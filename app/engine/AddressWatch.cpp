@@ -18,12 +18,10 @@ bool TakeSnapshot(AddressSnapshot* out) {
     ViewBuffer buf;
     if (ReadIpAddrTable(buf) != NO_ERROR)
         return false;
-    const size_t head = offsetof(MIB_IPADDRTABLE, table);
-    if (buf.Size() < head)
-        return false;
     const MIB_IPADDRTABLE* table = static_cast<const MIB_IPADDRTABLE*>(buf.Data());
-    size_t count =
-        std::min<size_t>(table->dwNumEntries, (buf.Size() - head) / sizeof(MIB_IPADDRROW));
+    size_t count = 0;
+    if (!RowsWithin(table, buf.Size(), &count))
+        return false;
     out->clear();
     for (size_t i = 0; i < count; ++i)
         out->emplace_back(table->table[i].dwAddr, table->table[i].dwMask, table->table[i].dwIndex);

@@ -165,15 +165,12 @@ int GetCpuInfo(uint32_t* maxMhz, uint32_t* processors, double* loadPercent) {
 
 uint32_t MatchInterfaceRow(const MIB_IFTABLE* table, size_t bytes, const char* adapterName,
                            uint32_t* ifType) {
-    const size_t head = offsetof(MIB_IFTABLE, table);
-    if (table == nullptr || bytes < head)
+    size_t count = 0;
+    if (!RowsWithin(table, bytes, &count))
         return 0;
     printf("\tNum Entries: %lu\n\n", static_cast<unsigned long>(table->dwNumEntries));
     if (adapterName == nullptr)
         return 0;
-    size_t count = table->dwNumEntries;
-    if (count > (bytes - head) / sizeof(MIB_IFROW))
-        count = (bytes - head) / sizeof(MIB_IFROW);
     for (size_t i = 0; i < count; ++i) {
         const MIB_IFROW& row = table->table[i];
         if (row.dwOperStatus == 0)

@@ -2,6 +2,8 @@
 // views of the machine.
 #include "Adapters.h"
 
+#include "AdapterViews.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,30 +11,10 @@
 #include <string>
 #include <vector>
 
+using viewfix::AdapterInfoList;
+using viewfix::IfTableOf;
+
 namespace {
-
-// Made-up configuration view: entries linked in the order they were added.
-class ConfigList {
-public:
-    IP_ADAPTER_INFO& Add(DWORD index, const char* name, const char* ip, const char* gateway) {
-        entries_.emplace_back();
-        IP_ADAPTER_INFO& a = entries_.back();
-        memset(&a, 0, sizeof a);
-        a.Index = index;
-        strcpy(a.AdapterName, name);
-        strcpy(a.Description, name);
-        strcpy(a.IpAddressList.IpAddress.String, ip);
-        strcpy(a.IpAddressList.IpMask.String, "255.255.255.0");
-        strcpy(a.GatewayList.IpAddress.String, gateway);
-        if (entries_.size() > 1)
-            entries_[entries_.size() - 2].Next = &a;
-        return a;
-    }
-    const IP_ADAPTER_INFO* Head() const { return entries_.empty() ? nullptr : &entries_.front(); }
-
-private:
-    std::deque<IP_ADAPTER_INFO> entries_;  // stable addresses while growing
-};
 
 class AddressList {
 public:
@@ -56,23 +38,14 @@ private:
     std::deque<IP_ADAPTER_ADDRESSES> entries_;
 };
 
-struct Row {
-    DWORD index, in, out, speed;
-};
-
-// A GetIfTable block holding rows; declared overstates dwNumEntries.
-std::vector<unsigned char> IfTableOf(const std::vector<Row>& rows, DWORD declared = 0) {
-    std::vector<unsigned char> block(offsetof(MIB_IFTABLE, table) +
-                                     rows.size() * sizeof(MIB_IFROW));
-    MIB_IFTABLE* table = reinterpret_cast<MIB_IFTABLE*>(block.data());
-    table->dwNumEntries = declared ? declared : static_cast<DWORD>(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        table->table[i].dwIndex = rows[i].index;
-        table->table[i].dwInOctets = rows[i].in;
-        table->table[i].dwOutOctets = rows[i].out;
-        table->table[i].dwSpeed = rows[i].speed;
-    }
-    return block;
+// An interface table row with its counters and link speed.
+MIB_IFROW CounterRow(DWORD index, DWORD in, DWORD out, DWORD speed) {
+    MIB_IFROW row = {};
+    row.dwIndex = index;
+    row.dwInOctets = in;
+    row.dwOutOctets = out;
+    row.dwSpeed = speed;
+    return row;
 }
 
 const NicRecord* ByIndex(const std::vector<NicRecord>& records, uint32_t index) {
@@ -85,12 +58,12 @@ const NicRecord* ByIndex(const std::vector<NicRecord>& records, uint32_t index) 
 }  // namespace
 
 TEST(AdapterViews, ConfigurationViewTextsAndGateway) {
-    ConfigList config;
-    config.Add(3, "{A}", "10.0.0.5", "0.0.0.0");
-    IP_ADAPTER_INFO& dhcp = config.Add(4, "{B}", "10.0.1.5", "10.0.1.1");
+    AdapterInfoList config;
+    config.Add(3, "{A}", "{A}", "10.0.0.5", "0.0.0.0");
+    IP_ADAPTER_INFO& dhcp = config.Add(4, "{B}", "{B}", "10.0.1.5", "10.0.1.1");
     dhcp.DhcpEnabled = 1;
     strcpy(dhcp.DhcpServer.IpAddress.String, "10.0.1.254");
-    IP_ADAPTER_INFO& full = config.Add(5, "{C}", "10.0.2.5", "");
+    IP_ADAPTER_INFO& full = config.Add(5, "{C}", "{C}", "10.0.2.5", "");
     strcpy(full.DhcpServer.IpAddress.String, "10.0.2.254");  // DHCP off: not taken
     memset(full.Description, 'x', sizeof full.Description);  // no NUL in the field
 
@@ -109,11 +82,11 @@ TEST(AdapterViews, ConfigurationViewTextsAndGateway) {
 }
 
 TEST(AdapterViews, JoinKeepsConfigurationOrderAndDropsStrangers) {
-    ConfigList config;
-    config.Add(7, "{tunnel}", "10.9.0.2", "0.0.0.0");
-    config.Add(2, "{eth}", "192.168.1.20", "192.168.1.1");
-    config.Add(5, "{loop}", "127.0.0.1", "0.0.0.0");
-    config.Add(12, "{wifi}", "192.168.7.3", "192.168.7.1");
+    AdapterInfoList config;
+    config.Add(7, "{tunnel}", "{tunnel}", "10.9.0.2", "0.0.0.0");
+    config.Add(2, "{eth}", "{eth}", "192.168.1.20", "192.168.1.1");
+    config.Add(5, "{loop}", "{loop}", "127.0.0.1", "0.0.0.0");
+    config.Add(12, "{wifi}", "{wifi}", "192.168.7.3", "192.168.7.1");
 
     AddressList addresses;
     addresses.Add(5, IF_TYPE_SOFTWARE_LOOPBACK, IfOperStatusUp, L"Loopback");
@@ -122,10 +95,12 @@ TEST(AdapterViews, JoinKeepsConfigurationOrderAndDropsStrangers) {
     addresses.Add(9, IF_TYPE_PPP, IfOperStatusUp, L"Dial-up");  // not configured
     addresses.Add(12, IF_TYPE_IEEE80211, IfOperStatusDown, L"Wi-Fi");
 
-    std::vector<unsigned char> table = IfTableOf({{2, 100, 200, 100000000},
-                                                  {11, 1, 1, 1},  // not configured
-                                                  {2, 300, 400, 1000000000},
-                                                  {12, 5, 6, 54000000}});
+    std::vector<unsigned char> table = IfTableOf({
+        CounterRow(2, 100, 200, 100000000),
+        CounterRow(11, 1, 1, 1),  // not configured
+        CounterRow(2, 300, 400, 1000000000),
+        CounterRow(12, 5, 6, 54000000),
+    });
 
     std::vector<NicRecord> records = JoinAdapterViews(
         ConfigRecordsFrom(config.Head()), AddressRecordsFrom(addresses.Head()),
@@ -163,7 +138,8 @@ TEST(AdapterViews, JoinKeepsConfigurationOrderAndDropsStrangers) {
 }
 
 TEST(AdapterViews, InterfaceRowsStayInsideTheirBlock) {
-    std::vector<unsigned char> table = IfTableOf({{1, 1, 1, 10}, {2, 2, 2, 20}}, 1000);
+    std::vector<unsigned char> table =
+        IfTableOf({CounterRow(1, 1, 1, 10), CounterRow(2, 2, 2, 20)}, 1000);
     std::vector<NicRecord> rows =
         InterfaceRecordsFrom(reinterpret_cast<const MIB_IFTABLE*>(table.data()), table.size());
     ASSERT_EQ(2u, rows.size());

@@ -2,45 +2,37 @@
 #include "Adapters.h"
 #include "SystemInfo.h"
 
+#include "AdapterViews.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstring>
 #include <cwchar>
-#include <deque>
 #include <string>
 #include <thread>
 #include <vector>
 
+using viewfix::AdapterInfoList;
+using viewfix::IfTableOf;
+
 namespace {
 
-struct FakeRow {
-    const wchar_t* name;
-    DWORD oper;
-    DWORD type;
-    DWORD speed;
-};
-
-std::vector<unsigned char> IfTableOf(const std::vector<FakeRow>& rows) {
-    std::vector<unsigned char> block(offsetof(MIB_IFTABLE, table) +
-                                     rows.size() * sizeof(MIB_IFROW));
-    MIB_IFTABLE* table = reinterpret_cast<MIB_IFTABLE*>(block.data());
-    table->dwNumEntries = static_cast<DWORD>(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        MIB_IFROW& row = table->table[i];
-        if (rows[i].name)
-            wcsncpy(row.wszName, rows[i].name, MAX_INTERFACE_NAME_LEN);
-        row.dwOperStatus = rows[i].oper;
-        row.dwType = rows[i].type;
-        row.dwSpeed = rows[i].speed;
-    }
-    return block;
+// An interface table row with its name, state, type and link speed.
+MIB_IFROW NamedRow(const wchar_t* name, DWORD oper, DWORD type, DWORD speed) {
+    MIB_IFROW row = {};
+    if (name)
+        wcsncpy(row.wszName, name, MAX_INTERFACE_NAME_LEN);
+    row.dwOperStatus = oper;
+    row.dwType = type;
+    row.dwSpeed = speed;
+    return row;
 }
 
 // An interface name whose device prefix is filled to the brim: all 256
 // characters used, no NUL.
 std::vector<unsigned char> TableWithUnterminatedName() {
-    std::vector<unsigned char> block = IfTableOf({{nullptr, 5, 6, 100}});
+    std::vector<unsigned char> block = IfTableOf({NamedRow(nullptr, 5, 6, 100)});
     MIB_IFROW& row = reinterpret_cast<MIB_IFTABLE*>(block.data())->table[0];
     wmemset(row.wszName, L'y', MAX_INTERFACE_NAME_LEN);
     return block;
@@ -50,14 +42,14 @@ std::vector<unsigned char> TableWithUnterminatedName() {
 
 TEST(InterfaceRow, MatchesByAdapterNameAfterTheDevicePrefix) {
     std::vector<unsigned char> block = IfTableOf({
-        {L"\\DEVICE\\TCPIP_{TEN}", 5, 6, 4294967295u},  // beyond 4 Gbit/s
-        {L"\\DEVICE\\TCPIP_{DOWN}", 0, 6, 100000000},
-        {L"\\DEVICE\\TCPIP_{EDGE}", 5, 6, 2000000000},
-        {L"\\DEVICE\\TCPIP_{OVER}", 5, 6, 2000000001},
-        {L"\\DEVICE\\TCPIP_{ZERO}", 5, 6, 0},
-        {L"{SHORT}", 5, 6, 100},
-        {L"\\DEVICE\\TCPIP_", 5, 6, 100},
-        {L"\\DEVICE\\TCPIP_{WIFI}", 1, 71, 54000000},
+        NamedRow(L"\\DEVICE\\TCPIP_{TEN}", 5, 6, 4294967295u),  // beyond 4 Gbit/s
+        NamedRow(L"\\DEVICE\\TCPIP_{DOWN}", 0, 6, 100000000),
+        NamedRow(L"\\DEVICE\\TCPIP_{EDGE}", 5, 6, 2000000000),
+        NamedRow(L"\\DEVICE\\TCPIP_{OVER}", 5, 6, 2000000001),
+        NamedRow(L"\\DEVICE\\TCPIP_{ZERO}", 5, 6, 0),
+        NamedRow(L"{SHORT}", 5, 6, 100),
+        NamedRow(L"\\DEVICE\\TCPIP_", 5, 6, 100),
+        NamedRow(L"\\DEVICE\\TCPIP_{WIFI}", 1, 71, 54000000),
     });
     const MIB_IFTABLE* table = reinterpret_cast<const MIB_IFTABLE*>(block.data());
     struct Case {
@@ -91,25 +83,6 @@ TEST(InterfaceRow, MatchesByAdapterNameAfterTheDevicePrefix) {
 
 namespace {
 
-class AdapterList {
-public:
-    void Add(const char* name, const char* description, const char* ip, const char* gateway) {
-        entries_.emplace_back();
-        IP_ADAPTER_INFO& a = entries_.back();
-        memset(&a, 0, sizeof a);
-        strcpy(a.AdapterName, name);
-        strcpy(a.Description, description);
-        strcpy(a.IpAddressList.IpAddress.String, ip);
-        strcpy(a.GatewayList.IpAddress.String, gateway);
-        if (entries_.size() > 1)
-            entries_[entries_.size() - 2].Next = &a;
-    }
-    const IP_ADAPTER_INFO* Head() const { return entries_.empty() ? nullptr : &entries_.front(); }
-
-private:
-    std::deque<IP_ADAPTER_INFO> entries_;
-};
-
 uint32_t FakeSpeed(const char* adapter, uint32_t* ifType) {
     if (strcmp(adapter, "{LAN}") == 0) {
         *ifType = 6;
@@ -124,16 +97,16 @@ uint32_t FakeSpeed(const char* adapter, uint32_t* ifType) {
 
 // The three adapters GetWanAdapterInfo passes over: no address, a loopback,
 // no gateway.
-void AddUnusable(AdapterList* list) {
-    list->Add("{NOIP}", "Intel Ethernet", "0.0.0.0", "10.0.0.1");
-    list->Add("{LOOP}", "Microsoft KM-TEST Loopback Adapter", "10.0.0.9", "10.0.0.1");
-    list->Add("{NOGW}", "Realtek PCIe", "10.0.0.7", "0.0.0.0");
+void AddUnusable(AdapterInfoList* list) {
+    list->Add(0, "{NOIP}", "Intel Ethernet", "0.0.0.0", "10.0.0.1");
+    list->Add(0, "{LOOP}", "Microsoft KM-TEST Loopback Adapter", "10.0.0.9", "10.0.0.1");
+    list->Add(0, "{NOGW}", "Realtek PCIe", "10.0.0.7", "0.0.0.0");
 }
 
 }  // namespace
 
 TEST(WanAdapter, SkipsUnusableAdaptersAndTheLastPassingWins) {
-    AdapterList skipped;
+    AdapterInfoList skipped;
     AddUnusable(&skipped);
 
     uint32_t type = 999;
@@ -142,19 +115,19 @@ TEST(WanAdapter, SkipsUnusableAdaptersAndTheLastPassingWins) {
     EXPECT_EQ(999u, type);
     EXPECT_EQ(-7.5, mbps);
 
-    AdapterList list;
+    AdapterInfoList list;
     AddUnusable(&list);
-    list.Add("{LAN}", "Intel Ethernet", "10.0.0.5", "10.0.0.1");
-    list.Add("{WLAN}", "Intel Wireless", "10.0.1.5", "10.0.1.1");
-    list.Add("{LOOP2}", "Loopback", "10.0.2.5", "10.0.2.1");
+    list.Add(0, "{LAN}", "Intel Ethernet", "10.0.0.5", "10.0.0.1");
+    list.Add(0, "{WLAN}", "Intel Wireless", "10.0.1.5", "10.0.1.1");
+    list.Add(0, "{LOOP2}", "Loopback", "10.0.2.5", "10.0.2.1");
     PickWanAdapter(list.Head(), FakeSpeed, &type, &mbps);
     EXPECT_EQ(71u, type);
     EXPECT_DOUBLE_EQ(300.0, mbps);
 
     // A passing adapter without an interface row reports speed 0 and keeps the type.
-    AdapterList unknown;
-    unknown.Add("{LAN}", "Intel Ethernet", "10.0.0.5", "10.0.0.1");
-    unknown.Add("{GHOST}", "Virtual", "10.0.3.5", "10.0.3.1");
+    AdapterInfoList unknown;
+    unknown.Add(0, "{LAN}", "Intel Ethernet", "10.0.0.5", "10.0.0.1");
+    unknown.Add(0, "{GHOST}", "Virtual", "10.0.3.5", "10.0.3.1");
     type = 999;
     PickWanAdapter(unknown.Head(), FakeSpeed, &type, &mbps);
     EXPECT_EQ(6u, type);
