@@ -23,6 +23,7 @@
 
 #include "UIActiveX.h"
 
+#include "UIRect.h"
 #include "UIWindow.h"
 
 #include <cstring>
@@ -32,16 +33,14 @@ namespace ProbeUI {
 
 namespace {
 
-// Pixels to HIMETRIC (0.01 mm) at the screen's resolution.
+// A size in pixels as HIMETRIC at the screen's resolution.
 SIZEL PixelsToHimetric(int cx, int cy) {
     HDC screen = ::GetDC(NULL);
-    int dpiX = screen != NULL ? ::GetDeviceCaps(screen, LOGPIXELSX) : 96;
-    int dpiY = screen != NULL ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    const int dpiX = screen != NULL ? ::GetDeviceCaps(screen, LOGPIXELSX) : 96;
+    const int dpiY = screen != NULL ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
     if (screen != NULL)
         ::ReleaseDC(NULL, screen);
-    SIZEL size = {::MulDiv(cx, 2540, dpiX > 0 ? dpiX : 96),
-                  ::MulDiv(cy, 2540, dpiY > 0 ? dpiY : 96)};
-    return size;
+    return SIZEL{HimetricFromPixels(cx, dpiX), HimetricFromPixels(cy, dpiY)};
 }
 
 // COM calls must not see a C++ exception.

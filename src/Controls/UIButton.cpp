@@ -242,46 +242,33 @@ void CButtonUI::SetHotForeImage(const char* image) {
     SetImage(this, m_hotForeImage, image);
 }
 
-void CButtonUI::UpdateFocusAndDisabled() {
-    if (IsFocused())
-        m_buttonState |= UIStateFocused;
-    else
-        m_buttonState &= ~UIStateFocused;
-    if (!IsEnabled())
-        m_buttonState |= UIStateDisabled;
-    else
-        m_buttonState &= ~UIStateDisabled;
-}
-
 void CButtonUI::PaintStateImage(HDC hdc) {
-    UpdateFocusAndDisabled();
-    // Each state either finishes with the fore image, or falls back to the
-    // normal image first.
-    bool normal = true;
-    if ((m_buttonState & UIStateDisabled) && !m_disabledImage.IsEmpty()) {
-        normal = !DrawImageOnce(hdc, m_disabledImage);
-    } else if (m_buttonState & UIStatePushed) {
-        if (!m_pushedImage.IsEmpty()) {
-            DrawImageOnce(hdc, m_pushedImage);
-            normal = false;
-        }
-    } else if (m_buttonState & UIStateHot) {
-        if (!m_hotImage.IsEmpty()) {
-            DrawImageOnce(hdc, m_hotImage);
-            if (!m_hotForeImage.IsEmpty()) {
-                DrawImageOnce(hdc, m_hotForeImage);
-                return;
-            }
-            normal = false;
-        } else if (m_hotBkColor != 0) {
+    UpdateFocusAndDisabled(m_buttonState);
+    // A disabled or focused button without an image of its own looks as it
+    // would in its other states.
+    UINT state = m_buttonState;
+    if (m_disabledImage.IsEmpty())
+        state &= ~UIStateDisabled;
+    if (m_focusedImage.IsEmpty())
+        state &= ~UIStateFocused;
+    CUIString* image = ChooseStateImage(state, {{UIStateDisabled, &m_disabledImage},
+                                                {UIStatePushed, &m_pushedImage},
+                                                {UIStateHot, &m_hotImage},
+                                                {UIStateFocused, &m_focusedImage}});
+    if (image == &m_hotImage) {
+        // Hot may paint a colour in place of an image, and its fore image
+        // in place of the plain one.
+        if (m_hotImage.IsEmpty() && m_hotBkColor != 0) {
             CUIRender::DrawColor(hdc, m_paintRect, AdjustColor(m_hotBkColor));
             return;
         }
-    } else if ((m_buttonState & UIStateFocused) && !m_focusedImage.IsEmpty()) {
-        normal = !DrawImageOnce(hdc, m_focusedImage);
+        if (!m_hotImage.IsEmpty() && !m_hotForeImage.IsEmpty()) {
+            DrawImageOnce(hdc, m_hotImage);
+            DrawImageOnce(hdc, m_hotForeImage);
+            return;
+        }
     }
-    if (normal)
-        DrawImageOnce(hdc, m_normalImage);
+    DrawStateImage(hdc, image, m_normalImage);
     DrawImageOnce(hdc, m_foreImage);
 }
 
@@ -297,7 +284,7 @@ void CButtonUI::DrawButtonText(HDC hdc, DWORD color) {
 }
 
 void CButtonUI::PaintText(HDC hdc) {
-    UpdateFocusAndDisabled();
+    UpdateFocusAndDisabled(m_buttonState);
     ResolveTextColors();
     if (m_text.IsEmpty() || !m_manager)
         return;

@@ -71,8 +71,6 @@ public:
     UINT GetButtonState() const { return m_buttonState; }
 
 protected:
-    // Focused and disabled follow the control.
-    void UpdateFocusAndDisabled();
     // Plain or markup text in colour, with the text style as it is.
     void DrawButtonText(HDC hdc, DWORD color);
 

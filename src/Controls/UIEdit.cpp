@@ -495,27 +495,12 @@ void CEditUI::ReplaceSelection(const char* text) {
 // ------------------------------------------------------------------- paint
 
 void CEditUI::PaintStateImage(HDC hdc) {
-    if (IsFocused())
-        m_buttonState |= UIStateFocused;
-    else
-        m_buttonState &= ~UIStateFocused;
-    if (!IsEnabled())
-        m_buttonState |= UIStateDisabled;
-    else
-        m_buttonState &= ~UIStateDisabled;
-
-    // The first state that applies picks the image; when its image is
-    // missing or fails, the normal image stands in.
-    CUIString* image = NULL;
-    if (m_buttonState & UIStateDisabled)
-        image = &m_disabledImage;
-    else if (m_buttonState & UIStateFocused)
-        image = &m_focusedImage;
-    else if (m_buttonState & UIStateHot)
-        image = &m_hotImage;
-    if (image != NULL && DrawImageOnce(hdc, *image))
-        return;
-    DrawImageOnce(hdc, m_normalImage);
+    UpdateFocusAndDisabled(m_buttonState);
+    DrawStateImage(hdc,
+                   ChooseStateImage(m_buttonState, {{UIStateDisabled, &m_disabledImage},
+                                                    {UIStateFocused, &m_focusedImage},
+                                                    {UIStateHot, &m_hotImage}}),
+                   m_normalImage);
 }
 
 void CEditUI::PaintText(HDC hdc) {

@@ -249,32 +249,13 @@ SIZE CListHeaderItemUI::MeasureSize(SIZE available) {
     return SIZE{m_fixedWidth, DefaultFontHeight(m_manager) + 14};
 }
 
-void CListHeaderItemUI::DrawStateImage(HDC hdc, CUIString& image, const char* modify) {
-    if (!image.IsEmpty() && !DrawImage(hdc, image, modify))
-        image.Empty();
-}
-
 void CListHeaderItemUI::PaintStateImage(HDC hdc) {
-    if (IsFocused())
-        m_buttonState |= UIStateFocused;
-    else
-        m_buttonState &= ~UIStateFocused;
-
-    CUIString* state = nullptr;
-    if ((m_buttonState & UIStatePushed) != 0)
-        state = &m_pushedImage;
-    else if ((m_buttonState & UIStateHot) != 0)
-        state = &m_hotImage;
-    else if ((m_buttonState & UIStateFocused) != 0)
-        state = &m_focusedImage;
-    if (state != nullptr) {
-        // The normal image lies under a state that has none of its own.
-        if (state->IsEmpty())
-            DrawStateImage(hdc, m_normalImage);
-        DrawStateImage(hdc, *state);
-    } else {
-        DrawStateImage(hdc, m_normalImage);
-    }
+    UpdateFocusAndDisabled(m_buttonState);
+    DrawStateImage(hdc,
+                   ChooseStateImage(m_buttonState, {{UIStatePushed, &m_pushedImage},
+                                                    {UIStateHot, &m_hotImage},
+                                                    {UIStateFocused, &m_focusedImage}}),
+                   m_normalImage);
 
     if (!m_sepImage.IsEmpty()) {
         const RECT sep = GetSeparatorRect();
@@ -283,7 +264,7 @@ void CListHeaderItemUI::PaintStateImage(HDC hdc) {
                  sep.top - m_itemRect.top, sep.right - m_itemRect.left,
                  sep.bottom - m_itemRect.top);
         m_imageModify = dest;
-        DrawStateImage(hdc, m_sepImage, m_imageModify);
+        DrawImageOnce(hdc, m_sepImage, m_imageModify);
     }
 }
 

@@ -108,8 +108,6 @@ protected:
 private:
     // The band widened into the item: where presses and the cursor drag.
     RECT SeparatorHitZone() const;
-    // Draws an image string; a failed one is emptied.
-    void DrawStateImage(HDC hdc, CUIString& image, const char* modify = nullptr);
 };
 
 }  // namespace ProbeUI

@@ -8,6 +8,7 @@
 #include "UIRichEditHost.h"
 
 #include "UIManager.h"
+#include "UIRect.h"
 #include "UIRichEdit.h"
 #include "UIScrollBar.h"
 
@@ -86,10 +87,6 @@ CUIString RichAnsiFromWide(const WCHAR* text) {
 
 LONG RichTwipsFromHeight(LONG height, int dpi) {
     return height * -1440 / (dpi > 0 ? dpi : 96);
-}
-
-LONG RichHimetricFromPixels(int pixels, int dpi) {
-    return ::MulDiv(pixels, 2540, dpi > 0 ? dpi : 96);
 }
 
 void RichCutToLength(std::vector<WCHAR>& text, LONG length) {
@@ -717,8 +714,8 @@ void CTxtWinHost::SetClientRect(const RECT& rc) {
     if (::EqualRect(&rc, &m_clientRect) && m_services != nullptr)
         return;
     m_clientRect = rc;
-    m_extent.cx = RichHimetricFromPixels(rc.right - rc.left, Dpi(LOGPIXELSX));
-    m_extent.cy = RichHimetricFromPixels(rc.bottom - rc.top, Dpi(LOGPIXELSY));
+    m_extent.cx = HimetricFromPixels(rc.right - rc.left, Dpi(LOGPIXELSX));
+    m_extent.cy = HimetricFromPixels(rc.bottom - rc.top, Dpi(LOGPIXELSY));
     PropertyChange(TXTBIT_VIEWINSETCHANGE, TXTBIT_VIEWINSETCHANGE);
     HoldWrapWhileNoView();
 }

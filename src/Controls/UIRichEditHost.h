@@ -40,8 +40,6 @@ CUIString RichAnsiFromWide(const WCHAR* text);
 // A LOGFONT height (negative: character height) in twips at dpi logical
 // pixels per inch; truncates toward zero. dpi < 1 counts as 96.
 LONG RichTwipsFromHeight(LONG height, int dpi);
-// Pixels to HIMETRIC at dpi (MulDiv rounds). dpi < 1 counts as 96.
-LONG RichHimetricFromPixels(int pixels, int dpi);
 // Cuts a terminated UTF-16 text to at most length characters (never between
 // the two halves of a surrogate pair); it stays terminated.
 void RichCutToLength(std::vector<WCHAR>& text, LONG length);

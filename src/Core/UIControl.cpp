@@ -930,6 +930,31 @@ bool CControlUI::DrawImageOnce(HDC hdc, CUIString& image, const char* modify) {
     return false;
 }
 
+void CControlUI::UpdateFocusAndDisabled(UINT& state) const {
+    if (IsFocused())
+        state |= UIStateFocused;
+    else
+        state &= ~UIStateFocused;
+    if (!IsEnabled())
+        state |= UIStateDisabled;
+    else
+        state &= ~UIStateDisabled;
+}
+
+CUIString* CControlUI::ChooseStateImage(UINT state, std::initializer_list<TUIStateImage> order) {
+    for (const TUIStateImage& entry : order) {
+        if ((state & entry.bit) != 0)
+            return entry.image;
+    }
+    return nullptr;
+}
+
+void CControlUI::DrawStateImage(HDC hdc, CUIString* chosen, CUIString& normal) {
+    if (chosen != nullptr && DrawImageOnce(hdc, *chosen))
+        return;
+    DrawImageOnce(hdc, normal);
+}
+
 void CControlUI::PaintStateImage(HDC /*hdc*/) {}
 
 void CControlUI::PaintText(HDC /*hdc*/) {}

@@ -22,6 +22,8 @@
 #include "UIRect.h"
 #include "UIString.h"
 
+#include <initializer_list>
+
 namespace ProbeUI {
 
 class CGifHandler;
@@ -34,6 +36,13 @@ enum UIButtonState : UINT {
     UIStateHot = 0x08,
     UIStatePushed = 0x10,
     UIStateCaptured = 0x40,
+};
+
+// A state image of a control: the one to draw while `bit` is in its button
+// state.
+struct TUIStateImage {
+    UINT bit;
+    CUIString* image;
 };
 
 // Bits of CControlUI::GetControlFlags.
@@ -198,6 +207,15 @@ public:
     // DrawImage for an image the control keeps: one that fails to draw is
     // emptied, so it is not tried again. False when nothing was drawn.
     bool DrawImageOnce(HDC hdc, CUIString& image, const char* modify = nullptr);
+    // Sets the focused and disabled bits of a button state from the control
+    // as it is now; the other bits stay.
+    void UpdateFocusAndDisabled(UINT& state) const;
+    // The image of the first entry, in the control's order of precedence,
+    // whose bit is set in state; null when none is.
+    static CUIString* ChooseStateImage(UINT state, std::initializer_list<TUIStateImage> order);
+    // Draws the chosen state image (DrawImageOnce); where none is chosen, or
+    // it is missing or fails, the normal image stands in.
+    void DrawStateImage(HDC hdc, CUIString* chosen, CUIString& normal);
 
     void Invalidate();
     bool IsLayoutRequested() const;

@@ -122,4 +122,8 @@ void CUIRect::Union(const CUIRect& rc) {
     ::UnionRect(this, &self, &rc);
 }
 
+LONG HimetricFromPixels(int pixels, int dpi) {
+    return ::MulDiv(pixels, 2540, dpi > 0 ? dpi : 96);
+}
+
 }  // namespace ProbeUI

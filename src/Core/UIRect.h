@@ -51,4 +51,8 @@ public:
     void Union(const CUIRect& rc);
 };
 
+// Pixels to HIMETRIC (0.01 mm), the unit of OLE extents, at dpi logical
+// pixels per inch (MulDiv rounds). dpi < 1 counts as 96.
+LONG HimetricFromPixels(int pixels, int dpi);
+
 }  // namespace ProbeUI

@@ -148,9 +148,9 @@ TEST(RichEditUnits, TwipsAndHimetric) {
                  {-11, 120, 132}, {12, 96, -180},  {-12, 0, 180}};
     for (const auto& c : twips)
         EXPECT_EQ(c.twips, RichTwipsFromHeight(c.height, c.dpi)) << c.height << " at " << c.dpi;
-    EXPECT_EQ(5292, RichHimetricFromPixels(200, 96));  // 5291.67 rounds up
-    EXPECT_EQ(4233, RichHimetricFromPixels(200, 120));
-    EXPECT_EQ(0, RichHimetricFromPixels(0, 96));
+    EXPECT_EQ(5292, HimetricFromPixels(200, 96));  // 5291.67 rounds up
+    EXPECT_EQ(4233, HimetricFromPixels(200, 120));
+    EXPECT_EQ(0, HimetricFromPixels(0, 96));
     EXPECT_EQ(static_cast<COLORREF>(0x00CCBBAA), RichColorRef(0x11AABBCC));
 }
 
@@ -196,8 +196,8 @@ TEST(RichEditHost, TextServicesLoadAndAnswer) {
     host->SetClientRect(rc);
     SIZEL extent = {0, 0};
     EXPECT_EQ(S_OK, host->TxGetExtent(&extent));
-    EXPECT_EQ(RichHimetricFromPixels(200, host->Dpi(LOGPIXELSX)), extent.cx);
-    EXPECT_EQ(RichHimetricFromPixels(100, host->Dpi(LOGPIXELSY)), extent.cy);
+    EXPECT_EQ(HimetricFromPixels(200, host->Dpi(LOGPIXELSX)), extent.cx);
+    EXPECT_EQ(HimetricFromPixels(100, host->Dpi(LOGPIXELSY)), extent.cy);
     RECT client = {};
     host->TxGetClientRect(&client);
     EXPECT_EQ(20, client.top);
