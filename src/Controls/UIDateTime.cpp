@@ -19,6 +19,7 @@
 #include "UIDateTime.h"
 
 #include "UIManager.h"
+#include "UINativeWindow.h"
 #include "UIWindow.h"
 
 #include <commctrl.h>
@@ -31,7 +32,7 @@ namespace ProbeUI {
 
 // ------------------------------------------------------------ picker window
 
-class CDateTimeWnd : public CWindowWnd {
+class CDateTimeWnd : public CNativeWnd<CDateTimeUI> {
 public:
     bool Init(CDateTimeUI* owner);
     RECT CalPos() const { return m_owner->GetPos(); }
@@ -39,11 +40,6 @@ public:
     const char* GetWindowClassName() const override { return "DateTimeWnd"; }
     const char* GetBaseWindowClass() const override { return "SysDateTimePick32"; }
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void OnWindowDestroyed(HWND) override;
-
-    CDateTimeUI* m_owner = NULL;
-    HBRUSH m_brush = NULL;  // never created; freed if one ever is
-    bool m_initialised = false;
 
 private:
     // The picker lost the focus for good: take the date (unless a key said
@@ -132,14 +128,6 @@ LRESULT CDateTimeWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     return CWindowWnd::HandleMessage(message, wParam, lParam);
 }
 
-void CDateTimeWnd::OnWindowDestroyed(HWND) {
-    if (m_brush != NULL)
-        ::DeleteObject(m_brush);
-    if (m_owner != NULL && m_owner->m_window == this)
-        m_owner->m_window = NULL;
-    delete this;
-}
-
 // -------------------------------------------------------------- CDateTimeUI
 
 CDateTimeUI::CDateTimeUI() : m_updateMode(0), m_readOnly(false), m_window(NULL) {
@@ -150,16 +138,8 @@ CDateTimeUI::CDateTimeUI() : m_updateMode(0), m_readOnly(false), m_window(NULL) 
 }
 
 CDateTimeUI::~CDateTimeUI() {
-    CDateTimeWnd* window = m_window;
-    m_window = NULL;
-    if (window == NULL)
-        return;
-    window->m_owner = NULL;
-    HWND hwnd = window->GetHWND();
-    if (::IsWindow(hwnd))
-        ::DestroyWindow(hwnd);  // its last message deletes the object
-    else
-        delete window;
+    if (m_window != NULL)
+        m_window->Abandon();
 }
 
 const char* CDateTimeUI::GetClassName() const {
@@ -203,43 +183,16 @@ void CDateTimeUI::UpdateText() {
 }
 
 bool CDateTimeUI::OpenPicker() {
-    if (m_manager == NULL)
+    if (!CDateTimeWnd::Open<CDateTimeWnd>(this))
         return false;
-    if (m_window == NULL) {
-        m_window = new (std::nothrow) CDateTimeWnd;
-        if (m_window == NULL)
-            return false;
-    }
-    CDateTimeWnd* window = m_window;
-    if (!window->Init(this)) {
-        if (window->GetHWND() == NULL) {
-            m_window = NULL;
-            delete window;
-        }
-        return false;
-    }
-    window->ShowWindow(true, true);
+    m_window->ShowWindow(true, true);
     return true;
 }
 
 void CDateTimeUI::HandleEvent(TUIEvent& event) {
-    if (PassOnUnwantedMouseEvent(event))
+    if (PassOnUnwantedMouseEvent(event) || HandleNativeOwnerEvent(this, event, m_window != NULL))
         return;
     switch (event.kind) {
-        case EventSetCursor:
-            if (IsEnabled()) {
-                ::SetCursor(::LoadCursorA(NULL, MAKEINTRESOURCEA(32513)));  // IDC_IBEAM
-                return;
-            }
-            break;
-        case EventWindowSize:
-            if (m_window != NULL && m_manager != NULL)
-                m_manager->SetFocusDeferred(this);
-            break;
-        case EventScrollWheel:
-            if (m_window != NULL)
-                return;
-            break;
         // Both go on to the label, which keeps the focused flag that a later
         // click consults to reopen the picker.
         case EventSetFocus:

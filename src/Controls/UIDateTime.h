@@ -16,9 +16,12 @@
 namespace ProbeUI {
 
 class CDateTimeWnd;
+template <class TOwner>
+class CNativeWnd;
 
 class CDateTimeUI : public CLabelUI {
     friend class CDateTimeWnd;
+    friend class CNativeWnd<CDateTimeUI>;
 
 public:
     CDateTimeUI();

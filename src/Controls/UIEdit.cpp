@@ -16,6 +16,7 @@
 
 #include "UIAttributeValue.h"
 #include "UIManager.h"
+#include "UINativeWindow.h"
 #include "UIRender.h"
 #include "UIWindow.h"
 
@@ -43,7 +44,7 @@ CUIString WindowText(HWND hwnd) {
 
 // ------------------------------------------------------------ native window
 
-class CEditWnd : public CWindowWnd {
+class CEditWnd : public CNativeWnd<CEditUI> {
 public:
     bool Init(CEditUI* owner);
     RECT CalcEditRect() const;
@@ -51,11 +52,6 @@ public:
     const char* GetWindowClassName() const override { return "EditWnd"; }
     const char* GetBaseWindowClass() const override { return "Edit"; }
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void OnWindowDestroyed(HWND) override;
-
-    CEditUI* m_owner = NULL;
-    HBRUSH m_brush = NULL;
-    bool m_initialised = false;
 
 private:
     LRESULT OnCtlColor(HDC hdc);
@@ -158,16 +154,6 @@ LRESULT CEditWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return CWindowWnd::HandleMessage(message, wParam, lParam);
 }
 
-void CEditWnd::OnWindowDestroyed(HWND) {
-    if (m_owner != NULL) {
-        m_owner->m_window = NULL;
-        m_owner->Invalidate();
-    }
-    if (m_brush != NULL)
-        ::DeleteObject(m_brush);
-    delete this;
-}
-
 // ------------------------------------------------------------------ CEditUI
 
 CEditUI::CEditUI()
@@ -184,16 +170,8 @@ CEditUI::CEditUI()
 }
 
 CEditUI::~CEditUI() {
-    CEditWnd* window = m_window;
-    m_window = NULL;
-    if (window == NULL)
-        return;
-    window->m_owner = NULL;
-    HWND hwnd = window->GetHWND();
-    if (::IsWindow(hwnd))
-        ::DestroyWindow(hwnd);  // its last message deletes the object
-    else
-        delete window;
+    if (m_window != NULL)
+        m_window->Abandon();
 }
 
 const char* CEditUI::GetClassName() const {
@@ -253,20 +231,7 @@ void CEditUI::SetEnabled(bool enabled) {
 }
 
 bool CEditUI::OpenNativeWindow() {
-    if (m_manager == NULL)
-        return false;
-    CEditWnd* window = new (std::nothrow) CEditWnd;
-    if (window == NULL)
-        return false;
-    m_window = window;
-    if (!window->Init(this)) {
-        if (m_window == window)
-            m_window = NULL;
-        if (window->GetHWND() == NULL)
-            delete window;
-        return false;
-    }
-    return true;
+    return CEditWnd::Open<CEditWnd>(this);
 }
 
 void CEditUI::SelectWholeText() {
@@ -277,23 +242,9 @@ void CEditUI::SelectWholeText() {
 }
 
 void CEditUI::HandleEvent(TUIEvent& event) {
-    if (PassOnUnwantedMouseEvent(event))
+    if (PassOnUnwantedMouseEvent(event) || HandleNativeOwnerEvent(this, event, m_window != NULL))
         return;
     switch (event.kind) {
-        case EventSetCursor:
-            if (IsEnabled()) {
-                ::SetCursor(::LoadCursorA(NULL, MAKEINTRESOURCEA(32513)));  // IDC_IBEAM
-                return;
-            }
-            break;
-        case EventWindowSize:
-            if (m_window != NULL && m_manager != NULL)
-                m_manager->SetFocusDeferred(this);
-            break;
-        case EventScrollWheel:
-            if (m_window != NULL)
-                return;
-            break;
         case EventSetFocus:
             if (IsEnabled()) {
                 if (m_window != NULL)

@@ -17,9 +17,12 @@
 namespace ProbeUI {
 
 class CEditWnd;
+template <class TOwner>
+class CNativeWnd;
 
 class CEditUI : public CLabelUI {
     friend class CEditWnd;
+    friend class CNativeWnd<CEditUI>;
 
 public:
     CEditUI();

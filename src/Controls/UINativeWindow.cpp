@@ -1,0 +1,28 @@
+// The owner side of CNativeWnd (see UINativeWindow.h).
+#include "UICommon.h"
+
+#include "UINativeWindow.h"
+
+#include "UIManager.h"
+
+namespace ProbeUI {
+
+bool HandleNativeOwnerEvent(CControlUI* owner, const TUIEvent& event, bool windowOpen) {
+    switch (event.kind) {
+        case EventSetCursor:
+            if (!owner->IsEnabled())
+                return false;
+            ::SetCursor(::LoadCursorA(NULL, MAKEINTRESOURCEA(32513)));  // IDC_IBEAM
+            return true;
+        case EventWindowSize:
+            if (windowOpen && owner->GetManager() != nullptr)
+                owner->GetManager()->SetFocusDeferred(owner);
+            return false;
+        case EventScrollWheel:
+            return windowOpen;
+        default:
+            return false;
+    }
+}
+
+}  // namespace ProbeUI
