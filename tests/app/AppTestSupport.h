@@ -24,10 +24,7 @@ inline void ClickControl(ProbeUI::CManagerUI& manager, HWND hwnd, const char* na
     ProbeUI::CControlUI* control = manager.FindControl(name);
     ASSERT_NE(control, nullptr) << name;
     RECT rc = control->GetPos();
-    LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-    PostMessageA(hwnd, WM_MOUSEMOVE, 0, at);
-    PostMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageA(hwnd, WM_LBUTTONUP, 0, at);
+    winharness::PostClick(hwnd, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2, true);
     winharness::PumpMessages(200);
 }
 

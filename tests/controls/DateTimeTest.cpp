@@ -195,8 +195,7 @@ TEST(DateTimePicker, DropDownCalendarKeepsThePickerOpen) {
     RECT rc;
     ::GetClientRect(picker, &rc);
     // The drop-down button sits at the right end.
-    ::PostMessageA(picker, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(rc.right - 8, rc.bottom / 2));
-    ::PostMessageA(picker, WM_LBUTTONUP, 0, MAKELPARAM(rc.right - 8, rc.bottom / 2));
+    winharness::PostClick(picker, rc.right - 8, rc.bottom / 2);
     winharness::PumpMessages(300);
     ASSERT_TRUE(::IsWindow(picker));
     HWND calendar = reinterpret_cast<HWND>(::SendMessageA(picker, DTM_GETMONTHCAL, 0, 0));
@@ -207,9 +206,7 @@ TEST(DateTimePicker, DropDownCalendarKeepsThePickerOpen) {
     // with the focus, and the focus loss writes that day back.
     RECT cal;
     ::GetClientRect(calendar, &cal);
-    const LPARAM day = MAKELPARAM(cal.right / 2, cal.bottom / 2 + 20);
-    ::PostMessageA(calendar, WM_LBUTTONDOWN, MK_LBUTTON, day);
-    ::PostMessageA(calendar, WM_LBUTTONUP, 0, day);
+    winharness::PostClick(calendar, cal.right / 2, cal.bottom / 2 + 20);
     winharness::PumpMessages(300);
     ASSERT_TRUE(::IsWindow(picker));
     EXPECT_EQ(picker, ::GetFocus());

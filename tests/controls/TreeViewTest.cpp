@@ -604,15 +604,13 @@ namespace {
 
 // Mouse messages through the window procedure, as the system sends them.
 void Click(HostWindow& host, POINT pt) {
-    host.Send(WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
-    host.Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-    host.Send(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    winharness::SendClick(host.Hwnd(), pt.x, pt.y, true);
 }
 
 void DoubleClick(HostWindow& host, POINT pt) {
     Click(host, pt);
-    host.Send(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-    host.Send(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    winharness::SendMouse(host.Hwnd(), WM_LBUTTONDBLCLK, pt.x, pt.y, MK_LBUTTON);
+    winharness::SendMouse(host.Hwnd(), WM_LBUTTONUP, pt.x, pt.y);
 }
 
 POINT Centre(CControlUI* control) {

@@ -8,6 +8,8 @@
 #include "UIControl.h"
 #include "UIManager.h"
 
+#include "WindowHarness.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -77,10 +79,7 @@ public:
     LRESULT Send(UINT msg, WPARAM wParam, LPARAM lParam) {
         return ::SendMessageA(m_hwnd, msg, wParam, lParam);
     }
-    void Click(int x, int y) {
-        Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-        Send(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-    }
+    void Click(int x, int y) { winharness::SendClick(m_hwnd, x, y); }
 
 private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -61,7 +61,7 @@ LRESULT CHostWindow::Send(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CHostWindow::SendMouse(UINT msg, int x, int y, WPARAM wParam) {
-    return Send(msg, wParam, MAKELPARAM(x, y));
+    return winharness::SendMouse(m_hwnd, msg, x, y, wParam);
 }
 
 void CHostWindow::Paint() {

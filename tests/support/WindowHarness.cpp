@@ -18,6 +18,34 @@ void PumpMessages(DWORD ms) {
     } while (GetTickCount() - start < ms);
 }
 
+LRESULT SendMouse(HWND hwnd, UINT msg, int x, int y, WPARAM keys) {
+    return SendMessageA(hwnd, msg, keys, MAKELPARAM(x, y));
+}
+
+void PostMouse(HWND hwnd, UINT msg, int x, int y, WPARAM keys) {
+    PostMessageA(hwnd, msg, keys, MAKELPARAM(x, y));
+}
+
+namespace {
+
+template <class Deliver>
+void Click(Deliver deliver, HWND hwnd, int x, int y, bool moveFirst) {
+    if (moveFirst)
+        deliver(hwnd, WM_MOUSEMOVE, x, y, 0);
+    deliver(hwnd, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    deliver(hwnd, WM_LBUTTONUP, x, y, 0);
+}
+
+}  // namespace
+
+void SendClick(HWND hwnd, int x, int y, bool moveFirst) {
+    Click(SendMouse, hwnd, x, y, moveFirst);
+}
+
+void PostClick(HWND hwnd, int x, int y, bool moveFirst) {
+    Click(PostMouse, hwnd, x, y, moveFirst);
+}
+
 namespace {
 
 struct WindowSearch {

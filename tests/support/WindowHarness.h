@@ -32,6 +32,16 @@ bool PumpUntil(Done done, DWORD ms) {
     return true;
 }
 
+// Mouse messages as the system sends them for the pointer at client point
+// (x, y): straight through the window procedure (Send...), or queued for the
+// thread's loop (Post...). keys: the MK_ bits.
+LRESULT SendMouse(HWND hwnd, UINT msg, int x, int y, WPARAM keys = 0);
+void PostMouse(HWND hwnd, UINT msg, int x, int y, WPARAM keys = 0);
+// A left click there: a press and a release, after a move there when
+// moveFirst (a pointer that arrives, rather than one already over the point).
+void SendClick(HWND hwnd, int x, int y, bool moveFirst = false);
+void PostClick(HWND hwnd, int x, int y, bool moveFirst = false);
+
 // A visible top-level window of this process with that class (null: any)
 // and caption, or null.
 HWND FindProcessWindow(const char* className, const char* caption);
