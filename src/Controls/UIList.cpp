@@ -632,7 +632,7 @@ void CListUI::SetAttribute(const char* name, const char* value) {
             m_listInfo.textStyle &= ~DT_END_ELLIPSIS;
     } else if (strcmp(name, "itemtextpadding") == 0) {
         int v[4];
-        UIParseIntList(value, v, 4);
+        UIAttr::Numbers(value, v, 4);
         SetItemTextPadding(RECT{v[0], v[1], v[2], v[3]});
     } else if (strcmp(name, "itemtextcolor") == 0) {
         SetItemTextColor(UIAttr::Color(value));

@@ -30,13 +30,14 @@ inline int Int(const char* value) {
     return value != nullptr ? atoi(value) : 0;
 }
 
-// Reads count numbers; a value that ends early leaves the rest 0, and the
-// reader never steps past the terminator.
-inline void Numbers(const char* value, long* numbers, int count) {
+// Reads count numbers (int or long); a value that ends early leaves the rest
+// 0, and the reader never steps past the terminator.
+template <class T>
+inline void Numbers(const char* value, T* numbers, int count) {
     const char* p = value != nullptr ? value : "";
     for (int i = 0; i < count; ++i) {
         char* end = const_cast<char*>(p);
-        numbers[i] = *p ? strtol(p, &end, 10) : 0;
+        numbers[i] = *p ? static_cast<T>(strtol(p, &end, 10)) : 0;
         p = end;
         if (*p)
             ++p;

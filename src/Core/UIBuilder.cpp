@@ -24,6 +24,7 @@
 // exception leaves the builder.
 #include "UICommon.h"
 
+#include "UIAttributeValue.h"
 #include "UIBuilder.h"
 
 #include "UIBoxLayout.h"
@@ -302,7 +303,7 @@ void CDialogBuilder::ApplyWindowAttributes(const CXmlNode& root, CManagerUI* man
         // Pairs and rectangles: integers each followed by one separator
         // character; missing ones read as 0.
         int n[4];
-        UIParseIntList(value, n, 4);
+        UIAttr::Numbers(value, n, 4);
         const RECT rc = {n[0], n[1], n[2], n[3]};
         if (strcmp(attr, "size") == 0)
             manager->SetInitialSize(n[0], n[1]);

@@ -2,6 +2,7 @@
 // UIContainer.h).
 #include "UICommon.h"
 
+#include "UIAttributeValue.h"
 #include "UIContainer.h"
 
 #include "UIManager.h"
@@ -228,7 +229,7 @@ void CContainerUI::SetAttribute(const char* name, const char* value) {
         return;
     if (strcmp(name, "inset") == 0) {
         int v[4];
-        UIParseIntList(value, v, 4);
+        UIAttr::Numbers(value, v, 4);
         SetInset(RECT{v[0], v[1], v[2], v[3]});
     } else if (strcmp(name, "mousechild") == 0) {
         SetMouseChildEnabled(strcmp(value, "true") == 0);

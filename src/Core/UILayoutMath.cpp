@@ -68,20 +68,6 @@ private:
 
 }  // namespace
 
-void UIParseIntList(const char* text, int* out, int count) {
-    for (int i = 0; i < count; ++i) out[i] = 0;
-    if (text == nullptr)
-        return;
-    const char* p = text;
-    for (int i = 0; i < count && *p != '\0'; ++i) {
-        char* end = nullptr;
-        out[i] = static_cast<int>(strtol(p, &end, 10));
-        if (*end == '\0')
-            break;
-        p = end + 1;
-    }
-}
-
 RECT UIFloatChildRect(const RECT& parent, const TUIFloatPlacement& fp) {
     RECT rc;
     if (fp.fixedXY.cx >= 0) {

@@ -36,11 +36,6 @@ public:
     virtual SIZE Measure(int index, SIZE available) = 0;
 };
 
-// Reads up to `count` decimal integers separated by one character each
-// ("1,2,3,4"). Numbers missing at the end of the text are 0; the text is never
-// read past its terminator.
-void UIParseIntList(const char* text, int* out, int count);
-
 // The rectangle of a float child inside its parent's rectangle. A negative
 // fixed offset counts from the parent's right (bottom) edge. With `relative`,
 // the child moves and stretches with the parent's growth since it last saw

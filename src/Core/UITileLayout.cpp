@@ -2,6 +2,7 @@
 // arithmetic.
 #include "UICommon.h"
 
+#include "UIAttributeValue.h"
 #include "UITileLayout.h"
 
 #include "UILayoutMath.h"
@@ -51,7 +52,7 @@ void CTileLayoutUI::SetColumns(int columns) {
 void CTileLayoutUI::SetAttribute(const char* name, const char* value) {
     if (name != nullptr && value != nullptr && strcmp(name, "itemsize") == 0) {
         int v[2];
-        UIParseIntList(value, v, 2);
+        UIAttr::Numbers(value, v, 2);
         SetItemSize(SIZE{v[0], v[1]});
     } else if (name != nullptr && value != nullptr && strcmp(name, "columns") == 0) {
         SetColumns(atoi(value));

@@ -3,6 +3,7 @@
 // lists of the container attributes.
 #include "UICommon.h"
 
+#include "UIAttributeValue.h"
 #include "UILayoutMath.h"
 
 #include "LayoutTestSupport.h"
@@ -298,10 +299,10 @@ TEST(LayoutAttributeMath, IntegerLists) {
     };
     for (const auto& c : cases) {
         int values[4] = {-1, -1, -1, -1};
-        UIParseIntList(c.text, values, 4);
+        UIAttr::Numbers(c.text, values, 4);
         for (int i = 0; i < 4; ++i) EXPECT_EQ(c.values[i], values[i]) << c.text << " #" << i;
     }
     int values[2] = {-1, -1};
-    UIParseIntList(nullptr, values, 2);
+    UIAttr::Numbers(nullptr, values, 2);
     EXPECT_EQ(0, values[0]);
 }
