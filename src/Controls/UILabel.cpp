@@ -301,9 +301,7 @@ void CLabelUI::SetAttribute(const char* name, const char* value) {
     } else if (strcmp(name, "strokecolor") == 0) {
         SetStrokeColor(UIAttr::Color(value));
     } else if (strcmp(name, "textpadding") == 0) {
-        long n[4];
-        UIAttr::Numbers(value, n, 4);
-        SetTextPadding(RECT{n[0], n[1], n[2], n[3]});
+        SetTextPadding(UIAttr::Rect(value));
     } else if (strcmp(name, "showhtml") == 0) {
         SetShowHtml(UIAttr::IsTrue(value));
     } else if (strcmp(name, "enabledeffect") == 0) {

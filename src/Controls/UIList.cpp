@@ -631,9 +631,7 @@ void CListUI::SetAttribute(const char* name, const char* value) {
         else
             m_listInfo.textStyle &= ~DT_END_ELLIPSIS;
     } else if (strcmp(name, "itemtextpadding") == 0) {
-        int v[4];
-        UIAttr::Numbers(value, v, 4);
-        SetItemTextPadding(RECT{v[0], v[1], v[2], v[3]});
+        SetItemTextPadding(UIAttr::Rect(value));
     } else if (strcmp(name, "itemtextcolor") == 0) {
         SetItemTextColor(UIAttr::Color(value));
     } else if (strcmp(name, "itembkcolor") == 0) {

@@ -223,9 +223,7 @@ void CListHeaderItemUI::SetAttribute(const char* name, const char* value) {
     } else if (strcmp(name, "textcolor") == 0) {
         SetTextColor(UIAttr::Color(value));
     } else if (strcmp(name, "textpadding") == 0) {
-        int v[4];
-        UIAttr::Numbers(value, v, 4);
-        SetTextPadding(RECT{v[0], v[1], v[2], v[3]});
+        SetTextPadding(UIAttr::Rect(value));
     } else if (strcmp(name, "showhtml") == 0) {
         SetShowHtml(strcmp(value, "true") == 0);
     } else if (strcmp(name, "normalimage") == 0) {

@@ -44,5 +44,18 @@ inline void Numbers(const char* value, T* numbers, int count) {
     }
 }
 
+// "l,t,r,b" and "cx,cy", read as Numbers.
+inline RECT Rect(const char* value) {
+    LONG n[4];
+    Numbers(value, n, 4);
+    return RECT{n[0], n[1], n[2], n[3]};
+}
+
+inline SIZE Size(const char* value) {
+    LONG n[2];
+    Numbers(value, n, 2);
+    return SIZE{n[0], n[1]};
+}
+
 }  // namespace UIAttr
 }  // namespace ProbeUI

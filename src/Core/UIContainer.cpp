@@ -228,9 +228,7 @@ void CContainerUI::SetAttribute(const char* name, const char* value) {
     if (name == nullptr || value == nullptr)
         return;
     if (strcmp(name, "inset") == 0) {
-        int v[4];
-        UIAttr::Numbers(value, v, 4);
-        SetInset(RECT{v[0], v[1], v[2], v[3]});
+        SetInset(UIAttr::Rect(value));
     } else if (strcmp(name, "mousechild") == 0) {
         SetMouseChildEnabled(strcmp(value, "true") == 0);
     } else if (strcmp(name, "vscrollbar") == 0) {

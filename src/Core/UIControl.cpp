@@ -30,20 +30,6 @@ namespace {
 
 using UIAttr::IsTrue;
 
-RECT ParseRect(const char* value) {
-    long n[4];
-    UIAttr::Numbers(value, n, 4);
-    RECT rc = {n[0], n[1], n[2], n[3]};
-    return rc;
-}
-
-SIZE ParseSize(const char* value) {
-    long n[2];
-    UIAttr::Numbers(value, n, 2);
-    SIZE size = {n[0], n[1]};
-    return size;
-}
-
 // Blanks before a background colour are passed over.
 DWORD BkColorValue(const char* value) {
     while (*value > '\0' && *value <= ' ') ++value;
@@ -532,7 +518,7 @@ void CControlUI::SetAttribute(const char* name, const char* value) {
     if (!name || !value)
         return;
     if (strcmp(name, "pos") == 0) {
-        const RECT rc = ParseRect(value);
+        const RECT rc = UIAttr::Rect(value);
         SIZE xy = {rc.left >= 0 ? rc.left : rc.right, rc.top >= 0 ? rc.top : rc.bottom};
         SetFixedXY(xy);
         SetFixedWidth(rc.right - rc.left);
@@ -544,7 +530,7 @@ void CControlUI::SetAttribute(const char* name, const char* value) {
         SIZE zoom = {n[2], n[3]};
         SetRelativePos(move, zoom);
     } else if (strcmp(name, "padding") == 0) {
-        SetPadding(ParseRect(value));
+        SetPadding(UIAttr::Rect(value));
     } else if (strcmp(name, "bkcolor") == 0 || strcmp(name, "bkcolor1") == 0) {
         SetBkColor(BkColorValue(value));
     } else if (strcmp(name, "bkcolor2") == 0) {
@@ -563,7 +549,7 @@ void CControlUI::SetAttribute(const char* name, const char* value) {
             RECT none = {0, 0, 0, 0};
             SetBorderSides(none);
         } else {
-            SetBorderSides(ParseRect(value));
+            SetBorderSides(UIAttr::Rect(value));
         }
     } else if (strcmp(name, "leftbordersize") == 0) {
         SetLeftBorderSize(atoi(value));
@@ -576,7 +562,7 @@ void CControlUI::SetAttribute(const char* name, const char* value) {
     } else if (strcmp(name, "borderstyle") == 0) {
         SetBorderStyle(atoi(value));
     } else if (strcmp(name, "borderround") == 0) {
-        SetBorderRound(ParseSize(value));
+        SetBorderRound(UIAttr::Size(value));
     } else if (strcmp(name, "bkimage") == 0) {
         SetBkImage(value);
     } else if (strcmp(name, "width") == 0) {

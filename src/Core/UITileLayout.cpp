@@ -51,9 +51,7 @@ void CTileLayoutUI::SetColumns(int columns) {
 
 void CTileLayoutUI::SetAttribute(const char* name, const char* value) {
     if (name != nullptr && value != nullptr && strcmp(name, "itemsize") == 0) {
-        int v[2];
-        UIAttr::Numbers(value, v, 2);
-        SetItemSize(SIZE{v[0], v[1]});
+        SetItemSize(UIAttr::Size(value));
     } else if (name != nullptr && value != nullptr && strcmp(name, "columns") == 0) {
         SetColumns(atoi(value));
     } else {
