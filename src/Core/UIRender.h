@@ -119,10 +119,12 @@ public:
                                     const RECT& rcItem);
     // Parses one attribute string into state; each image the string finishes
     // before its end goes to draw (may be null). The image still pending at
-    // the end is the caller's to draw.
+    // the end is the caller's to draw. Answers where the key='value' pairs
+    // end: the string's end, or the first text that is no such pair.
     typedef bool (*ImageDrawProc)(const TUIImageAttributes& state, void* context);
-    static void ParseImageAttributes(const char* text, const RECT& rcItem,
-                                     TUIImageAttributes& state, ImageDrawProc draw, void* context);
+    static const char* ParseImageAttributes(const char* text, const RECT& rcItem,
+                                            TUIImageAttributes& state, ImageDrawProc draw,
+                                            void* context);
     // Every frame of an animated GIF; null when no bytes could be read.
     static CGifHandler* LoadGifImage(CUIStringOrId bitmap, const char* type = nullptr,
                                      DWORD mask = 0);

@@ -124,39 +124,42 @@ void CUIRender::InitImageAttributes(TUIImageAttributes& state, const char* image
     state.ytiled = false;
 }
 
-void CUIRender::ParseImageAttributes(const char* text, const RECT& rcItem,
-                                     TUIImageAttributes& state, ImageDrawProc draw, void* context) {
+const char* CUIRender::ParseImageAttributes(const char* text, const RECT& rcItem,
+                                            TUIImageAttributes& state, ImageDrawProc draw,
+                                            void* context) {
     if (text == nullptr)
-        return;
+        return nullptr;
     int begun = 0;
     CUIString key, value;
     const char* p = text;
     while (*p != '\0') {
+        const char* pair = p;
         while (IsSpace(*p)) ++p;
         const char* keyStart = p;
         while (*p != '\0' && *p != '=' && !IsSpace(*p)) ++p;
         key.Assign(keyStart, static_cast<int>(p - keyStart));
         while (IsSpace(*p)) ++p;
         if (*p != '=')
-            return;
+            return pair;
         ++p;
         while (IsSpace(*p)) ++p;
         if (*p != '\'')
-            return;
+            return pair;
         const char* valueStart = ++p;
         // Quotes and the delimiters above are below 0x40, so a trail byte of
         // a double-byte character is never taken for one.
         while (*p != '\0' && *p != '\'') ++p;
         if (*p != '\'')
-            return;
+            return pair;
         value.Assign(valueStart, static_cast<int>(p - valueStart));
         ++p;
         if (!value.IsEmpty())
             ApplyPair(key, value, rcItem, state, begun, draw, context);
         if (*p != ' ')
-            return;
+            return p;
         ++p;
     }
+    return p;
 }
 
 bool CUIRender::DrawImageString(HDC hdc, CManagerUI* manager, const RECT& rcItem,

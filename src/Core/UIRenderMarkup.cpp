@@ -682,25 +682,12 @@ void CMarkupPainter::InlineImage(const TMarkupTag& tag) {
     const char* p = SkipBlanks(tag.args);
     CUIString name, type;
     if (strstr(p, "file='") != nullptr || strstr(p, "res='") != nullptr) {
-        // key='value' pairs while they last; the numbers follow them.
-        for (;;) {
-            p = SkipBlanks(p);
-            const char* eq = p;
-            while (*eq != '\0' && *eq != '=' && *eq != ' ') ++eq;
-            if (eq[0] != '=' || eq[1] != '\'')
-                break;
-            const char* value = eq + 2;
-            const char* quote = strchr(value, '\'');
-            if (quote == nullptr)
-                break;
-            CUIString key(p, static_cast<int>(eq - p));
-            CUIString text(value, static_cast<int>(quote - value));
-            if (key == "file" || key == "res")
-                name = text;
-            else if (key == "restype")
-                type = text;
-            p = quote + 1;
-        }
+        // Read as an image attribute string; the numbers follow its pairs.
+        TUIImageAttributes pairs;
+        CUIRender::InitImageAttributes(pairs, "", m_rc);
+        p = CUIRender::ParseImageAttributes(p, m_rc, pairs, nullptr, nullptr);
+        name = pairs.name;
+        type = pairs.type;
     } else {
         const char* end = p;
         while (*end != '\0' && *end != ' ') end = NextChar(end);
