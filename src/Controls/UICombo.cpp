@@ -12,12 +12,6 @@ namespace ProbeUI {
 
 namespace {
 
-RECT ReadRect(const char* value) {
-    long v[4] = {0, 0, 0, 0};
-    UIAttr::Numbers(value, v, 4);
-    return RECT{v[0], v[1], v[2], v[3]};
-}
-
 IListItemUI* ListItemOf(CControlUI* control) {
     return control != nullptr ? static_cast<IListItemUI*>(control->GetInterface("ListItem"))
                               : nullptr;
@@ -27,8 +21,9 @@ IListItemUI* ListItemOf(CControlUI* control) {
 
 // ================================================================ CComboWnd
 
-CComboWnd::CComboWnd()
-    : m_owner(nullptr), m_layout(nullptr), m_oldSel(-1), m_handling(0), m_ended(false) {}
+// Its handlers run the pop-up's own manager: a combo deleted inside one
+// hides the pop-up and lets it close afterwards.
+CComboWnd::CComboWnd() : CNativeWnd(true), m_layout(nullptr), m_oldSel(-1) {}
 
 CComboWnd::~CComboWnd() {}
 
@@ -93,17 +88,6 @@ void CComboWnd::GiveItemsBack() {
     m_owner->SetManager(m_owner->GetManager(), m_owner->GetParent(), false);
     // A new layout of the closed combo empties the items' rectangles again.
     m_owner->SetPos(m_owner->GetPos());
-}
-
-LRESULT CComboWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    // Counted so the combo's destructor knows whether it may destroy this
-    // window at once, and so a window that ends inside a handler (WM_CLOSE
-    // destroys it) keeps its object until that handler has returned.
-    ++m_handling;
-    const LRESULT result = Dispatch(message, wParam, lParam);
-    if (--m_handling == 0 && m_ended)
-        delete this;
-    return result;
 }
 
 LRESULT CComboWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -197,20 +181,10 @@ LRESULT CComboWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     return CWindowWnd::HandleMessage(message, wParam, lParam);
 }
 
-void CComboWnd::OnWindowDestroyed(HWND) {
-    // A pop-up ended without WM_CLOSE (its owning window went away) still
-    // hands the items back before its manager dies.
+void CComboWnd::Release() {
     GiveItemsBack();
-    if (m_owner != nullptr) {
-        m_owner->m_dropWindow = nullptr;
+    if (m_owner != nullptr)
         m_owner->m_buttonState &= ~UIStatePushed;
-        m_owner->Invalidate();
-        m_owner = nullptr;
-    }
-    if (m_handling > 0)
-        m_ended = true;
-    else
-        delete this;
 }
 
 void CComboWnd::EnsureVisible(int index) {
@@ -244,7 +218,7 @@ void CComboWnd::Scroll(int dx, int dy) {
 // ================================================================= CComboUI
 
 CComboUI::CComboUI()
-    : m_dropWindow(nullptr),
+    : m_window(nullptr),
       m_curSel(-1),
       m_textPadding{0, 0, 0, 0},
       m_dropBoxSize{0, 150},
@@ -256,17 +230,11 @@ CComboUI::~CComboUI() {
     // combo goes; only when this runs inside one of the pop-up's own
     // handlers is it hidden now and destroyed when that handler is over
     // (its manager forgets the items as they are deleted).
-    if (m_dropWindow != nullptr) {
-        CComboWnd* popup = m_dropWindow;
-        m_dropWindow = nullptr;
+    if (m_window != nullptr) {
+        CComboWnd* popup = m_window;
+        m_window = nullptr;
         popup->GiveItemsBack();
-        popup->m_owner = nullptr;
-        if (popup->m_handling == 0) {
-            ::DestroyWindow(popup->GetHWND());  // deletes popup
-        } else {
-            ::ShowWindow(popup->GetHWND(), SW_HIDE);
-            popup->Close(0);
-        }
+        popup->Abandon();
     }
 }
 
@@ -292,15 +260,10 @@ bool CComboUI::Activate() {
     // The pop-up hangs under the owning window; without one there is nowhere to open.
     if (m_manager == nullptr || m_manager->GetHostWindow() == nullptr)
         return false;
-    if (m_dropWindow != nullptr)
+    if (m_window != nullptr)
         return true;
-    CComboWnd* popup = new CComboWnd;
-    m_dropWindow = popup;
-    if (!popup->Init(this)) {
-        m_dropWindow = nullptr;
-        delete popup;
+    if (!CComboWnd::Open<CComboWnd>(this))
         return false;
-    }
     CUILifeWatch watch(m_life);
     m_manager->SendNotify(this, "dropdown");
     if (watch.Dead())
@@ -464,11 +427,9 @@ void CComboUI::SetAttribute(const char* name, const char* value) {
             return (this->*entry.set)(UIAttr::IsTrue(value));
     }
     if (strcmp(name, "textpadding") == 0) {
-        SetTextPadding(ReadRect(value));
+        SetTextPadding(UIAttr::Rect(value));
     } else if (strcmp(name, "dropboxsize") == 0) {
-        long v[2] = {0, 0};
-        UIAttr::Numbers(value, v, 2);
-        SetDropBoxSize(SIZE{v[0], v[1]});
+        SetDropBoxSize(UIAttr::Size(value));
     } else if (strcmp(name, "itemfont") == 0) {
         m_listInfo.font = UIAttr::Int(value);
     } else if (strcmp(name, "itemalign") == 0) {
@@ -480,7 +441,7 @@ void CComboUI::SetAttribute(const char* name, const char* value) {
         if (strstr(value, "right") != nullptr)
             style = (style & ~DT_CENTER) | DT_RIGHT;
     } else if (strcmp(name, "itemtextpadding") == 0) {
-        SetItemTextPadding(ReadRect(value));
+        SetItemTextPadding(UIAttr::Rect(value));
     } else {
         CContainerUI::SetAttribute(name, value);
     }
@@ -499,30 +460,15 @@ void CComboUI::Paint(HDC hdc, const RECT& rcPaint) {
     CControlUI::Paint(hdc, rcPaint);
 }
 
-void CComboUI::UpdateStateBits() {
-    if (IsFocused())
-        m_buttonState |= UIStateFocused;
-    else
-        m_buttonState &= ~UIStateFocused;
-    if (!IsEnabled())
-        m_buttonState |= UIStateDisabled;
-    else
-        m_buttonState &= ~UIStateDisabled;
-}
-
 void CComboUI::PaintStateImage(HDC hdc) {
-    UpdateStateBits();
-    struct TStateImage {
-        UINT bit;
-        CUIString* image;
-    };
-    const TStateImage states[] = {
+    UpdateFocusAndDisabled(m_buttonState);
+    const TUIStateImage states[] = {
         {UIStateDisabled, &m_disabledImage},
         {UIStatePushed, &m_pushedImage},
         {UIStateHot, &m_hotImage},
         {UIStateFocused, &m_focusedImage},
     };
-    for (const TStateImage& state : states) {
+    for (const TUIStateImage& state : states) {
         if ((m_buttonState & state.bit) == 0 || state.image->IsEmpty())
             continue;
         if (DrawImage(hdc, *state.image))
@@ -619,8 +565,8 @@ bool CComboUI::RemoveAt(int index) {
     if (control == nullptr)
         return false;
     // An open pop-up must not keep showing an item that may be deleted.
-    if (m_dropWindow != nullptr && m_dropWindow->m_layout != nullptr)
-        m_dropWindow->m_layout->Remove(control);
+    if (m_window != nullptr && m_window->m_layout != nullptr)
+        m_window->m_layout->Remove(control);
     if (!CContainerUI::RemoveAt(index))
         return false;
     Reindex(index);
@@ -635,8 +581,8 @@ bool CComboUI::RemoveAt(int index) {
 
 void CComboUI::RemoveAll() {
     m_curSel = -1;
-    if (m_dropWindow != nullptr && m_dropWindow->m_layout != nullptr)
-        m_dropWindow->m_layout->RemoveAll();
+    if (m_window != nullptr && m_window->m_layout != nullptr)
+        m_window->m_layout->RemoveAll();
     CContainerUI::RemoveAll();
 }
 
@@ -649,8 +595,8 @@ int CComboUI::GetCurSel() const {
 }
 
 bool CComboUI::SelectItem(int index, bool takeFocus) {
-    if (m_dropWindow != nullptr)
-        m_dropWindow->Close(1);
+    if (m_window != nullptr)
+        m_window->Close(1);
     if (index == m_curSel)
         return true;
     const int previous = m_curSel;
@@ -670,7 +616,7 @@ bool CComboUI::SelectItem(int index, bool takeFocus) {
     if (listItem == nullptr || !control->IsVisible() || !control->IsEnabled())
         return false;
     m_curSel = index;
-    AnnounceSelection(control, listItem, previous, m_dropWindow != nullptr || takeFocus);
+    AnnounceSelection(control, listItem, previous, m_window != nullptr || takeFocus);
     return true;
 }
 
@@ -939,7 +885,7 @@ void CComboBoxUI::PaintStateImage(HDC hdc) {
         CComboUI::PaintStateImage(hdc);
         return;
     }
-    UpdateStateBits();
+    UpdateFocusAndDisabled(m_buttonState);
     int state = 0;
     if ((m_buttonState & UIStateDisabled) != 0)
         state = 4;
@@ -962,9 +908,7 @@ void CComboBoxUI::PaintStateImage(HDC hdc) {
     const int close = image.Find('\'', open + 1);
     if (close < 0)
         return;
-    long v[4] = {0, 0, 0, 0};
-    UIAttr::Numbers(image.Mid(open + 1, close - open - 1), v, 4);
-    RECT src = {v[0], v[1], v[2], v[3]};
+    RECT src = UIAttr::Rect(image.Mid(open + 1, close - open - 1));
     m_arrowWidth = (src.right - src.left) / 5;
     src.left += state * m_arrowWidth;
     src.right = src.left + m_arrowWidth;

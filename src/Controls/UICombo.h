@@ -26,13 +26,13 @@
 #include "UIContainer.h"
 #include "UIListInterfaces.h"
 #include "UIManager.h"
-#include "UIWindow.h"
+#include "UINativeWindow.h"
 
 namespace ProbeUI {
 
 class CComboUI;
 
-class CComboWnd : public CWindowWnd {
+class CComboWnd : public CNativeWnd<CComboUI> {
 public:
     CComboWnd();
     ~CComboWnd() override;
@@ -41,8 +41,6 @@ public:
     // object is then still the caller's).
     bool Init(CComboUI* owner);
     const char* GetWindowClassName() const override;
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void OnWindowDestroyed(HWND hWnd) override;
 
     void EnsureVisible(int index);
     void Scroll(int dx, int dy);
@@ -55,17 +53,14 @@ private:
 
     // Takes the items out of the layout and binds them to the combo again.
     void GiveItemsBack();
-    LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // A pop-up ended without WM_CLOSE (its owning window went away) still
+    // hands the items back before its manager dies.
+    void Release() override;
 
     CManagerUI m_manager;
-    CComboUI* m_owner;
     CVerticalLayoutUI* m_layout;
     int m_oldSel;
-    // Messages of this window being handled right now (nested sends count).
-    int m_handling;
-    // The window ended inside one of them: the object goes when the
-    // outermost one returns.
-    bool m_ended;
 };
 
 class CComboUI : public CContainerUI, public IListOwnerUI {
@@ -101,7 +96,7 @@ public:
     int GetCurSel() const override;
     bool SelectItem(int index, bool takeFocus = false) override;
 
-    CComboWnd* GetDropWindow() const { return m_dropWindow; }
+    CComboWnd* GetDropWindow() const { return m_window; }
     UINT GetButtonState() const { return m_buttonState; }
 
     RECT GetTextPadding() const;
@@ -158,9 +153,8 @@ public:
 
 protected:
     friend class CComboWnd;
+    friend class CNativeWnd<CComboUI>;
 
-    // Updates the focused and disabled bits from the control.
-    void UpdateStateBits();
     // Draws the selected item's text (or the item itself) into rc.
     void PaintSelection(HDC hdc, RECT rc);
     // The callouts of a new selection: focus, the item's mark, "itemselect".
@@ -168,7 +162,7 @@ protected:
     // Gives items from index on their position as index.
     void Reindex(int from);
 
-    CComboWnd* m_dropWindow;
+    CComboWnd* m_window;
     int m_curSel;
     RECT m_textPadding;
     CUIString m_dropBoxAttributes;

@@ -39,7 +39,7 @@ public:
 
     const char* GetWindowClassName() const override { return "DateTimeWnd"; }
     const char* GetBaseWindowClass() const override { return "SysDateTimePick32"; }
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     // The picker lost the focus for good: take the date (unless a key said
@@ -82,7 +82,7 @@ void CDateTimeWnd::Finish() {
     PostMessage(WM_CLOSE);
 }
 
-LRESULT CDateTimeWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CDateTimeWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_KILLFOCUS: {
             LRESULT result = CWindowWnd::HandleMessage(message, wParam, lParam);

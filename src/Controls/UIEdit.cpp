@@ -51,7 +51,7 @@ public:
 
     const char* GetWindowClassName() const override { return "EditWnd"; }
     const char* GetBaseWindowClass() const override { return "Edit"; }
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     LRESULT OnCtlColor(HDC hdc);
@@ -113,7 +113,7 @@ LRESULT CEditWnd::OnCtlColor(HDC hdc) {
     return reinterpret_cast<LRESULT>(m_brush);
 }
 
-LRESULT CEditWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CEditWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_KILLFOCUS: {
             LRESULT result = CWindowWnd::HandleMessage(message, wParam, lParam);

@@ -1,16 +1,18 @@
-// CNativeWnd: the plumbing that the edit's text field and the date-time
-// control's picker share, each a system window that its owner lays over
-// itself while the user works in it.
+// CNativeWnd: the plumbing that the native windows of the edit (its text
+// field), the date-time control (its picker) and the combo (its pop-up)
+// share: a window that a control opens for a while.
 //
 // The object belongs to its window. The window's last message
-// (OnWindowDestroyed) clears the owner's pointer to it, repaints the owner
-// and deletes the object. An owner that goes first calls Abandon from its
-// destructor: the window forgets the owner and is destroyed there and then,
-// so nothing touches the owner afterwards.
+// (OnWindowDestroyed) lets the derived class hand back what it holds of the
+// owner (Release), clears the owner's pointer to the window, repaints the
+// owner and deletes the object; a window that ends inside one of its own
+// handlers keeps its object until the outermost handler has returned. An
+// owner that goes first calls Abandon from its destructor: the window
+// forgets the owner and ends, so nothing touches the owner afterwards.
 //
 // The owner keeps its window in a member named m_window and lets
 // CNativeWnd<owner class> at it (a friend); the derived window class opens
-// itself with Init(owner).
+// itself with Init(owner) and handles its messages in Dispatch.
 #pragma once
 
 #include "UICommon.h"
@@ -47,16 +49,31 @@ public:
         return false;
     }
 
-    // For the owner's destructor: see the top of the file.
+    // For the owner's destructor: see the top of the file. The window is
+    // destroyed now, unless one of its own handlers is running and it hosts
+    // controls of its own (closeLaterInHandler): it is then hidden now and
+    // closed by a posted message.
     void Abandon() {
         if (m_owner != nullptr && m_owner->m_window == this)
             m_owner->m_window = nullptr;
         m_owner = nullptr;
         HWND hwnd = GetHWND();
-        if (::IsWindow(hwnd))
-            ::DestroyWindow(hwnd);  // its last message deletes the object
-        else
+        if (!::IsWindow(hwnd)) {
             delete this;
+        } else if (m_handling > 0 && m_closeLaterInHandler) {
+            ::ShowWindow(hwnd, SW_HIDE);
+            Close(0);
+        } else {
+            ::DestroyWindow(hwnd);  // its last message deletes the object
+        }
+    }
+
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) final {
+        ++m_handling;
+        const LRESULT result = Dispatch(message, wParam, lParam);
+        if (--m_handling == 0 && m_ended)
+            delete this;
+        return result;
     }
 
     TOwner* m_owner = nullptr;
@@ -65,15 +82,39 @@ public:
     bool m_initialised = false;
 
 protected:
-    void OnWindowDestroyed(HWND) override {
-        if (m_owner != nullptr && m_owner->m_window == this) {
-            m_owner->m_window = nullptr;
-            m_owner->Invalidate();
-        }
-        if (m_brush != NULL)
-            ::DeleteObject(m_brush);
-        delete this;
+    explicit CNativeWnd(bool closeLaterInHandler = false)
+        : m_closeLaterInHandler(closeLaterInHandler) {}
+
+    virtual LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
+        return CWindowWnd::HandleMessage(message, wParam, lParam);
     }
+    // The window is gone; the owner (null when it went first) still knows it.
+    virtual void Release() {}
+
+    void OnWindowDestroyed(HWND) override {
+        Release();
+        if (m_owner != nullptr) {
+            if (m_owner->m_window == this)
+                m_owner->m_window = nullptr;
+            m_owner->Invalidate();
+            m_owner = nullptr;
+        }
+        if (m_brush != NULL) {
+            ::DeleteObject(m_brush);
+            m_brush = NULL;
+        }
+        if (m_handling > 0)
+            m_ended = true;
+        else
+            delete this;
+    }
+
+private:
+    // Messages of this window being handled right now (nested sends count).
+    int m_handling = 0;
+    // The window ended inside one of them.
+    bool m_ended = false;
+    const bool m_closeLaterInHandler;
 };
 
 // The events that an owner of a native window answers alike: the I-beam

@@ -13,6 +13,8 @@
 
 #include "UIRender.h"
 
+#include "UIAttributeValue.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -29,24 +31,13 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-long ReadNumber(const char* text, const char** end) {
-    char* stop = nullptr;
-    long value = strtol(text, &stop, 10);
-    *end = stop;
+long Clamped(long value) {
     return std::max(-kMaxAttributeNumber, std::min(kMaxAttributeNumber, value));
 }
 
-// Four decimal numbers, each followed by exactly one separator character.
 RECT ReadRect(const char* text) {
-    LONG values[4] = {0, 0, 0, 0};
-    const char* p = text;
-    for (LONG& value : values) {
-        value = ReadNumber(p, &p);
-        if (*p != '\0')
-            ++p;
-    }
-    RECT rc = {values[0], values[1], values[2], values[3]};
-    return rc;
+    const RECT rc = UIAttr::Rect(text);
+    return RECT{Clamped(rc.left), Clamped(rc.top), Clamped(rc.right), Clamped(rc.bottom)};
 }
 
 void ApplyPair(const CUIString& key, const CUIString& value, const RECT& rcItem,
@@ -79,8 +70,9 @@ void ApplyPair(const CUIString& key, const CUIString& value, const RECT& rcItem,
             ++digits;
         state.mask = strtoul(digits, nullptr, 16);
     } else if (key == "fade") {
-        const char* unused;
-        state.fade = static_cast<BYTE>(std::max(0L, std::min(255L, ReadNumber(value, &unused))));
+        long fade = 0;
+        UIAttr::Numbers(value.GetData(), &fade, 1);
+        state.fade = static_cast<BYTE>(std::max(0L, std::min(255L, fade)));
     } else if (key == "hole") {
         state.hole = value == "true";
     } else if (key == "xtiled") {
