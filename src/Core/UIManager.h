@@ -449,39 +449,49 @@ private:
     };
     class CCallScope;
 
-    // Messages and painting (UIManager.cpp). The bool results are false
-    // when this manager was destroyed by a handler it called.
-    bool Deliver(CControlUI* control, TUIEvent& event);
+    // What a handler that called out learns afterwards: whether this
+    // manager outlived the call. After ManagerGone nothing of it may be
+    // touched. (The bool answers below say "handled"; a manager that went
+    // away counts as handled there, so its caller touches nothing more.)
+    enum Fate { ManagerLives, ManagerGone };
+
+    // Window messages (UIManagerMessages.cpp).
+    Fate Deliver(CControlUI* control, TUIEvent& event);
     bool HandleMessageCases(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+    Fate OnTimer(WPARAM wParam);
+    // handled: a control lay under the mouse and survived its hover event.
+    Fate OnMouseHover(LPARAM lParam, bool& handled);
+    Fate OnMouseMove(LPARAM lParam);
+    Fate OnButtonDown(UINT uMsg, WPARAM wParam, LPARAM lParam);
+    // Button up or context menu: the capture ends, the click control gets
+    // the event and is the click control no more.
+    Fate EndClick(int kind, WPARAM wParam, LPARAM lParam);
+    bool OfferQueuedMessage(const MSG* msg);
+
+    // The delayed clean-up (UIManager.cpp).
     // True while a handler holds the control, or a control inside it (a
     // watch over its life token is on the stack, under any manager).
     static bool IsRunning(CControlUI* control);
     void DeleteDelayedControls(bool evenRunning);
-    bool OnTimer(WPARAM wParam);
-    bool OnMouseHover(LPARAM lParam);  // true: handled
-    bool OnMouseMove(LPARAM lParam);
-    bool OnButtonDown(UINT uMsg, WPARAM wParam, LPARAM lParam);
-    // Button up or context menu: the capture ends, the click control gets
-    // the event and is the click control no more.
-    bool EndClick(int kind, WPARAM wParam, LPARAM lParam);
+
+    // Layout and painting (UIManagerPaint.cpp).
     void PrintClient(HDC hdc, LPARAM flags);
-    bool LayOut();
+    Fate LayOut();
     void OnPaint();
     void ReleaseOffscreen();
-    bool OfferQueuedMessage(const MSG* msg);
 
     // Focus, filters and notifications (UIManagerFocus.cpp).
     // Kill-focus event and notification for the focus control (the taker
     // is the event's sender); the focus is none afterwards.
-    bool TakeFocusAway(CControlUI* taker);
+    Fate TakeFocusAway(CControlUI* taker);
     CControlUI* FindTabStop(CControlUI* from, bool forward) const;
     bool IsWinTimerIdTaken(UINT winTimerId) const;
     // True when a filter handled the message (lRes, when given, takes its
     // result) or the manager went away meanwhile.
     bool CallMessageFilters(CListenerArray& filters, UINT uMsg, WPARAM wParam, LPARAM lParam,
                             LRESULT* lRes);
-    bool DeliverNotify(TUINotify& msg);
-    bool DrainNotifyQueue();
+    Fate DeliverNotify(TUINotify& msg);
+    Fate DrainNotifyQueue();
 
     // Resources and walks (UIManagerResources.cpp).
     static HFONT CreateUIFont(const char* face, int size, bool bold, bool underline, bool italic,

@@ -69,15 +69,11 @@ void CManagerUI::SetFocus(CControlUI* control) {
     // The handlers below may delete either control or this manager.
     CUILifeWatch alive(m_life);
     CUIWatchedPtr<CControlUI> taker(control);
-    if (!TakeFocusAway(taker))
+    if (TakeFocusAway(taker) == ManagerGone)
         return;
     if (taker && taker->GetManager() == this && taker->IsVisible() && taker->IsEnabled()) {
         m_focus = taker;
-        TUIEvent event = {};
-        event.kind = EventSetFocus;
-        event.sender = taker;
-        event.timestamp = ::GetTickCount();
-        event.mousePos = m_lastMousePos;
+        TUIEvent event = MakeEvent(EventSetFocus, taker, m_lastMousePos);
         taker->ReceiveEvent(event);
         if (alive.Dead() || !taker)
             return;
@@ -91,7 +87,7 @@ void CManagerUI::SetFocusDeferred(CControlUI* control) {
     if (!control)
         return;
     CUIWatchedPtr<CControlUI> taker(control);
-    if (!TakeFocusAway(taker) || !taker)
+    if (TakeFocusAway(taker) == ManagerGone || !taker)
         return;
     // The tab stop before the control holds the focus silently, so the next
     // forward move (at the next paint, after the layout) lands on the control.
@@ -102,25 +98,21 @@ void CManagerUI::SetFocusDeferred(CControlUI* control) {
         m_root->RequestLayout();
 }
 
-bool CManagerUI::TakeFocusAway(CControlUI* taker) {
+CManagerUI::Fate CManagerUI::TakeFocusAway(CControlUI* taker) {
     if (!m_focus)
-        return true;
+        return ManagerLives;
     CUILifeWatch alive(m_life);
     CUIWatchedPtr<CControlUI> old(m_focus);
-    TUIEvent event = {};
-    event.kind = EventKillFocus;
-    event.sender = taker;
-    event.timestamp = ::GetTickCount();
-    event.mousePos = m_lastMousePos;
+    TUIEvent event = MakeEvent(EventKillFocus, taker, m_lastMousePos);
     old->ReceiveEvent(event);
     if (alive.Dead())
-        return false;
+        return ManagerGone;
     if (old)
         SendNotify(old, "killfocus");
     if (alive.Dead())
-        return false;
+        return ManagerGone;
     m_focus = nullptr;
-    return true;
+    return ManagerLives;
 }
 
 CControlUI* CManagerUI::FindTabStop(CControlUI* from, bool forward) const {
@@ -317,7 +309,7 @@ bool CManagerUI::CallMessageFilters(CListenerArray& filters, UINT uMsg, WPARAM w
             continue;
         bool handled = false;
         const LRESULT result = filter->FilterMessage(uMsg, wParam, lParam, handled);
-        if (scope.ManagerGone())
+        if (scope.Gone())
             return true;
         if (handled) {
             if (lRes)
@@ -374,14 +366,14 @@ void CManagerUI::SendNotify(TUINotify& msg, bool async) {
     DeliverNotify(msg);
 }
 
-bool CManagerUI::DeliverNotify(TUINotify& msg) {
+CManagerUI::Fate CManagerUI::DeliverNotify(TUINotify& msg) {
     // A sender deleted by a handler reads as none for the handlers after it.
     CUILifeWatch alive(m_life);
     CUILifeWatch sender(msg.sender ? &msg.sender->GetLifeToken() : nullptr);
     if (msg.sender && msg.sender->OnNotify.HasHandlers()) {
         msg.sender->OnNotify.Invoke(&msg);
         if (alive.Dead())
-            return false;
+            return ManagerGone;
         if (sender.Dead())
             msg.sender = nullptr;
     }
@@ -392,24 +384,24 @@ bool CManagerUI::DeliverNotify(TUINotify& msg) {
         if (!listener)
             continue;
         listener->Notify(msg);
-        if (scope.ManagerGone())
-            return false;
+        if (scope.Gone())
+            return ManagerGone;
         if (sender.Dead())
             msg.sender = nullptr;
     }
-    return true;
+    return ManagerLives;
 }
 
-bool CManagerUI::DrainNotifyQueue() {
+CManagerUI::Fate CManagerUI::DrainNotifyQueue() {
     while (!m_notifyQueue.IsEmpty()) {
         TUINotify* msg = static_cast<TUINotify*>(m_notifyQueue.GetAt(0));
         m_notifyQueue.Remove(0);
-        const bool alive = DeliverNotify(*msg);
+        const Fate fate = DeliverNotify(*msg);
         delete msg;
-        if (!alive)
-            return false;
+        if (fate == ManagerGone)
+            return ManagerGone;
     }
-    return true;
+    return ManagerLives;
 }
 
 void CManagerUI::SetUsesVirtualWnd(bool uses) {

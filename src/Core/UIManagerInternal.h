@@ -32,6 +32,16 @@ Fn GetModuleProc(HMODULE module, const char* name) {
     return fn;
 }
 
+// An event record of the given kind, stamped now.
+inline TUIEvent MakeEvent(int kind, CControlUI* sender, POINT pt) {
+    TUIEvent event = {};
+    event.kind = kind;
+    event.sender = sender;
+    event.timestamp = ::GetTickCount();
+    event.mousePos = pt;
+    return event;
+}
+
 // One call through a listener array: entries removed meanwhile are tidied
 // when the outermost call ends, unless the manager itself went away.
 class CManagerUI::CCallScope {
@@ -46,7 +56,7 @@ public:
     CCallScope(const CCallScope&) = delete;
     CCallScope& operator=(const CCallScope&) = delete;
 
-    bool ManagerGone() const { return m_alive.Dead(); }
+    bool Gone() const { return m_alive.Dead(); }
 
 private:
     CUILifeWatch m_alive;

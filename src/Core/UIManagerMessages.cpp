@@ -1,0 +1,544 @@
+// CManagerUI: window messages and the pre-dispatch of queued messages.
+//
+// HOW A MESSAGE IS HANDLED
+// HandleWindowMessage first delivers the notifications queued since the last
+// message, then asks the message filters, then turns the message into at
+// most a few TUIEvent records for single controls (the control under the
+// mouse, the one holding the click, the focus), and finally drains the queue
+// once more. The window procedure above stays a flat translation: no control
+// logic lives here. Each step may end in the manager's destruction: the
+// handlers answer ManagerGone then and nothing touches it again (see
+// UIManager.cpp).
+#include "UICommon.h"
+
+#include "UIManager.h"
+
+#include "UIControl.h"
+#include "UIManagerInternal.h"
+
+#include <cstring>
+
+namespace ProbeUI {
+
+namespace {
+
+// Hover time of the mouse tracking while there is no tooltip window.
+const DWORD kDefaultHoverTime = 400;
+
+// Keyboard events carry the last mouse position and no sender.
+TUIEvent MakeKeyEvent(int kind, WPARAM wParam, POINT lastMousePos) {
+    TUIEvent event = MakeEvent(kind, nullptr, lastMousePos);
+    event.key = static_cast<char>(LOBYTE(wParam));
+    event.keyState = CManagerUI::GetModifierState();
+    return event;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ messages
+
+CManagerUI::Fate CManagerUI::Deliver(CControlUI* control, TUIEvent& event) {
+    CUILifeWatch alive(m_life);
+    // Watched, so the delayed clean-up knows the control is busy.
+    CUILifeWatch busy(control->GetLifeToken());
+    control->ReceiveEvent(event);
+    return alive.Dead() ? ManagerGone : ManagerLives;
+}
+
+bool CManagerUI::HandleWindowMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+    if (!m_hWndHost)
+        return false;
+    CUILifeWatch alive(m_life);
+    const bool handled = HandleMessageCases(uMsg, wParam, lParam, lRes);
+    if (alive.Dead())
+        return true;
+    // Controls whose deletion waited for their handlers: once those have
+    // returned, another clean-up message deletes them.
+    if (m_cleanupDeferred && !m_delayedCleanup.IsEmpty()) {
+        bool running = false;
+        for (int i = 0; i < m_delayedCleanup.GetSize() && !running; ++i)
+            running = IsRunning(static_cast<CControlUI*>(m_delayedCleanup.GetAt(i)));
+        if (!running) {
+            m_cleanupDeferred = false;
+            ::PostMessageA(m_hWndHost, UIMsgDelayedCleanup, 0, 0);
+        }
+    }
+    return handled;
+}
+
+bool CManagerUI::HandleMessageCases(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+    CUILifeWatch alive(m_life);
+    if (DrainNotifyQueue() == ManagerGone)
+        return true;
+    if (CallMessageFilters(m_messageFilters, uMsg, wParam, lParam, &lRes))
+        return true;
+    if (alive.Dead())
+        return true;
+
+    switch (uMsg) {
+        case UIMsgDelayedCleanup:
+            DeleteDelayedControls(false);
+            break;
+        case WM_CLOSE: {
+            if (m_hover) {
+                TUIEvent event = MakeEvent(EventMouseLeave, m_hover, m_lastMousePos);
+                if (Deliver(m_hover, event) == ManagerGone)
+                    return true;
+            }
+            if (m_click) {
+                TUIEvent event = MakeEvent(EventButtonUp, m_click, m_lastMousePos);
+                if (Deliver(m_click, event) == ManagerGone)
+                    return true;
+            }
+            SetFocus(nullptr);
+            if (alive.Dead())
+                return true;
+            HWND owner = ::GetWindow(m_hWndHost, GW_OWNER);
+            if (owner)
+                ::SetFocus(owner);
+            break;
+        }
+        case WM_ERASEBKGND:
+            lRes = 1;
+            return true;
+        case WM_PAINT:
+            OnPaint();
+            return true;
+        case WM_PRINTCLIENT:
+            if (m_root)
+                PrintClient(reinterpret_cast<HDC>(wParam), lParam);
+            break;
+        case WM_GETMINMAXINFO: {
+            MINMAXINFO* info = reinterpret_cast<MINMAXINFO*>(lParam);
+            if (m_minTrackSize.cx > 0)
+                info->ptMinTrackSize.x = m_minTrackSize.cx;
+            if (m_minTrackSize.cy > 0)
+                info->ptMinTrackSize.y = m_minTrackSize.cy;
+            if (m_maxTrackSize.cx > 0)
+                info->ptMaxTrackSize.x = m_maxTrackSize.cx;
+            if (m_maxTrackSize.cy > 0)
+                info->ptMaxTrackSize.y = m_maxTrackSize.cy;
+            break;
+        }
+        case WM_SIZE:
+            if (m_focus) {
+                TUIEvent event = MakeEvent(EventWindowSize, m_focus, m_lastMousePos);
+                if (Deliver(m_focus, event) == ManagerGone)
+                    return true;
+            }
+            if (m_root)
+                m_root->RequestLayout();
+            return true;
+        case WM_TIMER:
+            if (OnTimer(wParam) == ManagerGone)
+                return true;
+            break;
+        case WM_MOUSEHOVER: {
+            bool handled = false;
+            if (OnMouseHover(lParam, handled) == ManagerGone || handled)
+                return true;
+            break;
+        }
+        case WM_MOUSELEAVE:
+            if (m_hwndTooltip)
+                ::SendMessageA(m_hwndTooltip, TTM_TRACKACTIVATE, FALSE,
+                               reinterpret_cast<LPARAM>(&m_toolTip));
+            if (m_mouseTracking) {
+                // The point (-1, -1) lies in no control: every hover ends.
+                ::SendMessageA(m_hWndHost, WM_MOUSEMOVE, 0, static_cast<LPARAM>(-1));
+                if (alive.Dead())
+                    return true;
+            }
+            m_mouseTracking = false;
+            break;
+        case WM_MOUSEMOVE:
+            if (OnMouseMove(lParam) == ManagerGone)
+                return true;
+            break;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+            if (OnButtonDown(uMsg, wParam, lParam) == ManagerGone)
+                return true;
+            break;
+        case WM_LBUTTONUP:
+            m_lastMousePos = CUIPoint(lParam);
+            if (EndClick(EventButtonUp, wParam, lParam) == ManagerGone)
+                return true;
+            break;
+        case WM_CONTEXTMENU: {
+            POINT pt = CUIPoint(lParam);
+            ::ScreenToClient(m_hWndHost, &pt);
+            m_lastMousePos = pt;
+            if (EndClick(EventContextMenu, wParam, lParam) == ManagerGone)
+                return true;
+            break;
+        }
+        case WM_MOUSEWHEEL: {
+            POINT pt = CUIPoint(lParam);
+            ::ScreenToClient(m_hWndHost, &pt);
+            m_lastMousePos = pt;
+            CControlUI* found = FindControl(pt);
+            if (!found || found->GetManager() != this)
+                break;
+            TUIEvent event = MakeEvent(EventScrollWheel, found, pt);
+            event.wParam = static_cast<short>(HIWORD(wParam)) < 0 ? 1 : 0;
+            event.lParam = lParam;
+            event.keyState = GetModifierState();
+            if (Deliver(found, event) == ManagerGone)
+                return true;
+            // The content moved under the mouse: let the hover follow it.
+            ::SendMessageA(m_hWndHost, WM_MOUSEMOVE, 0,
+                           MAKELPARAM(m_lastMousePos.x, m_lastMousePos.y));
+            if (alive.Dead())
+                return true;
+            break;
+        }
+        case WM_SETCURSOR: {
+            if (LOWORD(lParam) != HTCLIENT)
+                break;
+            if (m_captured)
+                return true;
+            POINT pt;
+            ::GetCursorPos(&pt);
+            ::ScreenToClient(m_hWndHost, &pt);
+            CControlUI* found = FindControl(pt);
+            if (!found || !(found->GetControlFlags() & UIFlagSetCursor))
+                break;
+            TUIEvent event = MakeEvent(EventSetCursor, nullptr, pt);
+            event.wParam = wParam;
+            event.lParam = lParam;
+            event.keyState = GetModifierState();
+            Deliver(found, event);
+            return true;
+        }
+        case WM_KEYDOWN: {
+            CUIWatchedPtr<CControlUI> target(m_focus);
+            if (!target)
+                break;
+            TUIEvent event = MakeKeyEvent(EventKeyDown, wParam, m_lastMousePos);
+            if (Deliver(target, event) == ManagerGone)
+                return true;
+            // The key up goes to the same control even when the handler
+            // moved the focus.
+            m_key = target;
+            break;
+        }
+        case WM_KEYUP:
+            if (m_key) {
+                TUIEvent event = MakeKeyEvent(EventKeyUp, wParam, m_lastMousePos);
+                if (Deliver(m_key, event) == ManagerGone)
+                    return true;
+                m_key = nullptr;
+            }
+            break;
+        case WM_CHAR:
+            if (m_focus) {
+                TUIEvent event = MakeKeyEvent(EventChar, wParam, m_lastMousePos);
+                if (Deliver(m_focus, event) == ManagerGone)
+                    return true;
+            }
+            break;
+        case WM_COMMAND:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORSTATIC:
+            if (lParam == 0)
+                break;
+            lRes =
+                ::SendMessageA(reinterpret_cast<HWND>(lParam), UIMsgReflect + uMsg, wParam, lParam);
+            return true;
+        case WM_NOTIFY: {
+            const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (header)
+                lRes = ::SendMessageA(header->hwndFrom, UIMsgReflect + uMsg, wParam, lParam);
+            return true;
+        }
+        default:
+            break;
+    }
+
+    if (alive.Dead() || DrainNotifyQueue() == ManagerGone)
+        return true;
+    return false;
+}
+
+CManagerUI::Fate CManagerUI::OnTimer(WPARAM wParam) {
+    for (int i = 0; i < m_timers.GetSize(); ++i) {
+        const TUITimer* timer = static_cast<const TUITimer*>(m_timers.GetAt(i));
+        if (timer->hWnd != m_hWndHost || timer->winTimerId != LOWORD(wParam) || timer->killed)
+            continue;
+        TUIEvent event = MakeEvent(EventTimer, timer->control, m_lastMousePos);
+        event.wParam = timer->localId;
+        return Deliver(timer->control, event);
+    }
+    return ManagerLives;
+}
+
+CManagerUI::Fate CManagerUI::OnMouseHover(LPARAM lParam, bool& handled) {
+    m_mouseTracking = false;
+    POINT pt = CUIPoint(lParam);
+    CUIWatchedPtr<CControlUI> found(FindControl(pt));
+    if (!found)
+        return ManagerLives;
+    if (m_hover) {
+        TUIEvent event = MakeEvent(EventMouseHover, m_hover, pt);
+        if (Deliver(m_hover, event) == ManagerGone)
+            return ManagerGone;
+        if (!found)
+            return ManagerLives;
+    }
+    handled = true;
+    m_toolTipText = found->GetToolTip();
+    if (m_toolTipText.IsEmpty())
+        return ManagerLives;
+    m_toolTip = TOOLINFOA();
+    m_toolTip.cbSize = TTTOOLINFOA_V2_SIZE;
+    m_toolTip.uFlags = TTF_IDISHWND;
+    m_toolTip.hwnd = m_hWndHost;
+    m_toolTip.uId = reinterpret_cast<UINT_PTR>(m_hWndHost);
+    m_toolTip.hinst = GetInstance();
+    m_toolTip.lpszText = const_cast<char*>(m_toolTipText.GetData());
+    m_toolTip.rect = found->GetPos();
+    if (!m_hwndTooltip) {
+        m_hwndTooltip = ::CreateWindowExA(
+            0, TOOLTIPS_CLASSA, NULL, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWndHost, NULL, GetInstance(), NULL);
+        if (!m_hwndTooltip)
+            return ManagerLives;
+        ::SendMessageA(m_hwndTooltip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&m_toolTip));
+    }
+    ::SendMessageA(m_hwndTooltip, TTM_SETMAXTIPWIDTH, 0, found->GetToolTipWidth());
+    ::SendMessageA(m_hwndTooltip, TTM_SETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&m_toolTip));
+    ::SendMessageA(m_hwndTooltip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&m_toolTip));
+    return ManagerLives;
+}
+
+CManagerUI::Fate CManagerUI::OnMouseMove(LPARAM lParam) {
+    if (!m_mouseTracking) {
+        TRACKMOUSEEVENT tme = {};
+        tme.cbSize = sizeof(tme);
+        tme.dwFlags = TME_HOVER | TME_LEAVE;
+        tme.hwndTrack = m_hWndHost;
+        tme.dwHoverTime = m_hwndTooltip ? static_cast<DWORD>(::SendMessageA(
+                                              m_hwndTooltip, TTM_GETDELAYTIME, TTDT_INITIAL, 0))
+                                        : kDefaultHoverTime;
+        ::_TrackMouseEvent(&tme);
+        m_mouseTracking = true;
+    }
+    POINT pt = CUIPoint(lParam);
+    m_lastMousePos = pt;
+    CUIWatchedPtr<CControlUI> found(FindControl(pt));
+    if (found && found->GetManager() != this)
+        return ManagerLives;
+    const bool changed = found != m_hover;
+    if (changed && m_hover) {
+        TUIEvent event = MakeEvent(EventMouseLeave, m_hover, pt);
+        if (Deliver(m_hover, event) == ManagerGone)
+            return ManagerGone;
+        m_hover = nullptr;
+        if (m_hwndTooltip)
+            ::SendMessageA(m_hwndTooltip, TTM_TRACKACTIVATE, FALSE,
+                           reinterpret_cast<LPARAM>(&m_toolTip));
+    }
+    if (changed && found) {
+        TUIEvent event = MakeEvent(EventMouseEnter, found, pt);
+        if (Deliver(found, event) == ManagerGone)
+            return ManagerGone;
+        m_hover = found;
+    }
+    CControlUI* target = m_click ? m_click : found.Get();
+    if (target) {
+        TUIEvent event = MakeEvent(EventMouseMove, target, pt);
+        if (Deliver(target, event) == ManagerGone)
+            return ManagerGone;
+    }
+    return ManagerLives;
+}
+
+CManagerUI::Fate CManagerUI::OnButtonDown(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    ::SetFocus(m_hWndHost);
+    POINT pt = CUIPoint(lParam);
+    m_lastMousePos = pt;
+    CUIWatchedPtr<CControlUI> found(FindControl(pt));
+    if (!found || found->GetManager() != this)
+        return ManagerLives;
+    CUILifeWatch alive(m_life);
+    TUIEvent event = MakeEvent(EventButtonDown, found, pt);
+    event.keyState = LOWORD(wParam);
+    event.wParam = wParam;
+    event.lParam = lParam;
+    if (uMsg == WM_LBUTTONDOWN)
+        m_click = found;
+    if (uMsg != WM_LBUTTONDBLCLK) {
+        // Focusing runs handlers that may delete the control.
+        found->SetFocus();
+        if (alive.Dead())
+            return ManagerGone;
+        if (!found)
+            return ManagerLives;
+    }
+    SetCapture();
+    if (uMsg == WM_LBUTTONDBLCLK) {
+        event.kind = EventDblClick;
+        event.wParam = 0;
+        event.lParam = 0;
+    } else if (uMsg == WM_RBUTTONDOWN) {
+        event.kind = EventRButtonDown;
+    }
+    if (Deliver(found, event) == ManagerGone)
+        return ManagerGone;
+    if (uMsg != WM_LBUTTONDOWN && found)
+        m_click = found;
+    return ManagerLives;
+}
+
+CManagerUI::Fate CManagerUI::EndClick(int kind, WPARAM wParam, LPARAM lParam) {
+    if (!m_click)
+        return ManagerLives;
+    // Releasing the capture sends WM_CAPTURECHANGED, whose handling may
+    // delete the control.
+    CUILifeWatch alive(m_life);
+    CUIWatchedPtr<CControlUI> click(m_click);
+    ReleaseCapture();
+    if (alive.Dead())
+        return ManagerGone;
+    if (click) {
+        TUIEvent event = MakeEvent(kind, click, m_lastMousePos);
+        event.keyState = LOWORD(wParam);
+        if (kind == EventContextMenu) {
+            event.lParam = reinterpret_cast<LPARAM>(click.Get());
+        } else {
+            event.wParam = wParam;
+            event.lParam = lParam;
+        }
+        if (Deliver(click, event) == ManagerGone)
+            return ManagerGone;
+    }
+    m_click = nullptr;
+    return ManagerLives;
+}
+
+// ------------------------------------------------------ queued messages
+
+bool CManagerUI::PreTranslate(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& /*lRes*/) {
+    CUILifeWatch alive(m_life);
+    if (CallMessageFilters(m_preFilters, uMsg, wParam, lParam, nullptr))
+        return true;
+    if (alive.Dead())
+        return true;
+    switch (uMsg) {
+        case WM_KEYDOWN: {
+            if (wParam != VK_TAB)
+                return false;
+            if (m_focus && m_focus->IsVisible() && m_focus->IsEnabled() &&
+                strstr(m_focus->GetClassName(), "RichEditUI") != nullptr) {
+                IWantTabUI* wantTab = static_cast<IWantTabUI*>(m_focus->GetInterface("WantTab"));
+                if (wantTab && wantTab->IsWantTab())
+                    return false;
+            }
+            MoveFocus(::GetKeyState(VK_SHIFT) >= 0);
+            return true;
+        }
+        case WM_SYSKEYDOWN: {
+            if (!m_focus)
+                return false;
+            TUIEvent event = MakeKeyEvent(EventSysKey, wParam, m_lastMousePos);
+            Deliver(m_focus, event);
+            return false;
+        }
+        case WM_SYSCHAR: {
+            CUIWatchedPtr<CControlUI> found(FindShortcut(static_cast<char>(wParam)));
+            if (!found)
+                return false;
+            found->SetFocus();
+            if (!alive.Dead() && found)
+                found->Activate();
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool CManagerUI::TranslateAccelerator(MSG* msg) {
+    CCallScope scope(this, m_translateAccelerators);
+    const int end = m_translateAccelerators.GetSize();
+    for (int i = 0; i < end; ++i) {
+        ITranslateAccelerator* translator =
+            static_cast<ITranslateAccelerator*>(m_translateAccelerators.GetAt(i));
+        if (!translator)
+            continue;
+        const LRESULT result = translator->TranslateAccelerator(msg);
+        if (result == 0 || scope.Gone())
+            return true;
+    }
+    return false;
+}
+
+bool CManagerUI::AddTranslateAccelerator(ITranslateAccelerator* translator) {
+    return m_translateAccelerators.Add(translator);
+}
+
+bool CManagerUI::RemoveTranslateAccelerator(ITranslateAccelerator* translator) {
+    return m_translateAccelerators.Remove(translator);
+}
+
+bool CManagerUI::OfferQueuedMessage(const MSG* msg) {
+    if (TranslateAccelerator(const_cast<MSG*>(msg)))
+        return true;
+    LRESULT lRes = 0;
+    return PreTranslate(msg->message, msg->wParam, msg->lParam, lRes);
+}
+
+bool CManagerUI::PreDispatchMessage(const MSG* msg) {
+    if (!msg || !msg->hwnd)
+        return false;
+    const CUIPtrArray& managers = ManagerGlobals().managers;
+    const bool child = (::GetWindowLongA(msg->hwnd, GWL_STYLE) & WS_CHILD) != 0;
+    for (int i = 0; i < managers.GetSize(); ++i) {
+        CManagerUI* manager = static_cast<CManagerUI*>(managers.GetAt(i));
+        const HWND host = manager->GetHostWindow();
+        if (!child) {
+            if (host == msg->hwnd)
+                return manager->OfferQueuedMessage(msg);
+            continue;
+        }
+        for (HWND up = ::GetParent(msg->hwnd); up; up = ::GetParent(up)) {
+            if (msg->hwnd == host || up == host)
+                return manager->OfferQueuedMessage(msg);
+        }
+    }
+    return false;
+}
+
+void CManagerUI::MessageLoop() {
+    MSG msg;
+    // -1 is a failed call, not a message: stop rather than spin on it.
+    while (::GetMessageA(&msg, NULL, 0, 0) > 0) {
+        try {
+            if (!PreDispatchMessage(&msg)) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageA(&msg);
+            }
+        } catch (...) {
+            // One failed message does not end the program's loop.
+        }
+    }
+}
+
+WORD CManagerUI::GetModifierState() {
+    WORD state = 0;
+    if (::GetKeyState(VK_CONTROL) < 0)
+        state |= UIKeyControl;
+    if (::GetKeyState(VK_SHIFT) < 0)
+        state |= UIKeyShift;
+    if (::GetKeyState(VK_MENU) < 0)
+        state |= UIKeyAlt;
+    if (::GetKeyState(VK_LBUTTON) < 0)
+        state |= UIKeyLButton;
+    if (::GetKeyState(VK_RBUTTON) < 0)
+        state |= UIKeyRButton;
+    return state;
+}
+
+}  // namespace ProbeUI
