@@ -247,9 +247,7 @@ TEST_F(ComboFixture, ClickOpensAndAClickOnAnItemChoosesIt) {
     EXPECT_EQ(0u, m_combo->GetButtonState() & UIStateCaptured);  // released by the button up
     ::UpdateWindow(popup->GetHWND());
     const RECT rc = ItemAt(2)->GetPos();
-    const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-    ::SendMessageA(popup->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-    ::SendMessageA(popup->GetHWND(), WM_LBUTTONUP, 0, at);
+    winharness::SendClick(popup->GetHWND(), (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
     EXPECT_EQ(2, m_combo->GetCurSel());
     ASSERT_EQ(1u, m_selects.m_seen.size());
     EXPECT_TRUE(WaitClosed());

@@ -51,17 +51,8 @@ struct DateFixture {
         host.Paint();
         host.Pump();
     }
-    // The host must be active before the picker takes the focus: a late
-    // activation would hand the focus back to the host.
-    void Activate() {
-        HWND hwnd = host.Hwnd();
-        ::SetForegroundWindow(hwnd);
-        if (::GetForegroundWindow() == hwnd && ::GetActiveWindow() == hwnd)
-            return;
-        ::SetFocus(hwnd);
-        winharness::PumpUntil([hwnd] { return ::GetForegroundWindow() == hwnd; }, 3000);
-        winharness::PumpMessages(100);
-    }
+    // Before the picker takes the focus.
+    void Activate() { winharness::ActivateWindow(host.Hwnd()); }
     HWND Picker() const { return ::FindWindowExA(host.Hwnd(), nullptr, "DateTimeWnd", nullptr); }
     HWND Open() {
         Activate();

@@ -53,17 +53,8 @@ struct EditFixture {
         }
         return nullptr;
     }
-    // The host must be active before a native window takes the focus: a
-    // late activation would hand the focus back to the host.
-    void Activate() {
-        HWND hwnd = host.Hwnd();
-        ::SetForegroundWindow(hwnd);
-        if (::GetForegroundWindow() == hwnd && ::GetActiveWindow() == hwnd)
-            return;
-        ::SetFocus(hwnd);
-        winharness::PumpUntil([hwnd] { return ::GetForegroundWindow() == hwnd; }, 3000);
-        winharness::PumpMessages(100);
-    }
+    // Before a native window takes the focus.
+    void Activate() { winharness::ActivateWindow(host.Hwnd()); }
     void ClickOn(CEditUI* edit) {
         Activate();
         const RECT& rc = edit->GetPos();

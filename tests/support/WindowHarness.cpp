@@ -46,6 +46,15 @@ void PostClick(HWND hwnd, int x, int y, bool moveFirst) {
     Click(PostMouse, hwnd, x, y, moveFirst);
 }
 
+void ActivateWindow(HWND hwnd) {
+    SetForegroundWindow(hwnd);
+    if (GetForegroundWindow() == hwnd && GetActiveWindow() == hwnd)
+        return;
+    SetFocus(hwnd);
+    PumpUntil([hwnd] { return GetForegroundWindow() == hwnd; }, 3000);
+    PumpMessages(100);
+}
+
 namespace {
 
 struct WindowSearch {

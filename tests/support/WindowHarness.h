@@ -42,6 +42,11 @@ void PostMouse(HWND hwnd, UINT msg, int x, int y, WPARAM keys = 0);
 void SendClick(HWND hwnd, int x, int y, bool moveFirst = false);
 void PostClick(HWND hwnd, int x, int y, bool moveFirst = false);
 
+// Makes hwnd the foreground and active window and waits (at most 3 s) until
+// it is. A window must be active before a child of it takes the focus: a
+// late activation would hand the focus back to the window itself.
+void ActivateWindow(HWND hwnd);
+
 // A visible top-level window of this process with that class (null: any)
 // and caption, or null.
 HWND FindProcessWindow(const char* className, const char* caption);
