@@ -47,7 +47,7 @@ bool CComboWnd::Init(CComboUI* owner) {
     const SIZE available = {rc.right - rc.left, rc.bottom - rc.top};
     int cyNeeded = 0;
     for (int i = 0; i < owner->GetCount(); ++i) {
-        CControlUI* item = owner->GetItemAt(i);
+        CControlUI* item = owner->ChildAt(i);
         if (item->IsVisible())
             cyNeeded += item->MeasureSize(available).cy;
     }
@@ -110,7 +110,7 @@ LRESULT CComboWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
             m_layout->SetAutoDestroy(false);
             m_layout->EnableScrollBar(true, false);
             m_layout->ApplyAttributeList(m_owner->GetDropBoxAttributeList());
-            for (int i = 0; i < m_owner->GetCount(); ++i) m_layout->Add(m_owner->GetItemAt(i));
+            for (int i = 0; i < m_owner->GetCount(); ++i) m_layout->Add(m_owner->ChildAt(i));
             m_manager.SetRootControl(m_layout);
             return 0;
         }
@@ -283,7 +283,7 @@ void CComboUI::SetPos(RECT rc) {
     // Items shown in the open pop-up are laid out there.
     const RECT none = {0, 0, 0, 0};
     for (int i = 0; i < m_items.GetSize(); ++i) {
-        CControlUI* item = static_cast<CControlUI*>(m_items.GetAt(i));
+        CControlUI* item = ChildAt(i);
         if (item->GetParent() == this || item->GetParent() == nullptr)
             item->SetPos(none);
     }
@@ -507,7 +507,7 @@ void CComboUI::PaintSelection(HDC hdc, RECT rc) {
 
 void CComboUI::Reindex(int from) {
     for (int i = from < 0 ? 0 : from; i < m_items.GetSize(); ++i) {
-        IListItemUI* listItem = ListItemOf(static_cast<CControlUI*>(m_items.GetAt(i)));
+        IListItemUI* listItem = ListItemOf(ChildAt(i));
         if (listItem != nullptr)
             listItem->SetIndex(i);
     }

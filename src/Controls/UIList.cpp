@@ -71,7 +71,7 @@ void CListBodyUI::SetPos(RECT rc) {
     // The width the rows need: the widest item, or the header's columns.
     int cxNeeded = 0;
     for (int i = 0; i < m_items.GetSize(); ++i) {
-        CControlUI* child = static_cast<CControlUI*>(m_items.GetAt(i));
+        CControlUI* child = ChildAt(i);
         if (!child->IsVisible() || child->IsFloat())
             continue;
         const int width =
@@ -86,7 +86,7 @@ void CListBodyUI::SetPos(RECT rc) {
     TUIBoxLayoutResult result = UIBoxLayout(in, DescribeChildren(), &measure);
     // Every row spans all columns.
     for (int i = 0; i < m_items.GetSize() && i < static_cast<int>(result.rects.size()); ++i) {
-        CControlUI* child = static_cast<CControlUI*>(m_items.GetAt(i));
+        CControlUI* child = ChildAt(i);
         if (!child->IsVisible() || child->IsFloat())
             continue;
         const RECT pad = child->GetPadding();
@@ -155,7 +155,7 @@ bool CListBodyUI::SortItems(UIListCompareProc compare, UINT_PTR data) {
     if (m_items.GetSize() > 1)
         qsort_s(m_items.GetData(), m_items.GetSize(), sizeof(void*), &CompareChildren, this);
     for (int i = 0; i < m_items.GetSize(); ++i) {
-        IListItemUI* item = ItemPartOf(static_cast<CControlUI*>(m_items.GetAt(i)));
+        IListItemUI* item = ItemPartOf(ChildAt(i));
         if (item != nullptr) {
             item->SetIndex(i);
             item->Select(false);

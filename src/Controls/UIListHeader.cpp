@@ -53,7 +53,7 @@ SIZE CListHeaderUI::MeasureSize(SIZE available) {
     SIZE size = {0, m_fixedHeight};
     int tallest = 0;
     for (int i = 0; i < m_items.GetSize(); ++i) {
-        const SIZE child = static_cast<CControlUI*>(m_items.GetAt(i))->MeasureSize(available);
+        const SIZE child = ChildAt(i)->MeasureSize(available);
         size.cx += child.cx;
         if (child.cy > tallest)
             tallest = child.cy;

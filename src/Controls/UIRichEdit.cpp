@@ -421,7 +421,7 @@ void CRichEditUI::SetPos(RECT rc) {
         horizontal->SetPos(RECT{inner.left, inner.bottom, inner.right,
                                 inner.bottom + horizontal->GetFixedHeight()});
     for (int i = 0; i < m_items.GetSize(); ++i) {
-        CControlUI* child = static_cast<CControlUI*>(m_items.GetAt(i));
+        CControlUI* child = ChildAt(i);
         if (!child->IsVisible())
             continue;
         if (child->IsFloat())

@@ -196,14 +196,12 @@ void CContainerUI::SetVisible(bool visible) {
     if (m_visible == visible)
         return;
     CControlUI::SetVisible(visible);
-    for (int i = 0; i < m_items.GetSize(); ++i)
-        static_cast<CControlUI*>(m_items.GetAt(i))->SetInternalVisible(IsVisible());
+    for (int i = 0; i < m_items.GetSize(); ++i) ChildAt(i)->SetInternalVisible(IsVisible());
 }
 
 void CContainerUI::SetInternalVisible(bool visible) {
     CControlUI::SetInternalVisible(visible);
-    for (int i = 0; i < m_items.GetSize(); ++i)
-        static_cast<CControlUI*>(m_items.GetAt(i))->SetInternalVisible(IsVisible());
+    for (int i = 0; i < m_items.GetSize(); ++i) ChildAt(i)->SetInternalVisible(IsVisible());
 }
 
 void CContainerUI::SetMouseEnabled(bool enabled) {
@@ -215,8 +213,7 @@ void CContainerUI::SetMouseEnabled(bool enabled) {
 }
 
 void CContainerUI::SetManager(CManagerUI* manager, CControlUI* parent, bool init) {
-    for (int i = 0; i < m_items.GetSize(); ++i)
-        static_cast<CControlUI*>(m_items.GetAt(i))->SetManager(manager, this, init);
+    for (int i = 0; i < m_items.GetSize(); ++i) ChildAt(i)->SetManager(manager, this, init);
     if (m_verticalScrollBar != nullptr)
         m_verticalScrollBar->SetManager(manager, this, init);
     if (m_horizontalScrollBar != nullptr)
@@ -273,7 +270,7 @@ RECT CContainerUI::GetInnerRect() const {
 std::vector<TUILayoutItem> CContainerUI::DescribeChildren() const {
     std::vector<TUILayoutItem> items(m_items.GetSize());
     for (int i = 0; i < m_items.GetSize(); ++i) {
-        const CControlUI* child = static_cast<const CControlUI*>(m_items.GetAt(i));
+        const CControlUI* child = ChildAt(i);
         TUILayoutItem& item = items[i];
         item.visible = child->IsVisible();
         item.isFloat = child->IsFloat();
@@ -306,7 +303,7 @@ void CContainerUI::PlaceChildren(const std::vector<RECT>& rects) {
     // read again at every step and the rectangles are used only while they
     // still line up with it.
     for (int i = 0; i < m_items.GetSize() && i < static_cast<int>(rects.size()); ++i) {
-        CControlUI* child = static_cast<CControlUI*>(m_items.GetAt(i));
+        CControlUI* child = ChildAt(i);
         if (!child->IsVisible())
             continue;
         if (child->IsFloat())
@@ -389,7 +386,7 @@ CControlUI* CContainerUI::FindControl(FINDCONTROLPROC proc, void* data, UINT fla
     // The callback may change the tree: the count is read at every step.
     for (int n = 0; n < m_items.GetSize(); ++n) {
         const int i = topFirst ? m_items.GetSize() - 1 - n : n;
-        CControlUI* child = static_cast<CControlUI*>(m_items.GetAt(i));
+        CControlUI* child = ChildAt(i);
         found = child->FindControl(proc, data, flags);
         if (found == nullptr)
             continue;
@@ -411,7 +408,7 @@ int CContainerUI::FindSelectableItem(int index, bool forward) const {
         index = count - 1;
     const int step = forward ? 1 : -1;
     for (int i = index; i >= 0 && i < count; i += step) {
-        CControlUI* child = static_cast<CControlUI*>(m_items.GetAt(i));
+        CControlUI* child = ChildAt(i);
         if (child->GetInterface("ListItem") != nullptr && child->IsVisible() && child->IsEnabled())
             return i;
     }
@@ -567,7 +564,7 @@ void CContainerUI::SetScrollPos(SIZE pos) {
     if (dx == 0 && dy == 0)
         return;
     for (int i = 0; i < m_items.GetSize(); ++i) {
-        CControlUI* child = static_cast<CControlUI*>(m_items.GetAt(i));
+        CControlUI* child = ChildAt(i);
         if (!child->IsVisible() || child->IsFloat())
             continue;
         RECT rc = child->GetPos();
@@ -774,7 +771,7 @@ void CContainerUI::Paint(HDC hdc, const RECT& rcPaint) {
         if (!::IntersectRect(&childArea, &rcPaint, &inner)) {
             // Only float children can show over the inset and the bars.
             for (int i = 0; i < m_items.GetSize(); ++i) {
-                CControlUI* child = static_cast<CControlUI*>(m_items.GetAt(i));
+                CControlUI* child = ChildAt(i);
                 if (child->IsVisible() && child->IsFloat() && Meets(child->GetPos(), rcPaint) &&
                     Meets(child->GetPos(), m_itemRect))
                     child->Paint(hdc, rcPaint);
@@ -783,7 +780,7 @@ void CContainerUI::Paint(HDC hdc, const RECT& rcPaint) {
             CUIClip childClip;
             CUIClip::CreateClip(hdc, childArea, childClip);
             for (int i = 0; i < m_items.GetSize(); ++i) {
-                CControlUI* child = static_cast<CControlUI*>(m_items.GetAt(i));
+                CControlUI* child = ChildAt(i);
                 if (!child->IsVisible() || !Meets(child->GetPos(), rcPaint))
                     continue;
                 if (child->IsFloat()) {

@@ -140,10 +140,11 @@ public:
 
 protected:
     // The container's own child at index (null outside the list). Layout,
-    // hit testing and painting go through this, never through the virtual
-    // GetItemAt: a subclass may answer GetItemAt with children of another
-    // container (the list answers with its body's rows), and its own layout
-    // must still see the children it really holds.
+    // hit testing, painting and every other walk of a container over its
+    // children go through this, never through the virtual GetItemAt: a
+    // subclass may answer GetItemAt with children of another container (the
+    // list answers with its body's rows) for its callers, and its own
+    // layout must still see the children it really holds.
     CControlUI* ChildAt(int index) const;
     // The bar exists and is visible.
     static bool IsBarShown(const CScrollBarUI* bar);
