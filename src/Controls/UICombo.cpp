@@ -1,3 +1,19 @@
+// The combo and its pop-up at work (the header says what each class is).
+//
+// Opening measures the visible items to size the pop-up (no taller than the
+// drop box, above the combo when the work area ends below it) and lends the
+// items to the pop-up's layout; the pop-up's manager borrows the owning
+// window's fonts and images. Whatever closes the pop-up — a choice, a lost
+// focus, Escape, the combo's own end — gives the items back first, so the
+// combo owns them at every moment and the layout never deletes them.
+//
+// The pop-up's handlers may delete the combo or its items: the native-window
+// base keeps the pop-up object until its outermost handler returns, and a
+// combo that goes while one runs only hides its pop-up, which then closes by
+// a posted message. A selection is announced only once the new state is in
+// place, and after each callout (the item's focus, its Select, the
+// "itemselect" notification) the combo checks that it still lives.
+
 #include "UICommon.h"
 
 #include "UICombo.h"
