@@ -2,12 +2,14 @@
 
 #include "ModuleInfo.h"
 
+#include "UICodePage.h"
+
 #include <cstdio>
 #include <vector>
 
 std::string DirectoryOf(const std::string& path) {
-    size_t cut = path.find_last_of("\\/");
-    return cut == std::string::npos ? path : path.substr(0, cut);
+    const int cut = ProbeUI::UILastSeparator(path.c_str(), true);
+    return cut < 0 ? path : path.substr(0, static_cast<size_t>(cut));
 }
 
 std::string ModuleDirectory() {

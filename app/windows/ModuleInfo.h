@@ -5,6 +5,7 @@
 #include <string>
 
 // The running module's folder: its path cut before the last '\' or '/'
+// that is a character of the system code page, not the trail byte of one
 // (a path without either is returned whole).
 std::string ModuleDirectory();
 // The folder part of path, by the same rule.

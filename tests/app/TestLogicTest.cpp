@@ -255,6 +255,10 @@ TEST(ModuleInfo, VersionAndFolder) {
     EXPECT_EQ(DirectoryOf("C:\\a\\b\\rateprobe.exe"), "C:\\a\\b");
     EXPECT_EQ(DirectoryOf("/a/b/rateprobe.exe"), "/a/b");
     EXPECT_EQ(DirectoryOf("rateprobe.exe"), "rateprobe.exe");
+    // "誠" is 0xD5 0x5C in code page 936: its trail byte is no separator.
+    EXPECT_EQ(DirectoryOf("C:\\a\\誠.exe"), "C:\\a");
+    EXPECT_EQ(DirectoryOf("C:\\誠\\rateprobe.exe"), "C:\\誠");
+    EXPECT_EQ(DirectoryOf("誠"), "誠");
     EXPECT_NE(ModuleDirectory().find("tests"), std::string::npos);
 }
 
