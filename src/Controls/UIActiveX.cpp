@@ -38,11 +38,11 @@ namespace {
 
 // A size in pixels as HIMETRIC at the screen's resolution.
 SIZEL PixelsToHimetric(int cx, int cy) {
-    HDC screen = ::GetDC(NULL);
-    const int dpiX = screen != NULL ? ::GetDeviceCaps(screen, LOGPIXELSX) : 96;
-    const int dpiY = screen != NULL ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
-    if (screen != NULL)
-        ::ReleaseDC(NULL, screen);
+    HDC screen = ::GetDC(nullptr);
+    const int dpiX = screen != nullptr ? ::GetDeviceCaps(screen, LOGPIXELSX) : 96;
+    const int dpiY = screen != nullptr ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen != nullptr)
+        ::ReleaseDC(nullptr, screen);
     return SIZEL{HimetricFromPixels(cx, dpiX), HimetricFromPixels(cy, dpiY)};
 }
 
@@ -54,10 +54,10 @@ CActiveXUI::CActiveXUI()
     : m_clsid(GUID_NULL),
       m_created(false),
       m_createLater(true),
-      m_control(NULL),
-      m_site(NULL),
-      m_hostWindow(NULL),
-      m_comInitialized(SUCCEEDED(::CoInitialize(NULL))) {}
+      m_control(nullptr),
+      m_site(nullptr),
+      m_hostWindow(nullptr),
+      m_comInitialized(SUCCEEDED(::CoInitialize(nullptr))) {}
 
 CActiveXUI::~CActiveXUI() {
     CActiveXUI::DestroyHostedControl();
@@ -72,13 +72,13 @@ const char* CActiveXUI::GetClassName() const {
 }
 
 void* CActiveXUI::GetInterface(const char* name) {
-    if (name != NULL && strcmp(name, "ActiveX") == 0)
+    if (name != nullptr && strcmp(name, "ActiveX") == 0)
         return this;
     return CControlUI::GetInterface(name);
 }
 
 bool CActiveXUI::CreateFromText(const char* text) {
-    if (text == NULL || *text == '\0')
+    if (text == nullptr || *text == '\0')
         return false;
     wchar_t wide[100] = {};
     if (::MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 100) == 0)
@@ -123,7 +123,7 @@ CUIString CActiveXUI::GetModuleName() const {
 }
 
 void CActiveXUI::SetModuleName(const char* module) {
-    m_moduleName = module != NULL ? module : "";
+    m_moduleName = module != nullptr ? module : "";
 }
 
 HWND CActiveXUI::GetHostWindow() const {
@@ -131,10 +131,10 @@ HWND CActiveXUI::GetHostWindow() const {
 }
 
 HRESULT CActiveXUI::QueryControl(REFIID iid, void** out) {
-    if (out == NULL)
+    if (out == nullptr)
         return E_POINTER;
-    *out = NULL;
-    if (m_control == NULL)
+    *out = nullptr;
+    if (m_control == nullptr)
         return E_PENDING;
     return m_control->QueryInterface(iid, out);
 }
@@ -156,42 +156,42 @@ bool CActiveXUI::CreateHostedControl() {
     if (m_clsid == GUID_NULL)
         return false;
 
-    IUnknown* first = NULL;
+    IUnknown* first = nullptr;
     if (!m_moduleName.IsEmpty()) {
         // The module stays loaded: the object's code lives there.
         HMODULE module = ::LoadLibraryA(m_moduleName.GetData());
         typedef HRESULT(STDAPICALLTYPE * GetClassObjectProc)(REFCLSID, REFIID, void**);
         GetClassObjectProc getClassObject =
-            module != NULL ? reinterpret_cast<GetClassObjectProc>(reinterpret_cast<void*>(
-                                 ::GetProcAddress(module, "DllGetClassObject")))
-                           : NULL;
-        IClassFactory* factory = NULL;
-        if (getClassObject != NULL &&
+            module != nullptr ? reinterpret_cast<GetClassObjectProc>(reinterpret_cast<void*>(
+                                    ::GetProcAddress(module, "DllGetClassObject")))
+                              : nullptr;
+        IClassFactory* factory = nullptr;
+        if (getClassObject != nullptr &&
             SUCCEEDED(
                 getClassObject(m_clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory))) &&
-            factory != NULL) {
-            if (FAILED(factory->CreateInstance(NULL, IID_IOleObject,
+            factory != nullptr) {
+            if (FAILED(factory->CreateInstance(nullptr, IID_IOleObject,
                                                reinterpret_cast<void**>(&first))))
-                first = NULL;
+                first = nullptr;
             factory->Release();
         }
     }
-    if (first == NULL &&
+    if (first == nullptr &&
         FAILED(::CoCreateInstance(
-            m_clsid, NULL, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER,
+            m_clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER,
             IID_IOleControl, reinterpret_cast<void**>(&first))))
-        first = NULL;
-    if (first == NULL)
+        first = nullptr;
+    if (first == nullptr)
         return false;
     HRESULT hr = first->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&m_control));
     first->Release();
-    if (FAILED(hr) || m_control == NULL) {
-        m_control = NULL;
+    if (FAILED(hr) || m_control == nullptr) {
+        m_control = nullptr;
         return false;
     }
 
     m_site = new (std::nothrow) CActiveXCtrl(this);
-    if (m_site == NULL) {
+    if (m_site == nullptr) {
         DestroyHostedControl();
         return false;
     }
@@ -201,10 +201,10 @@ bool CActiveXUI::CreateHostedControl() {
     clientSite->AddRef();
     if (misc & OLEMISC_SETCLIENTSITEFIRST)
         m_control->SetClientSite(clientSite);
-    IPersistStreamInit* persist = NULL;
+    IPersistStreamInit* persist = nullptr;
     if (SUCCEEDED(m_control->QueryInterface(IID_IPersistStreamInit,
                                             reinterpret_cast<void**>(&persist))) &&
-        persist != NULL) {
+        persist != nullptr) {
         hr = persist->InitNew();
         persist->Release();
         if (FAILED(hr)) {
@@ -217,33 +217,33 @@ bool CActiveXUI::CreateHostedControl() {
     if (!(misc & OLEMISC_SETCLIENTSITEFIRST))
         m_control->SetClientSite(clientSite);
 
-    IViewObject* view = NULL;
+    IViewObject* view = nullptr;
     if (FAILED(m_control->QueryInterface(IID_IViewObjectEx, reinterpret_cast<void**>(&view))) &&
         FAILED(m_control->QueryInterface(IID_IViewObject2, reinterpret_cast<void**>(&view))) &&
         FAILED(m_control->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&view))))
-        view = NULL;
+        view = nullptr;
     m_site->m_viewObject = view;
 
-    m_control->SetHostNames(L"UIActiveX", NULL);
-    if (m_manager != NULL)
+    m_control->SetHostNames(L"UIActiveX", nullptr);
+    if (m_manager != nullptr)
         m_manager->SendNotify(this, "showactivex", 0, 0, false);
     // A "showactivex" handler may have let go of the control again.
-    if (m_control == NULL) {
+    if (m_control == nullptr) {
         clientSite->Release();
         return false;
     }
 
     hr = S_OK;
     if (!(misc & OLEMISC_INVISIBLEATRUNTIME)) {
-        HWND paint = m_manager != NULL ? m_manager->GetHostWindow() : NULL;
+        HWND paint = m_manager != nullptr ? m_manager->GetHostWindow() : nullptr;
         RECT rc = m_itemRect;
-        hr = m_control->DoVerb(OLEIVERB_INPLACEACTIVATE, NULL, clientSite, 0, paint, &rc);
+        hr = m_control->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, clientSite, 0, paint, &rc);
     }
-    IObjectWithSite* withSite = NULL;
-    if (m_control != NULL &&
+    IObjectWithSite* withSite = nullptr;
+    if (m_control != nullptr &&
         SUCCEEDED(
             m_control->QueryInterface(IID_IObjectWithSite, reinterpret_cast<void**>(&withSite))) &&
-        withSite != NULL) {
+        withSite != nullptr) {
         withSite->SetSite(clientSite);
         withSite->Release();
     }
@@ -252,36 +252,36 @@ bool CActiveXUI::CreateHostedControl() {
 }
 
 HRESULT CActiveXUI::QuerySiteExtension(REFIID, void** out) {
-    if (out != NULL)
-        *out = NULL;
+    if (out != nullptr)
+        *out = nullptr;
     return E_NOINTERFACE;
 }
 
 void CActiveXUI::DestroyHostedControl() {
-    m_hostWindow = NULL;
-    if (m_control != NULL) {
+    m_hostWindow = nullptr;
+    if (m_control != nullptr) {
         IOleObject* control = m_control;
-        IObjectWithSite* withSite = NULL;
+        IObjectWithSite* withSite = nullptr;
         if (SUCCEEDED(control->QueryInterface(IID_IObjectWithSite,
                                               reinterpret_cast<void**>(&withSite))) &&
-            withSite != NULL) {
-            withSite->SetSite(NULL);
+            withSite != nullptr) {
+            withSite->SetSite(nullptr);
             withSite->Release();
         }
         control->Close(OLECLOSE_NOSAVE);
-        control->SetClientSite(NULL);
-        m_control = NULL;
-        if (m_site != NULL)
+        control->SetClientSite(nullptr);
+        m_control = nullptr;
+        if (m_site != nullptr)
             m_site->Detach();
         control->Release();
     }
-    if (m_site != NULL) {
+    if (m_site != nullptr) {
         m_site->Detach();
         m_site->Release();
-        m_site = NULL;
+        m_site = nullptr;
     }
-    m_hostWindow = NULL;
-    if (m_manager != NULL)
+    m_hostWindow = nullptr;
+    if (m_manager != nullptr)
         m_manager->RemoveMessageFilter(this);
 }
 
@@ -289,25 +289,25 @@ void CActiveXUI::SetPos(RECT rc) {
     CControlUI::SetPos(rc);
     if (!m_created)
         CreateHostedControl();
-    if (m_control == NULL || m_site == NULL)
+    if (m_control == nullptr || m_site == nullptr)
         return;
     SIZEL extent =
         PixelsToHimetric(m_itemRect.right - m_itemRect.left, m_itemRect.bottom - m_itemRect.top);
     m_control->SetExtent(DVASPECT_CONTENT, &extent);
-    if (m_site->m_inPlaceObject != NULL) {
+    if (m_site->m_inPlaceObject != nullptr) {
         RECT object = m_itemRect;
         if (!m_site->m_windowless)
             ::OffsetRect(&object, -object.left, -object.top);
         m_site->m_inPlaceObject->SetObjectRects(&object, &object);
     }
-    if (!m_site->m_windowless && m_hostWindow != NULL) {
+    if (!m_site->m_windowless && m_hostWindow != nullptr) {
         ::MoveWindow(m_hostWindow, m_itemRect.left, m_itemRect.top,
                      m_itemRect.right - m_itemRect.left, m_itemRect.bottom - m_itemRect.top, TRUE);
     }
 }
 
 void CActiveXUI::ShowHostWindow() {
-    if (m_site != NULL && !m_site->m_windowless && m_hostWindow != NULL)
+    if (m_site != nullptr && !m_site->m_windowless && m_hostWindow != nullptr)
         ::ShowWindow(m_hostWindow, IsVisible() ? SW_SHOW : SW_HIDE);
 }
 
@@ -325,17 +325,17 @@ void CActiveXUI::Paint(HDC hdc, const RECT& rcPaint) {
     RECT meet;
     if (!::IntersectRect(&meet, &rcPaint, &m_itemRect))
         return;
-    if (m_control != NULL && m_site != NULL && m_site->m_windowless &&
-        m_site->m_viewObject != NULL) {
+    if (m_control != nullptr && m_site != nullptr && m_site->m_windowless &&
+        m_site->m_viewObject != nullptr) {
         RECTL bounds = {m_itemRect.left, m_itemRect.top, m_itemRect.right, m_itemRect.bottom};
-        m_site->m_viewObject->Draw(DVASPECT_CONTENT, -1, NULL, NULL, NULL, hdc, &bounds, NULL, NULL,
-                                   0);
+        m_site->m_viewObject->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, hdc, &bounds,
+                                   nullptr, nullptr, 0);
     }
 }
 
 LRESULT CActiveXUI::FilterMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) {
-    if (m_site == NULL || m_control == NULL || !m_site->m_inPlaceActive ||
-        !m_site->m_activatedWindowless || m_site->m_inPlaceObject == NULL)
+    if (m_site == nullptr || m_control == nullptr || !m_site->m_inPlaceActive ||
+        !m_site->m_activatedWindowless || m_site->m_inPlaceObject == nullptr)
         return 0;
     const bool mouse = (uMsg >= WM_MOUSEFIRST && uMsg <= WM_MOUSELAST) || uMsg == WM_SETCURSOR;
     const bool key = uMsg >= WM_KEYFIRST && uMsg <= WM_KEYLAST;
@@ -344,7 +344,7 @@ LRESULT CActiveXUI::FilterMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool&
             return 0;
         if (!m_site->m_captured) {
             POINT pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-            HWND host = m_manager != NULL ? m_manager->GetHostWindow() : NULL;
+            HWND host = m_manager != nullptr ? m_manager->GetHostWindow() : nullptr;
             if (uMsg == WM_SETCURSOR) {
                 ::GetCursorPos(&pt);
                 ::ScreenToClient(host, &pt);
@@ -353,11 +353,11 @@ LRESULT CActiveXUI::FilterMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool&
             }
             // Without IViewObjectEx the control's rectangle is its hit area.
             bool hit = ::PtInRect(&m_itemRect, pt) != FALSE;
-            IViewObjectEx* viewEx = NULL;
-            if (m_site->m_viewObject != NULL &&
+            IViewObjectEx* viewEx = nullptr;
+            if (m_site->m_viewObject != nullptr &&
                 SUCCEEDED(m_site->m_viewObject->QueryInterface(
                     IID_IViewObjectEx, reinterpret_cast<void**>(&viewEx))) &&
-                viewEx != NULL) {
+                viewEx != nullptr) {
                 DWORD result = HITRESULT_OUTSIDE;
                 hit = SUCCEEDED(
                           viewEx->QueryHitPoint(DVASPECT_CONTENT, &m_itemRect, pt, 0, &result)) &&
@@ -368,7 +368,7 @@ LRESULT CActiveXUI::FilterMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool&
                 return 0;
         }
     } else if (key) {
-        if (m_manager == NULL || m_manager->GetFocus() != this)
+        if (m_manager == nullptr || m_manager->GetFocus() != this)
             return 0;
     } else if (uMsg != WM_HELP && uMsg != WM_CONTEXTMENU) {
         return 0;

@@ -38,9 +38,9 @@ public:
         RECT rc = site->m_owner->GetPos();
         HWND hwnd = Create(parent, "UIActiveX",
                            WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, rc);
-        if (hwnd == NULL) {
+        if (hwnd == nullptr) {
             m_site->Release();
-            m_site = NULL;
+            m_site = nullptr;
         }
         return hwnd;
     }
@@ -48,10 +48,10 @@ public:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnWindowDestroyed(HWND) override {
         CActiveXCtrl* site = m_site;
-        m_site = NULL;
-        if (site != NULL) {
+        m_site = nullptr;
+        if (site != nullptr) {
             if (site->m_window == this)
-                site->m_window = NULL;
+                site->m_window = nullptr;
             site->Release();
         }
         delete this;
@@ -59,22 +59,23 @@ public:
 
 private:
     void DoVerb(LONG verb) {
-        if (m_site == NULL || m_site->m_owner == NULL || m_site->m_owner->m_control == NULL)
+        if (m_site == nullptr || m_site->m_owner == nullptr ||
+            m_site->m_owner->m_control == nullptr)
             return;
         RECT rc;
         ::GetClientRect(m_hWnd, &rc);
-        m_site->m_owner->m_control->DoVerb(verb, NULL, static_cast<IOleClientSite*>(m_site), 0,
+        m_site->m_owner->m_control->DoVerb(verb, nullptr, static_cast<IOleClientSite*>(m_site), 0,
                                            m_hWnd, &rc);
     }
 
-    CActiveXCtrl* m_site = NULL;
+    CActiveXCtrl* m_site = nullptr;
 };
 
 LRESULT CActiveXWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (m_site != NULL) {
+    if (m_site != nullptr) {
         switch (message) {
             case WM_ERASEBKGND:
-                if (m_site->m_viewObject != NULL)
+                if (m_site->m_viewObject != nullptr)
                     return 1;
                 break;
             case WM_SETFOCUS:
@@ -86,11 +87,11 @@ LRESULT CActiveXWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 m_site->m_focused = false;
                 break;
             case WM_PAINT:
-                ::ValidateRect(m_hWnd, NULL);
+                ::ValidateRect(m_hWnd, nullptr);
                 return 0;
             case WM_MOUSEACTIVATE:
-                if (!m_site->m_inPlaceActive && m_site->m_owner != NULL &&
-                    m_site->m_owner->m_control != NULL) {
+                if (!m_site->m_inPlaceActive && m_site->m_owner != nullptr &&
+                    m_site->m_owner->m_control != nullptr) {
                     DWORD misc = 0;
                     m_site->m_owner->m_control->GetMiscStatus(DVASPECT_CONTENT, &misc);
                     if (!(misc & OLEMISC_NOUIACTIVATE))
@@ -111,9 +112,9 @@ public:
     explicit CActiveXFrameWnd(CActiveXCtrl* site) : m_site(site) { m_site->AddRef(); }
 
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (ppv == NULL)
+        if (ppv == nullptr)
             return E_POINTER;
-        *ppv = NULL;
+        *ppv = nullptr;
         if (riid == IID_IUnknown || riid == IID_IOleWindow || riid == IID_IOleInPlaceUIWindow ||
             riid == IID_IOleInPlaceFrame) {
             *ppv = static_cast<IOleInPlaceFrame*>(this);
@@ -131,11 +132,11 @@ public:
     }
 
     STDMETHODIMP GetWindow(HWND* hwnd) override {
-        if (hwnd == NULL)
+        if (hwnd == nullptr)
             return E_POINTER;
-        *hwnd = NULL;
+        *hwnd = nullptr;
         CActiveXUI* owner = m_site->m_owner;
-        if (owner == NULL || owner->GetManager() == NULL)
+        if (owner == nullptr || owner->GetManager() == nullptr)
             return E_UNEXPECTED;
         *hwnd = owner->GetManager()->GetHostWindow();
         return S_OK;
@@ -145,9 +146,9 @@ public:
     STDMETHODIMP RequestBorderSpace(LPCBORDERWIDTHS) override { return INPLACE_E_NOTOOLSPACE; }
     STDMETHODIMP SetBorderSpace(LPCBORDERWIDTHS) override { return S_OK; }
     STDMETHODIMP SetActiveObject(IOleInPlaceActiveObject* object, LPCOLESTR) override {
-        if (object != NULL)
+        if (object != nullptr)
             object->AddRef();
-        if (m_activeObject != NULL)
+        if (m_activeObject != nullptr)
             m_activeObject->Release();
         m_activeObject = object;
         return S_OK;
@@ -161,14 +162,14 @@ public:
 
 private:
     ~CActiveXFrameWnd() {
-        if (m_activeObject != NULL)
+        if (m_activeObject != nullptr)
             m_activeObject->Release();
         m_site->Release();
     }
 
     LONG m_refs = 1;
     CActiveXCtrl* m_site;
-    IOleInPlaceActiveObject* m_activeObject = NULL;
+    IOleInPlaceActiveObject* m_activeObject = nullptr;
 };
 
 // ------------------------------------------------- container enumeration
@@ -176,14 +177,14 @@ private:
 class CActiveXEnum final : public IEnumUnknown {
 public:
     explicit CActiveXEnum(IUnknown* control) : m_control(control) {
-        if (m_control != NULL)
+        if (m_control != nullptr)
             m_control->AddRef();
     }
 
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (ppv == NULL)
+        if (ppv == nullptr)
             return E_POINTER;
-        *ppv = NULL;
+        *ppv = nullptr;
         if (riid == IID_IUnknown || riid == IID_IEnumUnknown) {
             *ppv = static_cast<IEnumUnknown*>(this);
             AddRef();
@@ -200,18 +201,18 @@ public:
     }
 
     STDMETHODIMP Next(ULONG count, IUnknown** items, ULONG* fetched) override {
-        if (fetched != NULL)
+        if (fetched != nullptr)
             *fetched = 0;
-        if (items == NULL)
+        if (items == nullptr)
             return E_POINTER;
         if (count == 0)
             return S_OK;
-        if (m_position > 0 || m_control == NULL)
+        if (m_position > 0 || m_control == nullptr)
             return S_FALSE;
         items[0] = m_control;
         m_control->AddRef();
         ++m_position;
-        if (fetched != NULL)
+        if (fetched != nullptr)
             *fetched = 1;
         return count == 1 ? S_OK : S_FALSE;
     }
@@ -227,7 +228,7 @@ public:
 
 private:
     ~CActiveXEnum() {
-        if (m_control != NULL)
+        if (m_control != nullptr)
             m_control->Release();
     }
 
@@ -240,37 +241,37 @@ private:
 
 CActiveXCtrl::~CActiveXCtrl() {
     Detach();
-    if (m_accelerators != NULL)
+    if (m_accelerators != nullptr)
         ::DestroyAcceleratorTable(m_accelerators);
 }
 
 void CActiveXCtrl::Detach() {
     DestroyActiveXWnd();
-    SetInPlaceObject(NULL, false);
-    if (m_viewObject != NULL) {
+    SetInPlaceObject(nullptr, false);
+    if (m_viewObject != nullptr) {
         m_viewObject->Release();
-        m_viewObject = NULL;
+        m_viewObject = nullptr;
     }
-    if (m_unknownSite != NULL) {
+    if (m_unknownSite != nullptr) {
         m_unknownSite->Release();
-        m_unknownSite = NULL;
+        m_unknownSite = nullptr;
     }
     m_inPlaceActive = false;
-    m_owner = NULL;
+    m_owner = nullptr;
 }
 
 bool CActiveXCtrl::CreateActiveXWnd() {
-    if (m_window != NULL)
+    if (m_window != nullptr)
         return true;
-    if (m_owner == NULL || m_owner->GetManager() == NULL)
+    if (m_owner == nullptr || m_owner->GetManager() == nullptr)
         return false;
     CActiveXWnd* window = new (std::nothrow) CActiveXWnd;
-    if (window == NULL)
+    if (window == nullptr)
         return false;
     m_window = window;
     HWND hwnd = window->Init(this, m_owner->GetManager()->GetHostWindow());
-    if (hwnd == NULL) {
-        m_window = NULL;
+    if (hwnd == nullptr) {
+        m_window = nullptr;
         delete window;
         return false;
     }
@@ -280,11 +281,11 @@ bool CActiveXCtrl::CreateActiveXWnd() {
 
 void CActiveXCtrl::DestroyActiveXWnd() {
     CActiveXWnd* window = m_window;
-    if (window == NULL)
+    if (window == nullptr)
         return;
-    m_window = NULL;
-    if (m_owner != NULL && m_owner->m_hostWindow == window->GetHWND())
-        m_owner->m_hostWindow = NULL;
+    m_window = nullptr;
+    if (m_owner != nullptr && m_owner->m_hostWindow == window->GetHWND())
+        m_owner->m_hostWindow = nullptr;
     // OnWindowDestroyed deletes the object and gives back its site reference.
     HWND hwnd = window->GetHWND();
     if (::IsWindow(hwnd))
@@ -292,16 +293,16 @@ void CActiveXCtrl::DestroyActiveXWnd() {
 }
 
 void CActiveXCtrl::SetInPlaceObject(IOleInPlaceObject* object, bool windowless) {
-    if (m_inPlaceObject != NULL)
+    if (m_inPlaceObject != nullptr)
         m_inPlaceObject->Release();
     m_inPlaceObject = object;
-    m_activatedWindowless = object != NULL && windowless;
+    m_activatedWindowless = object != nullptr && windowless;
 }
 
 STDMETHODIMP CActiveXCtrl::QueryInterface(REFIID riid, void** ppv) {
-    if (ppv == NULL)
+    if (ppv == nullptr)
         return E_POINTER;
-    *ppv = NULL;
+    *ppv = nullptr;
     if (riid == IID_IUnknown || riid == IID_IOleClientSite)
         *ppv = static_cast<IOleClientSite*>(this);
     else if (riid == IID_IOleWindow || riid == IID_IOleInPlaceSite ||
@@ -313,63 +314,65 @@ STDMETHODIMP CActiveXCtrl::QueryInterface(REFIID riid, void** ppv) {
         *ppv = static_cast<IObjectWithSite*>(this);
     else if (riid == IID_IOleContainer || riid == IID_IParseDisplayName)
         *ppv = static_cast<IOleContainer*>(this);
-    if (*ppv == NULL)
-        return m_owner != NULL ? AtComEdge([&]() { return m_owner->QuerySiteExtension(riid, ppv); })
-                               : E_NOINTERFACE;
+    if (*ppv == nullptr)
+        return m_owner != nullptr
+                   ? AtComEdge([&]() { return m_owner->QuerySiteExtension(riid, ppv); })
+                   : E_NOINTERFACE;
     AddRef();
     return S_OK;
 }
 
 STDMETHODIMP CActiveXCtrl::SetSite(IUnknown* site) {
-    if (site != NULL)
+    if (site != nullptr)
         site->AddRef();
-    if (m_unknownSite != NULL)
+    if (m_unknownSite != nullptr)
         m_unknownSite->Release();
     m_unknownSite = site;
     return S_OK;
 }
 
 STDMETHODIMP CActiveXCtrl::GetSite(REFIID riid, void** ppv) {
-    if (ppv == NULL)
+    if (ppv == nullptr)
         return E_POINTER;
-    *ppv = NULL;
-    if (m_unknownSite == NULL)
+    *ppv = nullptr;
+    if (m_unknownSite == nullptr)
         return E_FAIL;
     return m_unknownSite->QueryInterface(riid, ppv);
 }
 
 STDMETHODIMP CActiveXCtrl::GetContainer(IOleContainer** container) {
-    if (container == NULL)
+    if (container == nullptr)
         return E_POINTER;
     return QueryInterface(IID_IOleContainer, reinterpret_cast<void**>(container));
 }
 
 STDMETHODIMP CActiveXCtrl::ShowObject() {
-    if (m_owner == NULL)
+    if (m_owner == nullptr)
         return E_UNEXPECTED;
     HWND host = HostWindow();
-    if (m_viewObject == NULL || host == NULL)
+    if (m_viewObject == nullptr || host == nullptr)
         return S_OK;
     HDC dc = ::GetDC(host);
-    if (dc == NULL)
+    if (dc == nullptr)
         return E_FAIL;
     RECT rc = m_owner->GetPos();
     if (!m_windowless)
         ::GetClientRect(host, &rc);
     RECTL bounds = {rc.left, rc.top, rc.right, rc.bottom};
-    m_viewObject->Draw(DVASPECT_CONTENT, -1, NULL, NULL, NULL, dc, &bounds, NULL, NULL, 0);
+    m_viewObject->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr,
+                       nullptr, 0);
     ::ReleaseDC(host, dc);
     return S_OK;
 }
 
 STDMETHODIMP CActiveXCtrl::GetCapture() {
-    if (m_owner == NULL)
+    if (m_owner == nullptr)
         return E_UNEXPECTED;
     return m_captured ? S_OK : S_FALSE;
 }
 
 STDMETHODIMP CActiveXCtrl::SetCapture(BOOL capture) {
-    if (m_owner == NULL)
+    if (m_owner == nullptr)
         return E_UNEXPECTED;
     m_captured = capture != FALSE;
     if (m_captured)
@@ -380,14 +383,14 @@ STDMETHODIMP CActiveXCtrl::SetCapture(BOOL capture) {
 }
 
 STDMETHODIMP CActiveXCtrl::GetFocus() {
-    if (m_owner == NULL)
+    if (m_owner == nullptr)
         return E_UNEXPECTED;
     return m_focused ? S_OK : S_FALSE;
 }
 
 STDMETHODIMP CActiveXCtrl::SetFocus(BOOL focus) {
     return AtComEdge([&]() -> HRESULT {
-        if (m_owner == NULL)
+        if (m_owner == nullptr)
             return E_UNEXPECTED;
         m_focused = focus != FALSE;
         if (m_focused)
@@ -397,40 +400,40 @@ STDMETHODIMP CActiveXCtrl::SetFocus(BOOL focus) {
 }
 
 STDMETHODIMP CActiveXCtrl::GetDC(LPCRECT, DWORD, HDC* dc) {
-    if (dc == NULL)
+    if (dc == nullptr)
         return E_POINTER;
-    *dc = NULL;
-    if (m_owner == NULL)
+    *dc = nullptr;
+    if (m_owner == nullptr)
         return E_UNEXPECTED;
     *dc = ::GetDC(HostWindow());
-    return *dc != NULL ? S_OK : E_FAIL;
+    return *dc != nullptr ? S_OK : E_FAIL;
 }
 
 STDMETHODIMP CActiveXCtrl::ReleaseDC(HDC dc) {
-    if (m_owner == NULL)
+    if (m_owner == nullptr)
         return E_UNEXPECTED;
     ::ReleaseDC(HostWindow(), dc);
     return S_OK;
 }
 
 STDMETHODIMP CActiveXCtrl::InvalidateRect(LPCRECT rect, BOOL erase) {
-    if (m_owner == NULL)
+    if (m_owner == nullptr)
         return E_UNEXPECTED;
     HWND host = HostWindow();
-    if (host == NULL)
+    if (host == nullptr)
         return E_FAIL;
     // A windowless control owns only its own rectangle of the paint window.
-    if (rect == NULL && m_windowless)
+    if (rect == nullptr && m_windowless)
         rect = &m_owner->GetPos();
     ::InvalidateRect(host, rect, erase);
     return S_OK;
 }
 
 STDMETHODIMP CActiveXCtrl::InvalidateRgn(HRGN rgn, BOOL erase) {
-    if (m_owner == NULL)
+    if (m_owner == nullptr)
         return E_UNEXPECTED;
     HWND host = HostWindow();
-    if (host == NULL)
+    if (host == nullptr)
         return E_FAIL;
     ::InvalidateRgn(host, rgn, erase);
     return S_OK;
@@ -438,10 +441,10 @@ STDMETHODIMP CActiveXCtrl::InvalidateRgn(HRGN rgn, BOOL erase) {
 
 STDMETHODIMP CActiveXCtrl::OnDefWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam,
                                               LRESULT* result) {
-    if (result == NULL)
+    if (result == nullptr)
         return E_POINTER;
     *result = 0;
-    if (m_owner == NULL)
+    if (m_owner == nullptr)
         return E_UNEXPECTED;
     *result = ::DefWindowProcA(HostWindow(), msg, wParam, lParam);
     return S_OK;
@@ -449,9 +452,9 @@ STDMETHODIMP CActiveXCtrl::OnDefWindowMessage(UINT msg, WPARAM wParam, LPARAM lP
 
 STDMETHODIMP CActiveXCtrl::OnInPlaceActivateEx(BOOL* noRedraw, DWORD flags) {
     return AtComEdge([&]() -> HRESULT {
-        if (noRedraw != NULL)
+        if (noRedraw != nullptr)
             *noRedraw = FALSE;
-        if (m_owner == NULL || m_owner->m_control == NULL)
+        if (m_owner == nullptr || m_owner->m_control == nullptr)
             return E_UNEXPECTED;
         IOleObject* control = m_owner->m_control;
         if (!m_lockedRunning)
@@ -460,13 +463,13 @@ STDMETHODIMP CActiveXCtrl::OnInPlaceActivateEx(BOOL* noRedraw, DWORD flags) {
         HRESULT hr = E_FAIL;
         if (flags & ACTIVATE_WINDOWLESS) {
             m_windowless = true;
-            IOleInPlaceObjectWindowless* object = NULL;
+            IOleInPlaceObjectWindowless* object = nullptr;
             hr = control->QueryInterface(IID_IOleInPlaceObjectWindowless,
                                          reinterpret_cast<void**>(&object));
-            if (SUCCEEDED(hr) && object != NULL) {
+            if (SUCCEEDED(hr) && object != nullptr) {
                 SetInPlaceObject(object, true);
-                m_owner->m_hostWindow = manager != NULL ? manager->GetHostWindow() : NULL;
-                if (manager != NULL) {
+                m_owner->m_hostWindow = manager != nullptr ? manager->GetHostWindow() : nullptr;
+                if (manager != nullptr) {
                     manager->RemoveMessageFilter(m_owner);
                     manager->AddMessageFilter(m_owner);
                 }
@@ -478,16 +481,16 @@ STDMETHODIMP CActiveXCtrl::OnInPlaceActivateEx(BOOL* noRedraw, DWORD flags) {
             m_windowless = false;
             hr = CreateActiveXWnd() ? S_OK : E_FAIL;
             if (SUCCEEDED(hr)) {
-                IOleInPlaceObject* object = NULL;
+                IOleInPlaceObject* object = nullptr;
                 hr = control->QueryInterface(IID_IOleInPlaceObject,
                                              reinterpret_cast<void**>(&object));
-                if (SUCCEEDED(hr) && object != NULL)
+                if (SUCCEEDED(hr) && object != nullptr)
                     SetInPlaceObject(object, false);
                 else
                     hr = E_FAIL;
             }
         }
-        if (m_inPlaceObject != NULL) {
+        if (m_inPlaceObject != nullptr) {
             RECT rc = m_owner->GetPos();
             if (!m_windowless)
                 ::OffsetRect(&rc, -rc.left, -rc.top);
@@ -500,12 +503,12 @@ STDMETHODIMP CActiveXCtrl::OnInPlaceActivateEx(BOOL* noRedraw, DWORD flags) {
 
 STDMETHODIMP CActiveXCtrl::OnInPlaceDeactivateEx(BOOL) {
     m_inPlaceActive = false;
-    SetInPlaceObject(NULL, false);
+    SetInPlaceObject(nullptr, false);
     DestroyActiveXWnd();
-    if (m_owner != NULL) {
-        if (m_lockedRunning && m_owner->m_control != NULL)
+    if (m_owner != nullptr) {
+        if (m_lockedRunning && m_owner->m_control != nullptr)
             ::OleLockRunning(m_owner->m_control, FALSE, FALSE);
-        if (m_owner->GetManager() != NULL)
+        if (m_owner->GetManager() != nullptr)
             m_owner->GetManager()->RemoveMessageFilter(m_owner);
     }
     m_lockedRunning = false;
@@ -515,24 +518,25 @@ STDMETHODIMP CActiveXCtrl::OnInPlaceDeactivateEx(BOOL) {
 STDMETHODIMP CActiveXCtrl::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** doc,
                                             LPRECT posRect, LPRECT clipRect,
                                             LPOLEINPLACEFRAMEINFO info) {
-    if (frame != NULL)
-        *frame = NULL;
-    if (doc != NULL)
-        *doc = NULL;
-    if (frame == NULL || doc == NULL || posRect == NULL || clipRect == NULL || info == NULL)
+    if (frame != nullptr)
+        *frame = nullptr;
+    if (doc != nullptr)
+        *doc = nullptr;
+    if (frame == nullptr || doc == nullptr || posRect == nullptr || clipRect == nullptr ||
+        info == nullptr)
         return E_POINTER;
-    if (m_owner == NULL || m_owner->GetManager() == NULL)
+    if (m_owner == nullptr || m_owner->GetManager() == nullptr)
         return E_UNEXPECTED;
     CActiveXFrameWnd* newFrame = new (std::nothrow) CActiveXFrameWnd(this);
-    if (newFrame == NULL)
+    if (newFrame == nullptr)
         return E_OUTOFMEMORY;
-    if (m_accelerators == NULL) {
+    if (m_accelerators == nullptr) {
         ACCEL nothing = {0, 0, 0};
         m_accelerators = ::CreateAcceleratorTableA(&nothing, 1);
     }
     *frame = newFrame;
     RECT rc = m_owner->GetPos();
-    if (m_window != NULL)
+    if (m_window != nullptr)
         ::GetClientRect(m_window->GetHWND(), &rc);
     *posRect = rc;
     *clipRect = rc;
@@ -546,35 +550,35 @@ STDMETHODIMP CActiveXCtrl::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlac
 
 STDMETHODIMP CActiveXCtrl::GetWindow(HWND* hwnd) {
     return AtComEdge([&]() -> HRESULT {
-        if (hwnd == NULL)
+        if (hwnd == nullptr)
             return E_POINTER;
-        *hwnd = NULL;
-        if (m_owner == NULL)
+        *hwnd = nullptr;
+        if (m_owner == nullptr)
             return E_UNEXPECTED;
-        if (m_owner->m_hostWindow == NULL)
+        if (m_owner->m_hostWindow == nullptr)
             CreateActiveXWnd();
         *hwnd = m_owner->m_hostWindow;
-        return *hwnd != NULL ? S_OK : E_FAIL;
+        return *hwnd != nullptr ? S_OK : E_FAIL;
     });
 }
 
 STDMETHODIMP CActiveXCtrl::GetExtendedControl(IDispatch** dispatch) {
-    if (dispatch == NULL)
+    if (dispatch == nullptr)
         return E_POINTER;
-    *dispatch = NULL;
-    if (m_owner == NULL || m_owner->m_control == NULL)
+    *dispatch = nullptr;
+    if (m_owner == nullptr || m_owner->m_control == nullptr)
         return E_UNEXPECTED;
     return m_owner->m_control->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(dispatch));
 }
 
 STDMETHODIMP CActiveXCtrl::EnumObjects(DWORD, IEnumUnknown** result) {
-    if (result == NULL)
+    if (result == nullptr)
         return E_POINTER;
-    *result = NULL;
-    if (m_owner == NULL)
+    *result = nullptr;
+    if (m_owner == nullptr)
         return E_UNEXPECTED;
     CActiveXEnum* items = new (std::nothrow) CActiveXEnum(m_owner->m_control);
-    if (items == NULL)
+    if (items == nullptr)
         return E_OUTOFMEMORY;
     *result = items;
     return S_OK;

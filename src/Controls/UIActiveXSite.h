@@ -25,7 +25,7 @@ public:
     bool CreateActiveXWnd();
     void DestroyActiveXWnd();
     void SetInPlaceObject(IOleInPlaceObject* object, bool windowless);
-    HWND HostWindow() const { return m_owner != NULL ? m_owner->m_hostWindow : NULL; }
+    HWND HostWindow() const { return m_owner != nullptr ? m_owner->m_hostWindow : nullptr; }
 
     // IUnknown
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
@@ -71,7 +71,7 @@ public:
 
     // IOleInPlaceSite
     STDMETHODIMP CanInPlaceActivate() override { return S_OK; }
-    STDMETHODIMP OnInPlaceActivate() override { return OnInPlaceActivateEx(NULL, 0); }
+    STDMETHODIMP OnInPlaceActivate() override { return OnInPlaceActivateEx(nullptr, 0); }
     STDMETHODIMP OnUIActivate() override {
         m_uiActive = true;
         return S_OK;
@@ -116,10 +116,10 @@ public:
     }
 
     CActiveXUI* m_owner;
-    CActiveXWnd* m_window = NULL;
-    IUnknown* m_unknownSite = NULL;
-    IViewObject* m_viewObject = NULL;
-    IOleInPlaceObject* m_inPlaceObject = NULL;  // IOleInPlaceObjectWindowless when windowless
+    CActiveXWnd* m_window = nullptr;
+    IUnknown* m_unknownSite = nullptr;
+    IViewObject* m_viewObject = nullptr;
+    IOleInPlaceObject* m_inPlaceObject = nullptr;  // IOleInPlaceObjectWindowless when windowless
     bool m_windowless = true;
     bool m_inPlaceActive = false;
     bool m_activatedWindowless = false;
@@ -133,7 +133,7 @@ private:
 
     LONG m_refs = 1;
     bool m_lockedRunning = false;
-    HACCEL m_accelerators = NULL;  // the one table handed to every GetWindowContext
+    HACCEL m_accelerators = nullptr;  // the one table handed to every GetWindowContext
 };
 
 }  // namespace ProbeUI

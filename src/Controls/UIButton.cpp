@@ -133,7 +133,7 @@ void CButtonUI::HandleEvent(TUIEvent& event) {
             }
             break;
         case EventSetCursor:
-            ::SetCursor(::LoadCursorA(NULL, IDC_HAND));
+            ::SetCursor(::LoadCursorA(nullptr, IDC_HAND));
             return;
         default:
             break;

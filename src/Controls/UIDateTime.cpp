@@ -52,8 +52,8 @@ bool CDateTimeWnd::Init(CDateTimeUI* owner) {
     m_owner = owner;
     owner->m_updateMode = 0;
     CManagerUI* manager = owner->m_manager;
-    if (m_hWnd == NULL) {
-        if (Create(manager->GetHostWindow(), NULL, WS_CHILD, 0, CalPos()) == NULL)
+    if (m_hWnd == nullptr) {
+        if (Create(manager->GetHostWindow(), nullptr, WS_CHILD, 0, CalPos()) == nullptr)
             return false;
         SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(manager->GetFont(owner->m_font)), TRUE);
     }
@@ -68,11 +68,12 @@ bool CDateTimeWnd::Init(CDateTimeUI* owner) {
 
 bool CDateTimeWnd::IsOwnCalendar(HWND hwnd) const {
     HWND calendar = reinterpret_cast<HWND>(::SendMessageA(m_hWnd, DTM_GETMONTHCAL, 0, 0));
-    return hwnd != NULL && calendar != NULL && (hwnd == calendar || ::IsChild(calendar, hwnd));
+    return hwnd != nullptr && calendar != nullptr &&
+           (hwnd == calendar || ::IsChild(calendar, hwnd));
 }
 
 void CDateTimeWnd::Finish() {
-    if (m_owner != NULL && m_owner->m_updateMode == 0) {
+    if (m_owner != nullptr && m_owner->m_updateMode == 0) {
         SYSTEMTIME chosen = {};
         if (SendMessage(DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&chosen)) == GDT_VALID)
             m_owner->m_time = chosen;
@@ -92,10 +93,10 @@ LRESULT CDateTimeWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case UIMsgReflect + WM_NOTIFY: {
             const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
-            if (header != NULL && header->code == DTN_CLOSEUP) {
+            if (header != nullptr && header->code == DTN_CLOSEUP) {
                 HWND focus = ::GetFocus();
                 if (focus != m_hWnd) {
-                    if (focus != NULL &&
+                    if (focus != nullptr &&
                         ::GetAncestor(focus, GA_ROOT) == ::GetAncestor(m_hWnd, GA_ROOT))
                         ::SetFocus(m_hWnd);
                     else
@@ -107,7 +108,7 @@ LRESULT CDateTimeWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_KEYUP:
             if (wParam == VK_DELETE || wParam == VK_BACK) {
                 LRESULT result = CWindowWnd::HandleMessage(message, wParam, lParam);
-                if (m_owner != NULL) {
+                if (m_owner != nullptr) {
                     m_owner->m_updateMode = 2;
                     m_owner->UpdateText();
                 }
@@ -116,7 +117,7 @@ LRESULT CDateTimeWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             if (wParam == VK_ESCAPE) {
                 LRESULT result = CWindowWnd::HandleMessage(message, wParam, lParam);
-                if (m_owner != NULL)
+                if (m_owner != nullptr)
                     m_owner->m_updateMode = 3;
                 PostMessage(WM_CLOSE);
                 return result;
@@ -130,7 +131,7 @@ LRESULT CDateTimeWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // -------------------------------------------------------------- CDateTimeUI
 
-CDateTimeUI::CDateTimeUI() : m_updateMode(0), m_readOnly(false), m_window(NULL) {
+CDateTimeUI::CDateTimeUI() : m_updateMode(0), m_readOnly(false), m_window(nullptr) {
     ::GetLocalTime(&m_time);
     m_updateMode = 1;
     UpdateText();
@@ -138,7 +139,7 @@ CDateTimeUI::CDateTimeUI() : m_updateMode(0), m_readOnly(false), m_window(NULL) 
 }
 
 CDateTimeUI::~CDateTimeUI() {
-    if (m_window != NULL)
+    if (m_window != nullptr)
         m_window->Abandon();
 }
 
@@ -147,7 +148,7 @@ const char* CDateTimeUI::GetClassName() const {
 }
 
 void* CDateTimeUI::GetInterface(const char* name) {
-    if (name != NULL && strcmp(name, "DateTime") == 0)
+    if (name != nullptr && strcmp(name, "DateTime") == 0)
         return this;
     return CLabelUI::GetInterface(name);
 }
@@ -157,7 +158,7 @@ const SYSTEMTIME* CDateTimeUI::GetTime() const {
 }
 
 void CDateTimeUI::SetTime(const SYSTEMTIME* time) {
-    if (time == NULL)
+    if (time == nullptr)
         return;
     m_time = *time;
     Invalidate();
@@ -190,13 +191,13 @@ bool CDateTimeUI::OpenPicker() {
 }
 
 void CDateTimeUI::HandleEvent(TUIEvent& event) {
-    if (PassOnUnwantedMouseEvent(event) || HandleNativeOwnerEvent(this, event, m_window != NULL))
+    if (PassOnUnwantedMouseEvent(event) || HandleNativeOwnerEvent(this, event, m_window != nullptr))
         return;
     switch (event.kind) {
         // Both go on to the label, which keeps the focused flag that a later
         // click consults to reopen the picker.
         case EventSetFocus:
-            if (IsEnabled() && m_window == NULL)
+            if (IsEnabled() && m_window == nullptr)
                 OpenPicker();
             break;
         case EventKillFocus:
@@ -207,9 +208,9 @@ void CDateTimeUI::HandleEvent(TUIEvent& event) {
         case EventRButtonDown:
         case EventDblClick:
             if (IsEnabled()) {
-                if (m_manager != NULL)
+                if (m_manager != nullptr)
                     m_manager->ReleaseCapture();
-                if (m_window != NULL || IsFocused())
+                if (m_window != nullptr || IsFocused())
                     OpenPicker();
                 return;
             }

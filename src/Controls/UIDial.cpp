@@ -49,7 +49,7 @@ class CPixelSurface {
 public:
     CPixelSurface(int width, int height) : m_width(width), m_height(height) {
         m_bitmap = CUIRender::CreateDib32(width, height, &m_bits);
-        m_dc = m_bitmap ? ::CreateCompatibleDC(NULL) : NULL;
+        m_dc = m_bitmap ? ::CreateCompatibleDC(nullptr) : nullptr;
         if (m_dc)
             m_old = ::SelectObject(m_dc, m_bitmap);
     }
@@ -64,7 +64,7 @@ public:
     CPixelSurface(const CPixelSurface&) = delete;
     CPixelSurface& operator=(const CPixelSurface&) = delete;
 
-    bool Ok() const { return m_dc != NULL && m_bits != nullptr; }
+    bool Ok() const { return m_dc != nullptr && m_bits != nullptr; }
     HDC Dc() const { return m_dc; }
     DWORD* Bits() const { return m_bits; }
     void Fill(DWORD argb) {
@@ -74,9 +74,9 @@ public:
 
 private:
     int m_width, m_height;
-    HBITMAP m_bitmap = NULL;
-    HDC m_dc = NULL;
-    HGDIOBJ m_old = NULL;
+    HBITMAP m_bitmap = nullptr;
+    HDC m_dc = nullptr;
+    HGDIOBJ m_old = nullptr;
     DWORD* m_bits = nullptr;
 };
 
@@ -186,8 +186,10 @@ bool DrawTurnedByLayer(HDC hdc, CManagerUI* manager, const RECT& dest, const cha
 
     // The turned destination's bounding box, within the DC's clip.
     const XFORM xf = ToXform(r);
-    const float cx[4] = {float(dest.left), float(dest.right), float(dest.right), float(dest.left)};
-    const float cy[4] = {float(dest.top), float(dest.top), float(dest.bottom), float(dest.bottom)};
+    const float cx[4] = {static_cast<float>(dest.left), static_cast<float>(dest.right),
+                         static_cast<float>(dest.right), static_cast<float>(dest.left)};
+    const float cy[4] = {static_cast<float>(dest.top), static_cast<float>(dest.top),
+                         static_cast<float>(dest.bottom), static_cast<float>(dest.bottom)};
     float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
     for (int i = 0; i < 4; ++i) {
         const float x = cx[i] * xf.eM11 + cy[i] * xf.eM21 + xf.eDx;

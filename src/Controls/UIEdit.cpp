@@ -60,7 +60,7 @@ private:
 RECT CEditWnd::CalcEditRect() const {
     RECT rc = m_owner->TextRect();
     const TUIFont* font = m_owner->m_manager->GetFontRecord(m_owner->m_font);
-    const int lineHeight = font != NULL ? font->metrics.tmHeight : 0;
+    const int lineHeight = font != nullptr ? font->metrics.tmHeight : 0;
     const int height = rc.bottom - rc.top;
     if (lineHeight < height) {
         rc.top += (height - lineHeight) / 2;
@@ -76,13 +76,13 @@ bool CEditWnd::Init(CEditUI* owner) {
     DWORD style = WS_CHILD | ES_AUTOHSCROLL;
     if (owner->m_passwordMode)
         style |= ES_PASSWORD;
-    if (Create(manager->GetHostWindow(), NULL, style, 0, rc) == NULL)
+    if (Create(manager->GetHostWindow(), nullptr, style, 0, rc) == nullptr)
         return false;
 
-    HFONT font = NULL;
+    HFONT font = nullptr;
     if (owner->m_font != -1)
         font = manager->GetFont(owner->m_font);
-    if (font == NULL && manager->GetDefaultFontRecord() != NULL)
+    if (font == nullptr && manager->GetDefaultFontRecord() != nullptr)
         font = manager->GetDefaultFontRecord()->handle;
     SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     SendMessage(EM_LIMITTEXT, owner->m_maxChar);
@@ -103,12 +103,12 @@ bool CEditWnd::Init(CEditUI* owner) {
 }
 
 LRESULT CEditWnd::OnCtlColor(HDC hdc) {
-    if (m_owner == NULL || m_owner->m_nativeBkColor == 0xFFFFFFFF)
+    if (m_owner == nullptr || m_owner->m_nativeBkColor == 0xFFFFFFFF)
         return 0;
     m_owner->ResolveTextColors();
     ::SetBkMode(hdc, TRANSPARENT);
     ::SetTextColor(hdc, ToColorRef(m_owner->m_textColor));
-    if (m_brush == NULL)
+    if (m_brush == nullptr)
         m_brush = ::CreateSolidBrush(ToColorRef(m_owner->m_nativeBkColor));
     return reinterpret_cast<LRESULT>(m_brush);
 }
@@ -122,11 +122,11 @@ LRESULT CEditWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case UIMsgReflect + WM_COMMAND:
             if (HIWORD(wParam) == EN_CHANGE) {
-                if (m_initialised && m_owner != NULL) {
+                if (m_initialised && m_owner != nullptr) {
                     CEditUI* owner = m_owner;
                     owner->m_text = WindowText(m_hWnd);
                     // The handler may delete the owner, and with it this window.
-                    if (owner->m_manager != NULL)
+                    if (owner->m_manager != nullptr)
                         owner->m_manager->SendNotify(owner, "textchanged");
                 }
                 return 0;
@@ -140,7 +140,7 @@ LRESULT CEditWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_KEYDOWN:
             if ((wParam & 0xFF) == VK_RETURN) {
-                if (m_owner != NULL && m_owner->m_manager != NULL)
+                if (m_owner != nullptr && m_owner->m_manager != nullptr)
                     m_owner->m_manager->SendNotify(m_owner, "return");
                 return 0;
             }
@@ -157,7 +157,7 @@ LRESULT CEditWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
 // ------------------------------------------------------------------ CEditUI
 
 CEditUI::CEditUI()
-    : m_window(NULL),
+    : m_window(nullptr),
       m_maxChar(255),
       m_readOnly(false),
       m_passwordMode(false),
@@ -170,7 +170,7 @@ CEditUI::CEditUI()
 }
 
 CEditUI::~CEditUI() {
-    if (m_window != NULL)
+    if (m_window != nullptr)
         m_window->Abandon();
 }
 
@@ -179,7 +179,7 @@ const char* CEditUI::GetClassName() const {
 }
 
 void* CEditUI::GetInterface(const char* name) {
-    if (name != NULL && strcmp(name, "Edit") == 0)
+    if (name != nullptr && strcmp(name, "Edit") == 0)
         return this;
     return CLabelUI::GetInterface(name);
 }
@@ -194,24 +194,24 @@ void CEditUI::SetText(const char* text) {
     CLabelUI::SetText(text);
     // A "textchanged" handler that sets the text it was given must not
     // start the same change over again.
-    if (m_window != NULL && WindowText(m_window->GetHWND()) != GetText())
+    if (m_window != nullptr && WindowText(m_window->GetHWND()) != GetText())
         ::SetWindowTextA(m_window->GetHWND(), GetText().GetData());
     Invalidate();
 }
 
 void CEditUI::SetPos(RECT rc) {
     CControlUI::SetPos(rc);
-    if (m_window != NULL) {
+    if (m_window != nullptr) {
         const RECT native = m_window->CalcEditRect();
-        ::SetWindowPos(m_window->GetHWND(), NULL, native.left, native.top,
+        ::SetWindowPos(m_window->GetHWND(), nullptr, native.left, native.top,
                        native.right - native.left, native.bottom - native.top,
                        SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
 void CEditUI::CloseIfHidden() {
-    if (!IsVisible() && m_window != NULL && m_manager != NULL)
-        m_manager->SetFocus(NULL);
+    if (!IsVisible() && m_window != nullptr && m_manager != nullptr)
+        m_manager->SetFocus(nullptr);
 }
 
 void CEditUI::SetVisible(bool visible) {
@@ -235,19 +235,19 @@ bool CEditUI::OpenNativeWindow() {
 }
 
 void CEditUI::SelectWholeText() {
-    if (m_window == NULL)
+    if (m_window == nullptr)
         return;
     const int length = ::GetWindowTextLengthA(m_window->GetHWND());
     ::SendMessageA(m_window->GetHWND(), EM_SETSEL, 0, length > 0 ? length : 1);
 }
 
 void CEditUI::HandleEvent(TUIEvent& event) {
-    if (PassOnUnwantedMouseEvent(event) || HandleNativeOwnerEvent(this, event, m_window != NULL))
+    if (PassOnUnwantedMouseEvent(event) || HandleNativeOwnerEvent(this, event, m_window != nullptr))
         return;
     switch (event.kind) {
         case EventSetFocus:
             if (IsEnabled()) {
-                if (m_window != NULL)
+                if (m_window != nullptr)
                     return;
                 OpenNativeWindow();
                 Invalidate();
@@ -261,12 +261,12 @@ void CEditUI::HandleEvent(TUIEvent& event) {
         case EventDblClick:
         case EventRButtonDown:
             if (IsEnabled()) {
-                if (m_manager != NULL)
+                if (m_manager != nullptr)
                     m_manager->ReleaseCapture();
-                if (IsFocused() && m_window == NULL) {
+                if (IsFocused() && m_window == nullptr) {
                     if (OpenNativeWindow() && ::PtInRect(&m_itemRect, event.mousePos))
                         SelectWholeText();
-                } else if (m_window != NULL) {
+                } else if (m_window != nullptr) {
                     SelectWholeText();
                 }
                 return;
@@ -324,7 +324,7 @@ SIZE CEditUI::MeasureSize(SIZE) {
 
 void CEditUI::SetMaxChar(UINT max) {
     m_maxChar = max;
-    if (m_window != NULL)
+    if (m_window != nullptr)
         ::SendMessageA(m_window->GetHWND(), EM_LIMITTEXT, m_maxChar, 0);
 }
 
@@ -336,7 +336,7 @@ void CEditUI::SetReadOnly(bool readOnly) {
     if (m_readOnly == readOnly)
         return;
     m_readOnly = readOnly;
-    if (m_window != NULL)
+    if (m_window != nullptr)
         ::SendMessageA(m_window->GetHWND(), EM_SETREADONLY, readOnly ? TRUE : FALSE, 0);
     Invalidate();
 }
@@ -375,7 +375,7 @@ void CEditUI::SetPasswordChar(char ch) {
     if (m_passwordChar == ch)
         return;
     m_passwordChar = ch;
-    if (m_window != NULL)
+    if (m_window != nullptr)
         ::SendMessageA(m_window->GetHWND(), EM_SETPASSWORDCHAR, static_cast<unsigned char>(ch), 0);
     Invalidate();
 }
@@ -429,7 +429,7 @@ DWORD CEditUI::GetNativeBkColor() const {
 }
 
 void CEditUI::SetSelection(int start, int end) {
-    if (m_window != NULL)
+    if (m_window != nullptr)
         ::SendMessageA(m_window->GetHWND(), EM_SETSEL, static_cast<WPARAM>(start),
                        static_cast<LPARAM>(end));
 }
@@ -439,7 +439,7 @@ void CEditUI::SelectAll() {
 }
 
 void CEditUI::ReplaceSelection(const char* text) {
-    if (m_window != NULL && text != NULL)
+    if (m_window != nullptr && text != nullptr)
         ::SendMessageA(m_window->GetHWND(), EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(text));
 }
 
@@ -455,7 +455,7 @@ void CEditUI::PaintStateImage(HDC hdc) {
 }
 
 void CEditUI::PaintText(HDC hdc) {
-    if (m_manager == NULL)
+    if (m_manager == nullptr)
         return;
     ResolveTextColors();
     if (m_text.IsEmpty())

@@ -12,7 +12,7 @@ bool HandleNativeOwnerEvent(CControlUI* owner, const TUIEvent& event, bool windo
         case EventSetCursor:
             if (!owner->IsEnabled())
                 return false;
-            ::SetCursor(::LoadCursorA(NULL, MAKEINTRESOURCEA(32513)));  // IDC_IBEAM
+            ::SetCursor(::LoadCursorA(nullptr, MAKEINTRESOURCEA(32513)));  // IDC_IBEAM
             return true;
         case EventWindowSize:
             if (windowOpen && owner->GetManager() != nullptr)

@@ -41,7 +41,7 @@ public:
         TWnd* window = owner->m_window;
         if (window->Init(owner))
             return true;
-        if (window->GetHWND() == NULL) {
+        if (window->GetHWND() == nullptr) {
             if (owner->m_window == window)
                 owner->m_window = nullptr;
             delete window;
@@ -77,7 +77,7 @@ public:
     }
 
     TOwner* m_owner = nullptr;
-    HBRUSH m_brush = NULL;
+    HBRUSH m_brush = nullptr;
     // Set once Init is through: changes before it are not the user's.
     bool m_initialised = false;
 
@@ -99,9 +99,9 @@ protected:
             m_owner->Invalidate();
             m_owner = nullptr;
         }
-        if (m_brush != NULL) {
+        if (m_brush != nullptr) {
             ::DeleteObject(m_brush);
-            m_brush = NULL;
+            m_brush = nullptr;
         }
         if (m_handling > 0)
             m_ended = true;

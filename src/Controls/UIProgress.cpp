@@ -335,7 +335,7 @@ void CSliderUI::HandleEvent(TUIEvent& event) {
             if (IsEnabled()) {
                 const RECT thumb = GetThumbRect();
                 if (::PtInRect(&thumb, event.mousePos)) {
-                    ::SetCursor(::LoadCursorA(NULL, IDC_HAND));
+                    ::SetCursor(::LoadCursorA(nullptr, IDC_HAND));
                     return;
                 }
             }

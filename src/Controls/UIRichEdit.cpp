@@ -187,7 +187,7 @@ void CRichEditUI::SetFont(const char* face, int size, bool bold, bool underline,
     lf.lfItalic = italic ? TRUE : FALSE;
     lf.lfQuality = ANTIALIASED_QUALITY;
     HFONT font = ::CreateFontIndirectA(&lf);
-    if (font == NULL)
+    if (font == nullptr)
         return;
     m_host->SetFont(font);
     ::DeleteObject(font);
@@ -285,11 +285,11 @@ bool CRichEditUI::IsPaste(UINT msg, WPARAM wParam) {
 bool CRichEditUI::PasteWithinLimit(ITextServices* services, LRESULT* result) {
     if (!::IsClipboardFormatAvailable(CF_UNICODETEXT))
         return false;
-    if (!::OpenClipboard(m_manager != nullptr ? m_manager->GetHostWindow() : NULL))
+    if (!::OpenClipboard(m_manager != nullptr ? m_manager->GetHostWindow() : nullptr))
         return false;
     std::vector<WCHAR> kept;
     HANDLE data = ::GetClipboardData(CF_UNICODETEXT);
-    const WCHAR* text = data != NULL ? static_cast<const WCHAR*>(::GlobalLock(data)) : nullptr;
+    const WCHAR* text = data != nullptr ? static_cast<const WCHAR*>(::GlobalLock(data)) : nullptr;
     if (text != nullptr) {
         // The clipboard's block bounds the text even when it lacks its end.
         const size_t capacity = ::GlobalSize(data) / sizeof(WCHAR);
@@ -347,7 +347,7 @@ void CRichEditUI::OnTxNotify(DWORD code, void* data) {
     if (data == nullptr || m_manager == nullptr)
         return;
     HWND window = m_manager->GetHostWindow();
-    if (window == NULL)
+    if (window == nullptr)
         return;
     NMHDR* header = static_cast<NMHDR*>(data);
     header->hwndFrom = window;
@@ -383,8 +383,9 @@ LONG CRichEditUI::NaturalHeight(const RECT& inner) const {
     LONG width = inner.right - inner.left +
                  (m_verticalScrollBar != nullptr ? m_verticalScrollBar->GetFixedWidth() : 0);
     LONG height = 0;
-    m_host->GetTextServices()->TxGetNaturalSize(DVASPECT_CONTENT, m_manager->GetHostDC(), NULL,
-                                                NULL, TXTNS_FITTOCONTENT, &extent, &width, &height);
+    m_host->GetTextServices()->TxGetNaturalSize(DVASPECT_CONTENT, m_manager->GetHostDC(), nullptr,
+                                                nullptr, TXTNS_FITTOCONTENT, &extent, &width,
+                                                &height);
     return height;
 }
 
@@ -446,8 +447,8 @@ void CRichEditUI::PaintBorder(HDC hdc) {
     RECT update = m_paintRect;
     {
         CHostHold hold(m_host);
-        m_host->GetTextServices()->TxDraw(DVASPECT_CONTENT, 0, NULL, NULL, hdc, NULL, &bounds, NULL,
-                                          &update, NULL, 0, TXTVIEW_ACTIVE);
+        m_host->GetTextServices()->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, hdc, nullptr,
+                                          &bounds, nullptr, &update, nullptr, 0, TXTVIEW_ACTIVE);
     }
     // A bar that only the layout showed goes again once the text fits.
     if (m_verticalBarAuto && NaturalHeight(client) <= client.bottom - client.top)

@@ -63,7 +63,7 @@ R Guarded(Fn fn, R fallback) {
 // objects may outlive any one control.
 CreateTextServicesProc TextServicesFactory() {
     HMODULE module = ::LoadLibraryA("msftedit.dll");
-    if (module == NULL)
+    if (module == nullptr)
         return nullptr;
     return reinterpret_cast<CreateTextServicesProc>(
         reinterpret_cast<void*>(::GetProcAddress(module, "CreateTextServices")));
@@ -122,7 +122,7 @@ CTxtWinHost::CTxtWinHost()
       m_accelPos(-1),
       m_passwordChar(0),
       m_wrapHeld(false),
-      m_screenDC(NULL) {
+      m_screenDC(nullptr) {
     memset(&m_charFormat, 0, sizeof(m_charFormat));
     memset(&m_paraFormat, 0, sizeof(m_paraFormat));
 }
@@ -133,8 +133,8 @@ CTxtWinHost::~CTxtWinHost() {
         m_services->Release();
         m_services = nullptr;
     }
-    if (m_screenDC != NULL)
-        ::ReleaseDC(NULL, m_screenDC);
+    if (m_screenDC != nullptr)
+        ::ReleaseDC(nullptr, m_screenDC);
 }
 
 BOOL CTxtWinHost::CreateHost(CRichEditUI* control, const TRichCreate* create, CTxtWinHost** out) {
@@ -154,7 +154,7 @@ BOOL CTxtWinHost::Init(CRichEditUI* control, const TRichCreate* create) {
     m_owner = control;
     m_refCount = 1;
     CManagerUI* manager = control->GetManager();
-    InitDefaultCharFormat(manager != nullptr ? manager->GetFont(control->GetFont()) : NULL);
+    InitDefaultCharFormat(manager != nullptr ? manager->GetFont(control->GetFont()) : nullptr);
     InitDefaultParaFormat();
     m_style = ES_MULTILINE;
     if (control->IsRich())
@@ -178,7 +178,7 @@ BOOL CTxtWinHost::Init(CRichEditUI* control, const TRichCreate* create) {
     if (factory == nullptr)
         return FALSE;
     IUnknown* unknown = nullptr;
-    if (FAILED(factory(NULL, this, &unknown)) || unknown == nullptr)
+    if (FAILED(factory(nullptr, this, &unknown)) || unknown == nullptr)
         return FALSE;
     HRESULT hr = unknown->QueryInterface(IID_ITextServices, reinterpret_cast<void**>(&m_services));
     unknown->Release();
@@ -213,7 +213,7 @@ void CTxtWinHost::InitDefaultCharFormat(HFONT font) {
 
 void CTxtWinHost::ApplyFont(HFONT font) {
     LOGFONTA lf;
-    if (font == NULL || ::GetObjectA(font, sizeof(lf), &lf) != sizeof(lf))
+    if (font == nullptr || ::GetObjectA(font, sizeof(lf), &lf) != sizeof(lf))
         return;
     m_charFormat.yHeight = RichTwipsFromHeight(lf.lfHeight, Dpi(LOGPIXELSY));
     if (lf.lfWeight > 699)
@@ -271,23 +271,23 @@ ULONG STDMETHODCALLTYPE CTxtWinHost::Release() {
 
 int CTxtWinHost::Dpi(int index) const {
     HDC dc = ReferenceDC();
-    const int dpi = dc != NULL ? ::GetDeviceCaps(dc, index) : 0;
+    const int dpi = dc != nullptr ? ::GetDeviceCaps(dc, index) : 0;
     return dpi > 0 ? dpi : 96;
 }
 
 HDC CTxtWinHost::ReferenceDC() const {
     CManagerUI* manager = m_owner != nullptr ? m_owner->GetManager() : nullptr;
-    if (manager != nullptr && manager->GetHostDC() != NULL)
+    if (manager != nullptr && manager->GetHostDC() != nullptr)
         return manager->GetHostDC();
     // A control outside a window still needs a DC to measure against.
-    if (m_screenDC == NULL)
-        m_screenDC = ::GetDC(NULL);
+    if (m_screenDC == nullptr)
+        m_screenDC = ::GetDC(nullptr);
     return m_screenDC;
 }
 
 HWND CTxtWinHost::HostWindow() const {
     CManagerUI* manager = m_owner != nullptr ? m_owner->GetManager() : nullptr;
-    return manager != nullptr ? manager->GetHostWindow() : NULL;
+    return manager != nullptr ? manager->GetHostWindow() : nullptr;
 }
 
 HDC CTxtWinHost::TxGetDC() {
@@ -572,7 +572,7 @@ HRESULT CTxtWinHost::TxNotify(DWORD code, void* data) {
 }
 
 HIMC CTxtWinHost::TxImmGetContext() {
-    return NULL;
+    return nullptr;
 }
 
 void CTxtWinHost::TxImmReleaseContext(HIMC) {}
@@ -644,7 +644,7 @@ void CTxtWinHost::SetReadOnly(bool readOnly) {
 }
 
 void CTxtWinHost::SetFont(HFONT font) {
-    if (font == NULL)
+    if (font == nullptr)
         return;
     ApplyFont(font);
     PropertyChange(TXTBIT_CHARFORMATCHANGE, TXTBIT_CHARFORMATCHANGE);
@@ -740,8 +740,8 @@ void CTxtWinHost::HoldWrapWhileNoView() {
         RECTL bounds = {m_clientRect.left, m_clientRect.top, m_clientRect.right,
                         m_clientRect.bottom};
         RECT nothing = {0, 0, 0, 0};
-        m_services->TxDraw(DVASPECT_CONTENT, 0, NULL, NULL, ReferenceDC(), NULL, &bounds, NULL,
-                           &nothing, NULL, 0, TXTVIEW_ACTIVE);
+        m_services->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, ReferenceDC(), nullptr, &bounds,
+                           nullptr, &nothing, nullptr, 0, TXTVIEW_ACTIVE);
     }
     LRESULT ignored = 0;
     m_services->TxSendMessage(EM_SETTARGETDEVICE, 0, hold ? 1 : 0, &ignored);
@@ -836,8 +836,8 @@ BOOL CTxtWinHost::DoSetCursor(const RECT* rect, const POINT* pt) {
         return FALSE;
     const RECT* client =
         (rect == nullptr && (m_flags & FlagInPlaceActive)) ? nullptr : &m_clientRect;
-    m_services->OnTxSetCursor(DVASPECT_CONTENT, -1, NULL, NULL, ReferenceDC(), NULL, client, pt->x,
-                              pt->y);
+    m_services->OnTxSetCursor(DVASPECT_CONTENT, -1, nullptr, nullptr, ReferenceDC(), nullptr,
+                              client, pt->x, pt->y);
     return TRUE;
 }
 

@@ -54,7 +54,7 @@ void CTextUI::HandleEvent(TUIEvent& event) {
     switch (event.kind) {
         case EventSetCursor:
             if (LinkAt(event.mousePos) >= 0) {
-                ::SetCursor(::LoadCursorA(NULL, IDC_HAND));
+                ::SetCursor(::LoadCursorA(nullptr, IDC_HAND));
                 return;
             }
             break;

@@ -48,11 +48,11 @@ const DWORD kShowScriptError = 40;  // OLECMDID_SHOWSCRIPTERROR
 
 // The text as a BSTR (system code page in), or null.
 BSTR ToBstr(const char* text) {
-    const int length = ::MultiByteToWideChar(CP_ACP, 0, text, -1, NULL, 0);
+    const int length = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
     if (length <= 0)
-        return NULL;
-    BSTR result = ::SysAllocStringLen(NULL, static_cast<UINT>(length - 1));
-    if (result != NULL)
+        return nullptr;
+    BSTR result = ::SysAllocStringLen(nullptr, static_cast<UINT>(length - 1));
+    if (result != nullptr)
         ::MultiByteToWideChar(CP_ACP, 0, text, -1, result, length);
     return result;
 }
@@ -66,32 +66,32 @@ VARIANT* Arg(DISPPARAMS* params, UINT index) {
 // A by-reference VARIANT* argument, or null when the type does not match.
 VARIANT* VariantRefArg(DISPPARAMS* params, UINT index) {
     VARIANT* v = Arg(params, index);
-    return v->vt == (VT_VARIANT | VT_BYREF) ? v->pvarVal : NULL;
+    return v->vt == (VT_VARIANT | VT_BYREF) ? v->pvarVal : nullptr;
 }
 
 VARIANT_BOOL* BoolRefArg(DISPPARAMS* params, UINT index) {
     VARIANT* v = Arg(params, index);
-    return v->vt == (VT_BOOL | VT_BYREF) ? v->pboolVal : NULL;
+    return v->vt == (VT_BOOL | VT_BYREF) ? v->pboolVal : nullptr;
 }
 
 IDispatch* DispatchArg(DISPPARAMS* params, UINT index) {
     VARIANT* v = Arg(params, index);
-    return v->vt == VT_DISPATCH ? v->pdispVal : NULL;
+    return v->vt == VT_DISPATCH ? v->pdispVal : nullptr;
 }
 
 // A named property of a dispatch object; VT_EMPTY when there is none.
 VARIANT GetProperty(IDispatch* object, const wchar_t* name) {
     VARIANT value;
     ::VariantInit(&value);
-    if (object == NULL)
+    if (object == nullptr)
         return value;
     DISPID id = DISPID_UNKNOWN;
     LPOLESTR names[1] = {const_cast<LPOLESTR>(name)};
     if (FAILED(object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id)))
         return value;
-    DISPPARAMS none = {NULL, NULL, 0, 0};
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
     if (FAILED(object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none,
-                              &value, NULL, NULL)))
+                              &value, nullptr, nullptr)))
         ::VariantInit(&value);
     return value;
 }
@@ -99,8 +99,8 @@ VARIANT GetProperty(IDispatch* object, const wchar_t* name) {
 // The dispatch object a property holds, with its own reference, or null.
 IDispatch* GetObjectProperty(IDispatch* object, const wchar_t* name) {
     VARIANT value = GetProperty(object, name);
-    IDispatch* result = NULL;
-    if (value.vt == VT_DISPATCH && value.pdispVal != NULL) {
+    IDispatch* result = nullptr;
+    if (value.vt == VT_DISPATCH && value.pdispVal != nullptr) {
         result = value.pdispVal;
         result->AddRef();
     }
@@ -113,10 +113,10 @@ IDispatch* GetObjectProperty(IDispatch* object, const wchar_t* name) {
 // ------------------------------------------------------------------ set-up
 
 CWebBrowserUI::CWebBrowserUI()
-    : m_browser(NULL),
+    : m_browser(nullptr),
       m_eventCookie(0),
       m_autoNavigate(false),
-      m_handler(NULL),
+      m_handler(nullptr),
       m_downloadManager(this),
       m_refs(0) {
     m_clsid = kClsidWebBrowser;
@@ -131,7 +131,7 @@ const char* CWebBrowserUI::GetClassName() const {
 }
 
 void* CWebBrowserUI::GetInterface(const char* name) {
-    if (name != NULL && strcmp(name, "WebBrowser") == 0)
+    if (name != nullptr && strcmp(name, "WebBrowser") == 0)
         return this;
     return CActiveXUI::GetInterface(name);
 }
@@ -148,10 +148,10 @@ void CWebBrowserUI::SetAttribute(const char* name, const char* value) {
 bool CWebBrowserUI::CreateHostedControl() {
     if (!CActiveXUI::CreateHostedControl())
         return false;
-    if (m_manager != NULL)
+    if (m_manager != nullptr)
         m_manager->AddTranslateAccelerator(this);
     if (FAILED(QueryControl(IID_IWebBrowser2, reinterpret_cast<void**>(&m_browser))))
-        m_browser = NULL;
+        m_browser = nullptr;
     ConnectEvents(true);
     if (m_autoNavigate && !m_homePage.IsEmpty())
         Navigate2(m_homePage.GetData());
@@ -159,9 +159,9 @@ bool CWebBrowserUI::CreateHostedControl() {
 }
 
 HRESULT CWebBrowserUI::QuerySiteExtension(REFIID iid, void** out) {
-    if (out == NULL)
+    if (out == nullptr)
         return E_POINTER;
-    *out = NULL;
+    *out = nullptr;
     if (iid == IID_IDocHostUIHandler || iid == IID_IServiceProvider || iid == IID_IOleCommandTarget)
         return QueryInterface(iid, out);
     return E_NOINTERFACE;
@@ -169,28 +169,28 @@ HRESULT CWebBrowserUI::QuerySiteExtension(REFIID iid, void** out) {
 
 void CWebBrowserUI::DestroyHostedControl() {
     m_created = false;
-    if (m_manager != NULL)
+    if (m_manager != nullptr)
         m_manager->RemoveTranslateAccelerator(this);
     ConnectEvents(false);
     ReleaseDocuments();
-    if (m_browser != NULL) {
+    if (m_browser != nullptr) {
         m_browser->Release();
-        m_browser = NULL;
+        m_browser = nullptr;
     }
     CActiveXUI::DestroyHostedControl();
 }
 
 void CWebBrowserUI::ConnectEvents(bool connect) {
-    if (m_browser == NULL || connect == (m_eventCookie != 0))
+    if (m_browser == nullptr || connect == (m_eventCookie != 0))
         return;
-    IConnectionPointContainer* container = NULL;
+    IConnectionPointContainer* container = nullptr;
     if (FAILED(m_browser->QueryInterface(IID_IConnectionPointContainer,
                                          reinterpret_cast<void**>(&container))) ||
-        container == NULL)
+        container == nullptr)
         return;
-    IConnectionPoint* point = NULL;
+    IConnectionPoint* point = nullptr;
     if (SUCCEEDED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, &point)) &&
-        point != NULL) {
+        point != nullptr) {
         if (connect) {
             DWORD cookie = 0;
             if (SUCCEEDED(point->Advise(static_cast<IDispatch*>(this), &cookie)))
@@ -205,29 +205,29 @@ void CWebBrowserUI::ConnectEvents(bool connect) {
 }
 
 bool CWebBrowserUI::IsTopLevel(IDispatch* dispatch) const {
-    if (dispatch == NULL || m_browser == NULL)
+    if (dispatch == nullptr || m_browser == nullptr)
         return false;
-    IUnknown* mine = NULL;
-    IUnknown* theirs = NULL;
+    IUnknown* mine = nullptr;
+    IUnknown* theirs = nullptr;
     m_browser->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&mine));
     dispatch->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&theirs));
-    const bool same = mine != NULL && mine == theirs;
-    if (mine != NULL)
+    const bool same = mine != nullptr && mine == theirs;
+    if (mine != nullptr)
         mine->Release();
-    if (theirs != NULL)
+    if (theirs != nullptr)
         theirs->Release();
     return same;
 }
 
 void CWebBrowserUI::AdoptDocument(IDispatch* dispatch) {
     IDispatch* document = GetObjectProperty(dispatch, L"Document");
-    if (document == NULL)
+    if (document == nullptr)
         return;
-    ICustomDoc* custom = NULL;
+    ICustomDoc* custom = nullptr;
     if (FAILED(document->QueryInterface(kIidCustomDoc, reinterpret_cast<void**>(&custom))))
-        custom = NULL;
+        custom = nullptr;
     document->Release();
-    if (custom == NULL)
+    if (custom == nullptr)
         return;
     // A new page at the top replaces every document of the last one, so
     // only the documents of the page shown are kept.
@@ -248,7 +248,7 @@ void CWebBrowserUI::ReleaseDocuments() {
     std::vector<ICustomDoc*> documents;
     documents.swap(m_documents);
     for (ICustomDoc* document : documents) {
-        document->SetUIHandler(NULL);
+        document->SetUIHandler(nullptr);
         document->Release();
     }
 }
@@ -256,36 +256,36 @@ void CWebBrowserUI::ReleaseDocuments() {
 // -------------------------------------------------------------- navigation
 
 bool CWebBrowserUI::Navigate2(const char* url) {
-    if (url == NULL || m_browser == NULL)
+    if (url == nullptr || m_browser == nullptr)
         return false;
     VARIANT address;
     ::VariantInit(&address);
     address.vt = VT_BSTR;
     address.bstrVal = ToBstr(url);
-    if (address.bstrVal == NULL)
+    if (address.bstrVal == nullptr)
         return false;
-    HRESULT hr = m_browser->Navigate2(&address, NULL, NULL, NULL, NULL);
+    HRESULT hr = m_browser->Navigate2(&address, nullptr, nullptr, nullptr, nullptr);
     ::VariantClear(&address);
     return SUCCEEDED(hr);
 }
 
 bool CWebBrowserUI::NavigateHomePage() {
-    if (m_browser == NULL || m_homePage.IsEmpty())
+    if (m_browser == nullptr || m_homePage.IsEmpty())
         return false;
     BSTR address = ToBstr(m_homePage.GetData());
-    if (address == NULL)
+    if (address == nullptr)
         return false;
-    HRESULT hr = m_browser->Navigate(address, NULL, NULL, NULL, NULL);
+    HRESULT hr = m_browser->Navigate(address, nullptr, nullptr, nullptr, nullptr);
     ::SysFreeString(address);
     return SUCCEEDED(hr);
 }
 
 bool CWebBrowserUI::Refresh() {
-    return m_browser != NULL && SUCCEEDED(m_browser->Refresh());
+    return m_browser != nullptr && SUCCEEDED(m_browser->Refresh());
 }
 
 bool CWebBrowserUI::Refresh2(int level) {
-    if (m_browser == NULL)
+    if (m_browser == nullptr)
         return false;
     VARIANT v;
     ::VariantInit(&v);
@@ -295,15 +295,15 @@ bool CWebBrowserUI::Refresh2(int level) {
 }
 
 bool CWebBrowserUI::GoBack() {
-    return m_browser != NULL && SUCCEEDED(m_browser->GoBack());
+    return m_browser != nullptr && SUCCEEDED(m_browser->GoBack());
 }
 
 bool CWebBrowserUI::GoForward() {
-    return m_browser != NULL && SUCCEEDED(m_browser->GoForward());
+    return m_browser != nullptr && SUCCEEDED(m_browser->GoForward());
 }
 
 void CWebBrowserUI::SetHomePage(const char* page) {
-    m_homePage = page != NULL ? page : "";
+    m_homePage = page != nullptr ? page : "";
 }
 
 CUIString CWebBrowserUI::GetHomePage() const {
@@ -323,7 +323,7 @@ IWebBrowser2* CWebBrowserUI::GetWebBrowser2() const {
 }
 
 void CWebBrowserUI::SetWebHostHandler(IWebHostHandler* handler) {
-    if (handler == NULL || handler == m_handler)
+    if (handler == nullptr || handler == m_handler)
         return;
     m_handler = handler;
 }
@@ -335,7 +335,7 @@ IWebHostHandler* CWebBrowserUI::GetWebHostHandler() const {
 HRESULT CWebBrowserUI::Download(IMoniker* moniker, IBindCtx* context, DWORD bindVerb,
                                 LONG bindFlags, BINDINFO* bindInfo, LPCOLESTR headers,
                                 LPCOLESTR redirect, UINT codePage) {
-    if (m_handler == NULL)
+    if (m_handler == nullptr)
         return S_OK;
     return m_handler->Download(moniker, context, bindVerb, bindFlags, bindInfo, headers, redirect,
                                codePage);
@@ -344,9 +344,9 @@ HRESULT CWebBrowserUI::Download(IMoniker* moniker, IBindCtx* context, DWORD bind
 // ----------------------------------------------------------------- IUnknown
 
 STDMETHODIMP CWebBrowserUI::QueryInterface(REFIID riid, void** ppv) {
-    if (ppv == NULL)
+    if (ppv == nullptr)
         return E_POINTER;
-    *ppv = NULL;
+    *ppv = nullptr;
     if (riid == IID_IUnknown || riid == IID_IDocHostUIHandler)
         *ppv = static_cast<IDocHostUIHandler*>(this);
     else if (riid == IID_IDispatch || riid == DIID_DWebBrowserEvents2)
@@ -355,7 +355,7 @@ STDMETHODIMP CWebBrowserUI::QueryInterface(REFIID riid, void** ppv) {
         *ppv = static_cast<IServiceProvider*>(this);
     else if (riid == IID_IOleCommandTarget)
         *ppv = static_cast<IOleCommandTarget*>(this);
-    if (*ppv == NULL)
+    if (*ppv == nullptr)
         return E_NOINTERFACE;
     AddRef();
     return S_OK;
@@ -372,15 +372,15 @@ STDMETHODIMP_(ULONG) CWebBrowserUI::Release() {
 // ------------------------------------------------------------ event sink
 
 STDMETHODIMP CWebBrowserUI::GetTypeInfoCount(UINT* count) {
-    if (count == NULL)
+    if (count == nullptr)
         return E_POINTER;
     *count = 0;
     return S_OK;
 }
 
 STDMETHODIMP CWebBrowserUI::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
-    if (info != NULL)
-        *info = NULL;
+    if (info != nullptr)
+        *info = nullptr;
     return E_NOTIMPL;
 }
 
@@ -414,7 +414,7 @@ STDMETHODIMP CWebBrowserUI::Invoke(DISPID id, REFIID riid, LCID, WORD, DISPPARAM
         default:
             return DISP_E_MEMBERNOTFOUND;
     }
-    if (params == NULL || params->cArgs != expected || params->rgvarg == NULL)
+    if (params == nullptr || params->cArgs != expected || params->rgvarg == nullptr)
         return DISP_E_BADPARAMCOUNT;
     try {
         switch (id) {
@@ -423,12 +423,12 @@ STDMETHODIMP CWebBrowserUI::Invoke(DISPID id, REFIID riid, LCID, WORD, DISPPARAM
                 VARIANT* enable = Arg(params, 1);
                 if (command->vt != VT_I4 || enable->vt != VT_BOOL)
                     return DISP_E_TYPEMISMATCH;
-                if (m_handler != NULL)
+                if (m_handler != nullptr)
                     m_handler->CommandStateChange(command->lVal, enable->boolVal);
                 break;
             }
             case kEventBeforeNavigate2:
-                if (m_handler != NULL)
+                if (m_handler != nullptr)
                     m_handler->BeforeNavigate2(DispatchArg(params, 0), VariantRefArg(params, 1),
                                                VariantRefArg(params, 2), VariantRefArg(params, 3),
                                                VariantRefArg(params, 4), VariantRefArg(params, 5),
@@ -437,12 +437,12 @@ STDMETHODIMP CWebBrowserUI::Invoke(DISPID id, REFIID riid, LCID, WORD, DISPPARAM
             case kEventNavigateComplete2: {
                 IDispatch* disp = DispatchArg(params, 0);
                 AdoptDocument(disp);
-                if (m_handler != NULL)
+                if (m_handler != nullptr)
                     m_handler->NavigateComplete2(disp, VariantRefArg(params, 1));
                 break;
             }
             case kEventNavigateError:
-                if (m_handler != NULL)
+                if (m_handler != nullptr)
                     m_handler->NavigateError(DispatchArg(params, 0), VariantRefArg(params, 1),
                                              VariantRefArg(params, 2), VariantRefArg(params, 3),
                                              BoolRefArg(params, 4));
@@ -452,13 +452,13 @@ STDMETHODIMP CWebBrowserUI::Invoke(DISPID id, REFIID riid, LCID, WORD, DISPPARAM
                 VARIANT* flags = Arg(params, 2);
                 VARIANT* context = Arg(params, 3);
                 VARIANT* url = Arg(params, 4);
-                if (m_handler != NULL)
+                if (m_handler != nullptr)
                     m_handler->NewWindow3(
-                        window->vt == (VT_DISPATCH | VT_BYREF) ? window->ppdispVal : NULL,
+                        window->vt == (VT_DISPATCH | VT_BYREF) ? window->ppdispVal : nullptr,
                         BoolRefArg(params, 1),
                         flags->vt == VT_I4 || flags->vt == VT_UI4 ? flags->ulVal : 0,
-                        context->vt == VT_BSTR ? context->bstrVal : NULL,
-                        url->vt == VT_BSTR ? url->bstrVal : NULL);
+                        context->vt == VT_BSTR ? context->bstrVal : nullptr,
+                        url->vt == VT_BSTR ? url->bstrVal : nullptr);
                 break;
             }
             default:
@@ -474,74 +474,74 @@ STDMETHODIMP CWebBrowserUI::Invoke(DISPID id, REFIID riid, LCID, WORD, DISPPARAM
 
 STDMETHODIMP CWebBrowserUI::ShowContextMenu(DWORD id, POINT* pt, IUnknown* target,
                                             IDispatch* reserved) {
-    return m_handler != NULL ? m_handler->ShowContextMenu(id, pt, target, reserved) : S_FALSE;
+    return m_handler != nullptr ? m_handler->ShowContextMenu(id, pt, target, reserved) : S_FALSE;
 }
 
 STDMETHODIMP CWebBrowserUI::GetHostInfo(DOCHOSTUIINFO* info) {
-    return m_handler != NULL ? m_handler->GetHostInfo(info) : E_NOTIMPL;
+    return m_handler != nullptr ? m_handler->GetHostInfo(info) : E_NOTIMPL;
 }
 
 STDMETHODIMP CWebBrowserUI::ShowUI(DWORD id, IOleInPlaceActiveObject* active,
                                    IOleCommandTarget* target, IOleInPlaceFrame* frame,
                                    IOleInPlaceUIWindow* doc) {
-    return m_handler != NULL ? m_handler->ShowUI(id, active, target, frame, doc) : S_OK;
+    return m_handler != nullptr ? m_handler->ShowUI(id, active, target, frame, doc) : S_OK;
 }
 
 STDMETHODIMP CWebBrowserUI::HideUI() {
-    return m_handler != NULL ? m_handler->HideUI() : S_OK;
+    return m_handler != nullptr ? m_handler->HideUI() : S_OK;
 }
 
 STDMETHODIMP CWebBrowserUI::UpdateUI() {
-    return m_handler != NULL ? m_handler->UpdateUI() : S_OK;
+    return m_handler != nullptr ? m_handler->UpdateUI() : S_OK;
 }
 
 STDMETHODIMP CWebBrowserUI::EnableModeless(BOOL enable) {
-    return m_handler != NULL ? m_handler->EnableModeless(enable) : E_NOTIMPL;
+    return m_handler != nullptr ? m_handler->EnableModeless(enable) : E_NOTIMPL;
 }
 
 STDMETHODIMP CWebBrowserUI::OnDocWindowActivate(BOOL activate) {
-    return m_handler != NULL ? m_handler->OnDocWindowActivate(activate) : E_NOTIMPL;
+    return m_handler != nullptr ? m_handler->OnDocWindowActivate(activate) : E_NOTIMPL;
 }
 
 STDMETHODIMP CWebBrowserUI::OnFrameWindowActivate(BOOL activate) {
-    return m_handler != NULL ? m_handler->OnFrameWindowActivate(activate) : E_NOTIMPL;
+    return m_handler != nullptr ? m_handler->OnFrameWindowActivate(activate) : E_NOTIMPL;
 }
 
 STDMETHODIMP CWebBrowserUI::ResizeBorder(LPCRECT border, IOleInPlaceUIWindow* window,
                                          BOOL frameWindow) {
-    return m_handler != NULL ? m_handler->ResizeBorder(border, window, frameWindow) : E_NOTIMPL;
+    return m_handler != nullptr ? m_handler->ResizeBorder(border, window, frameWindow) : E_NOTIMPL;
 }
 
 STDMETHODIMP CWebBrowserUI::TranslateAccelerator(LPMSG msg, const GUID* group, DWORD command) {
-    return m_handler != NULL ? m_handler->TranslateAccelerator(msg, group, command) : S_FALSE;
+    return m_handler != nullptr ? m_handler->TranslateAccelerator(msg, group, command) : S_FALSE;
 }
 
 STDMETHODIMP CWebBrowserUI::GetOptionKeyPath(LPOLESTR* key, DWORD reserved) {
-    return m_handler != NULL ? m_handler->GetOptionKeyPath(key, reserved) : E_NOTIMPL;
+    return m_handler != nullptr ? m_handler->GetOptionKeyPath(key, reserved) : E_NOTIMPL;
 }
 
 STDMETHODIMP CWebBrowserUI::GetDropTarget(IDropTarget* target, IDropTarget** result) {
-    return m_handler != NULL ? m_handler->GetDropTarget(target, result) : S_FALSE;
+    return m_handler != nullptr ? m_handler->GetDropTarget(target, result) : S_FALSE;
 }
 
 STDMETHODIMP CWebBrowserUI::GetExternal(IDispatch** external) {
-    return m_handler != NULL ? m_handler->GetExternal(external) : S_FALSE;
+    return m_handler != nullptr ? m_handler->GetExternal(external) : S_FALSE;
 }
 
 STDMETHODIMP CWebBrowserUI::TranslateUrl(DWORD translate, LPWSTR in, LPWSTR* out) {
-    return m_handler != NULL ? m_handler->TranslateUrl(translate, in, out) : E_NOTIMPL;
+    return m_handler != nullptr ? m_handler->TranslateUrl(translate, in, out) : E_NOTIMPL;
 }
 
 STDMETHODIMP CWebBrowserUI::FilterDataObject(IDataObject* data, IDataObject** result) {
-    return m_handler != NULL ? m_handler->FilterDataObject(data, result) : E_NOTIMPL;
+    return m_handler != nullptr ? m_handler->FilterDataObject(data, result) : E_NOTIMPL;
 }
 
 // -------------------------------------------------- services and commands
 
 STDMETHODIMP CWebBrowserUI::QueryService(REFGUID service, REFIID riid, void** ppv) {
-    if (ppv == NULL)
+    if (ppv == nullptr)
         return E_POINTER;
-    *ppv = NULL;
+    *ppv = nullptr;
     if (service == kIidDownloadManager && riid == kIidDownloadManager) {
         *ppv = static_cast<IDownloadManager*>(&m_downloadManager);
         return S_OK;
@@ -550,9 +550,9 @@ STDMETHODIMP CWebBrowserUI::QueryService(REFGUID service, REFIID riid, void** pp
 }
 
 STDMETHODIMP CWebBrowserUI::CDownloadManager::QueryInterface(REFIID riid, void** ppv) {
-    if (ppv == NULL)
+    if (ppv == nullptr)
         return E_POINTER;
-    *ppv = NULL;
+    *ppv = nullptr;
     if (riid != IID_IUnknown && riid != kIidDownloadManager)
         return E_NOINTERFACE;
     *ppv = static_cast<IDownloadManager*>(this);
@@ -577,17 +577,17 @@ STDMETHODIMP CWebBrowserUI::QueryStatus(const GUID*, ULONG, OLECMD*, OLECMDTEXT*
 
 STDMETHODIMP CWebBrowserUI::Exec(const GUID* group, DWORD command, DWORD, VARIANT* in,
                                  VARIANT* out) {
-    if (group == NULL || *group != kCgidDocHostCommandHandler || command != kShowScriptError)
+    if (group == nullptr || *group != kCgidDocHostCommandHandler || command != kShowScriptError)
         return OLECMDERR_E_NOTSUPPORTED;
     // The error's details come from the event object of the document's
     // window; they are read (the page's own error is no concern of the
     // application's) and the browser is told to go on running the page's
     // scripts without showing its error dialog.
-    if (in != NULL && in->vt == VT_UNKNOWN && in->punkVal != NULL) {
-        IDispatch* document = NULL;
+    if (in != nullptr && in->vt == VT_UNKNOWN && in->punkVal != nullptr) {
+        IDispatch* document = nullptr;
         if (SUCCEEDED(
                 in->punkVal->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&document))) &&
-            document != NULL) {
+            document != nullptr) {
             IDispatch* window = GetObjectProperty(document, L"parentWindow");
             IDispatch* event = GetObjectProperty(window, L"event");
             const wchar_t* names[] = {L"errorLine", L"errorCharacter", L"errorCode",
@@ -596,14 +596,14 @@ STDMETHODIMP CWebBrowserUI::Exec(const GUID* group, DWORD command, DWORD, VARIAN
                 VARIANT value = GetProperty(event, name);
                 ::VariantClear(&value);
             }
-            if (event != NULL)
+            if (event != nullptr)
                 event->Release();
-            if (window != NULL)
+            if (window != nullptr)
                 window->Release();
             document->Release();
         }
     }
-    if (out != NULL) {
+    if (out != nullptr) {
         ::VariantClear(out);
         out->vt = VT_BOOL;
         out->boolVal = VARIANT_TRUE;
@@ -612,17 +612,17 @@ STDMETHODIMP CWebBrowserUI::Exec(const GUID* group, DWORD command, DWORD, VARIAN
 }
 
 LRESULT CWebBrowserUI::TranslateAccelerator(MSG* msg) {
-    if (m_browser == NULL)
+    if (m_browser == nullptr)
         return E_NOTIMPL;
-    if (msg == NULL || msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST)
+    if (msg == nullptr || msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST)
         return S_FALSE;
     HWND focus = ::GetFocus();
-    if (m_hostWindow == NULL || (focus != m_hostWindow && !::IsChild(m_hostWindow, focus)))
+    if (m_hostWindow == nullptr || (focus != m_hostWindow && !::IsChild(m_hostWindow, focus)))
         return S_FALSE;
-    IOleInPlaceActiveObject* active = NULL;
+    IOleInPlaceActiveObject* active = nullptr;
     if (FAILED(m_browser->QueryInterface(IID_IOleInPlaceActiveObject,
                                          reinterpret_cast<void**>(&active))) ||
-        active == NULL)
+        active == nullptr)
         return S_FALSE;
     HRESULT hr = active->TranslateAccelerator(msg);
     active->Release();

@@ -90,7 +90,7 @@ UIControlFactory FindCoreTag(const char* tag) {
     for (const TControlTag& entry : kCoreTags)
         if (strcmp(entry.tag, tag) == 0)
             return entry.make;
-    return NULL;
+    return nullptr;
 }
 
 UIControlFactory FindRegisteredTag(const char* tag) {
@@ -98,7 +98,7 @@ UIControlFactory FindRegisteredTag(const char* tag) {
     for (int i = 0; i < registry.controlCount; ++i)
         if (strcmp(registry.controls[i].tag, tag) == 0)
             return registry.controls[i].make;
-    return NULL;
+    return nullptr;
 }
 
 const TBuilderElement* FindElement(const char* tag) {
@@ -106,7 +106,7 @@ const TBuilderElement* FindElement(const char* tag) {
     for (int i = 0; i < registry.elementCount; ++i)
         if (strcmp(registry.elements[i].tag, tag) == 0)
             return &registry.elements[i].element;
-    return NULL;
+    return nullptr;
 }
 
 // The registered element whose controls place the plain controls nested in
@@ -115,10 +115,10 @@ const TBuilderElement* NestingElementOf(CControlUI* parent) {
     const TRegistry& registry = Registry();
     for (int i = 0; i < registry.elementCount; ++i) {
         const TElementTag& entry = registry.elements[i];
-        if (entry.element.childContainer != NULL && parent->GetInterface(entry.tag) != NULL)
+        if (entry.element.childContainer != nullptr && parent->GetInterface(entry.tag) != nullptr)
             return &entry.element;
     }
-    return NULL;
+    return nullptr;
 }
 
 // ------------------------------------------------------------- value forms
@@ -127,7 +127,7 @@ const TBuilderElement* NestingElementOf(CControlUI* parent) {
 DWORD ReadColor(const char* value) {
     if (*value == '#')
         ++value;
-    return strtoul(value, NULL, 16);
+    return strtoul(value, nullptr, 16);
 }
 
 bool ReadBool(const char* value) {
@@ -139,7 +139,8 @@ bool IsDeclaration(const char* tag) {
 }
 
 IContainerUI* ContainerOf(CControlUI* control) {
-    return control != NULL ? static_cast<IContainerUI*>(control->GetInterface("IContainer")) : NULL;
+    return control != nullptr ? static_cast<IContainerUI*>(control->GetInterface("IContainer"))
+                              : nullptr;
 }
 
 // Attaches child to a container; a refused child is deleted.
@@ -153,10 +154,10 @@ bool AddOrDelete(IContainerUI* container, CControlUI* child) {
 }  // namespace
 
 CDialogBuilder::CDialogBuilder()
-    : m_callback(NULL),
+    : m_callback(nullptr),
       m_fromResource(false),
       m_typeIsName(false),
-      m_typeId(NULL),
+      m_typeId(nullptr),
       m_level(0),
       m_ownBudget{0},
       m_budget(&m_ownBudget) {}
@@ -184,28 +185,28 @@ CControlUI* CDialogBuilder::Create(CUIStringOrId xml, const char* type,
     } catch (...) {
         loaded = false;
     }
-    return loaded ? CreateFromDocument(callback, manager, parent) : NULL;
+    return loaded ? CreateFromDocument(callback, manager, parent) : nullptr;
 }
 
 bool CDialogBuilder::Load(CUIStringOrId xml, const char* type) {
     if (xml.IsId()) {
         HINSTANCE module = CManagerUI::GetResourceModule();
         HRSRC resource = ::FindResourceA(module, xml.m_lpstr, type);
-        if (resource == NULL)
+        if (resource == nullptr)
             return false;
         HGLOBAL loaded = ::LoadResource(module, resource);
-        if (loaded == NULL)
+        if (loaded == nullptr)
             return false;
         const void* bytes = ::LockResource(loaded);
         DWORD size = ::SizeofResource(module, resource);
-        bool ok = bytes != NULL && m_xml.LoadFromMemory(bytes, size, 0);
+        bool ok = bytes != nullptr && m_xml.LoadFromMemory(bytes, size, 0);
         ::FreeResource(loaded);
         if (!ok)
             return false;
         m_fromResource = true;
         m_typeIsName = !IS_INTRESOURCE(type);
         m_typeName = m_typeIsName ? type : "";
-        m_typeId = m_typeIsName ? NULL : type;
+        m_typeId = m_typeIsName ? nullptr : type;
         return true;
     }
     const char* text = xml.GetName();
@@ -219,18 +220,18 @@ CControlUI* CDialogBuilder::CreateFromDocument(IDialogBuilderCallback* callback,
     m_callback = callback;
     CXmlNode root = m_xml.GetRoot();
     if (!root.IsValid())
-        return NULL;
+        return nullptr;
     // A control's constructor or attribute may fail by raising (out of
     // memory, a label's text effects); the builder answers null instead.
     try {
-        if (manager != NULL) {
+        if (manager != nullptr) {
             ReadDeclarations(root, manager);
-            if (strcmp(root.GetName(), "Window") == 0 && manager->GetHostWindow() != NULL)
+            if (strcmp(root.GetName(), "Window") == 0 && manager->GetHostWindow() != nullptr)
                 ApplyWindowAttributes(root, manager);
         }
         return ParseLevel(root, parent, manager, m_level);
     } catch (...) {
-        return NULL;
+        return nullptr;
     }
 }
 
@@ -240,7 +241,7 @@ void CDialogBuilder::ReadDeclarations(const CXmlNode& root, CManagerUI* manager)
         // A later attribute of the same name replaces an earlier one.
         const char* name = "";
         if (strcmp(tag, "Image") == 0) {
-            const char* type = NULL;
+            const char* type = nullptr;
             DWORD mask = 0;
             for (int i = 0; i < node.GetAttributeCount(); ++i) {
                 const char* attr = node.GetAttributeName(i);
@@ -264,7 +265,7 @@ void CDialogBuilder::ReadDeclarations(const CXmlNode& root, CManagerUI* manager)
                 if (strcmp(attr, "name") == 0)
                     name = value;
                 else if (strcmp(attr, "size") == 0)
-                    size = static_cast<int>(strtol(value, NULL, 10));
+                    size = static_cast<int>(strtol(value, nullptr, 10));
                 else if (strcmp(attr, "bold") == 0)
                     bold = ReadBool(value);
                 else if (strcmp(attr, "underline") == 0)
@@ -341,12 +342,12 @@ CControlUI* CDialogBuilder::ParseChildren(const CXmlNode& node, CControlUI* pare
     try {
         return ParseLevel(node, parent, manager, m_level);
     } catch (...) {
-        return NULL;
+        return nullptr;
     }
 }
 
 bool CDialogBuilder::RegisterControl(const char* tag, UIControlFactory make) {
-    if (tag == NULL || make == NULL || FindCoreTag(tag) != NULL)
+    if (tag == nullptr || make == nullptr || FindCoreTag(tag) != nullptr)
         return false;
     TRegistry& registry = Registry();
     for (int i = 0; i < registry.controlCount; ++i) {
@@ -362,7 +363,7 @@ bool CDialogBuilder::RegisterControl(const char* tag, UIControlFactory make) {
 }
 
 bool CDialogBuilder::RegisterElement(const char* tag, const TBuilderElement& element) {
-    if (tag == NULL || element.build == NULL)
+    if (tag == nullptr || element.build == nullptr)
         return false;
     TRegistry& registry = Registry();
     for (int i = 0; i < registry.elementCount; ++i) {
@@ -384,43 +385,43 @@ bool CDialogBuilder::RegisterElement(const char* tag, const TBuilderElement& ele
 void CDialogBuilder::ApplyAttributes(CControlUI* control, const CXmlNode& node, const char* tag,
                                      CManagerUI* manager, bool keepManager) {
     CManagerUI* before = control->GetManager();
-    if (manager != NULL) {
+    if (manager != nullptr) {
         control->SetManager(manager, control->GetParent(), false);
         const char* defaults = manager->GetDefaultAttributeList(tag);
-        if (defaults != NULL)
+        if (defaults != nullptr)
             control->ApplyAttributeList(defaults);
     }
     for (int i = 0; i < node.GetAttributeCount(); ++i)
         control->SetAttribute(node.GetAttributeName(i), node.GetAttributeValue(i));
-    if (manager != NULL && !keepManager)
+    if (manager != nullptr && !keepManager)
         control->SetManager(before, control->GetParent(), false);
 }
 
 CControlUI* CDialogBuilder::CreateControl(const char* tag) const {
     UIControlFactory make = FindCoreTag(tag);
-    if (make == NULL)
+    if (make == nullptr)
         make = FindRegisteredTag(tag);
-    if (make != NULL)
+    if (make != nullptr)
         return make();
     const CUIPtrArray& plugins = CManagerUI::GetPlugins();
     for (int i = 0; i < plugins.GetSize(); ++i) {
         UICreateControlProc factory = reinterpret_cast<UICreateControlProc>(plugins.GetAt(i));
-        CControlUI* control = factory != NULL ? factory(tag) : NULL;
-        if (control != NULL)
+        CControlUI* control = factory != nullptr ? factory(tag) : nullptr;
+        if (control != nullptr)
             return control;
     }
-    return m_callback != NULL ? m_callback->CreateControl(tag) : NULL;
+    return m_callback != nullptr ? m_callback->CreateControl(tag) : nullptr;
 }
 
 CControlUI* CDialogBuilder::ParseLevel(const CXmlNode& node, CControlUI* parent,
                                        CManagerUI* manager, int level) {
     if (level >= MAX_DEPTH)
-        return NULL;
-    CControlUI* first = NULL;
+        return nullptr;
+    CControlUI* first = nullptr;
     // Where this level's controls go, asked once for the siblings.
     bool placeAsked = false;
-    const TBuilderElement* nesting = NULL;
-    IContainerUI* container = NULL;
+    const TBuilderElement* nesting = nullptr;
+    IContainerUI* container = nullptr;
     for (CXmlNode child = node.GetChild(); child.IsValid(); child = child.GetSibling()) {
         const char* tag = child.GetName();
         if (IsDeclaration(tag))
@@ -431,24 +432,24 @@ CControlUI* CDialogBuilder::ParseLevel(const CXmlNode& node, CControlUI* parent,
         }
         if (const TBuilderElement* element = FindElement(tag)) {
             if (!element->build(*this, child, parent, manager, level))
-                return NULL;
+                return nullptr;
             continue;
         }
         CControlUI* control = CreateControl(tag);
-        if (control == NULL)
+        if (control == nullptr)
             continue;
         if (child.HasChildren())
             ParseLevel(child, control, manager, level + 1);
-        if (parent != NULL) {
+        if (parent != nullptr) {
             if (!placeAsked) {
                 nesting = NestingElementOf(parent);
-                if (nesting == NULL)
+                if (nesting == nullptr)
                     container = ContainerOf(parent);
                 placeAsked = true;
             }
-            if (nesting != NULL) {
+            if (nesting != nullptr) {
                 IContainerUI* place = nesting->childContainer(parent);
-                if (place == NULL) {
+                if (place == nullptr) {
                     delete control;
                     continue;
                 }
@@ -459,14 +460,14 @@ CControlUI* CDialogBuilder::ParseLevel(const CXmlNode& node, CControlUI* parent,
                 // their attributes may already have registered them with the
                 // manager (option groups), so deleting them could leave it
                 // pointing at freed controls.
-                if (container == NULL)
-                    return NULL;
+                if (container == nullptr)
+                    return nullptr;
                 if (!AddOrDelete(container, control))
                     continue;
             }
         }
         ApplyAttributes(control, child, tag, manager, false);
-        if (first == NULL)
+        if (first == nullptr)
             first = control;
     }
     return first;
@@ -500,7 +501,7 @@ void CDialogBuilder::BuildInclude(const CXmlNode& node, CControlUI* parent, CMan
             nested.Create(id, m_typeIsName ? m_typeName.GetData() : m_typeId, m_callback, manager,
                           parent);
         } else {
-            nested.Create(source, NULL, m_callback, manager, parent);
+            nested.Create(source, nullptr, m_callback, manager, parent);
         }
     }
 }

@@ -81,11 +81,11 @@ public:
     // xml: a resource id (of resource type type, in the manager's resource
     // module), an XML text beginning with '<', or a skin file name (the skin
     // archive or the resource folder).
-    CControlUI* Create(CUIStringOrId xml, const char* type = NULL,
-                       IDialogBuilderCallback* callback = NULL, CManagerUI* manager = NULL,
-                       CControlUI* parent = NULL);
-    CControlUI* CreateFromDocument(IDialogBuilderCallback* callback = NULL,
-                                   CManagerUI* manager = NULL, CControlUI* parent = NULL);
+    CControlUI* Create(CUIStringOrId xml, const char* type = nullptr,
+                       IDialogBuilderCallback* callback = nullptr, CManagerUI* manager = nullptr,
+                       CControlUI* parent = nullptr);
+    CControlUI* CreateFromDocument(IDialogBuilderCallback* callback = nullptr,
+                                   CManagerUI* manager = nullptr, CControlUI* parent = nullptr);
 
     CXmlDocument* GetDocument();
     void GetLastErrorMessage(char* buffer, unsigned size) const;
@@ -93,8 +93,8 @@ public:
 
     // The controls for the children of node; the first control made at this
     // level, or null.
-    CControlUI* ParseChildren(const CXmlNode& node, CControlUI* parent = NULL,
-                              CManagerUI* manager = NULL);
+    CControlUI* ParseChildren(const CXmlNode& node, CControlUI* parent = nullptr,
+                              CManagerUI* manager = nullptr);
 
     // Process-wide registrations, made at start-up before any skin is built
     // (not guarded for threads). A later registration of a tag replaces the

@@ -28,7 +28,7 @@ bool UIIsLeadByte(unsigned char c) {
 
 int UILastSeparator(const char* path, bool slashToo) {
     int found = -1;
-    if (path == NULL)
+    if (path == nullptr)
         return found;
     for (const char* p = path; *p != '\0'; p = UICharNext(p)) {
         if (*p == '\\' || (slashToo && *p == '/'))
@@ -38,26 +38,26 @@ int UILastSeparator(const char* path, bool slashToo) {
 }
 
 char* UIWideToAnsi(const wchar_t* wide, int count, int* length) {
-    if (wide == NULL && count != 0)
-        return NULL;
+    if (wide == nullptr && count != 0)
+        return nullptr;
     int n = 0;
     if (count != 0) {
-        n = ::WideCharToMultiByte(CP_ACP, 0, wide, count, NULL, 0, NULL, NULL);
+        n = ::WideCharToMultiByte(CP_ACP, 0, wide, count, nullptr, 0, nullptr, nullptr);
         if (n <= 0)
-            return NULL;
+            return nullptr;
     }
     char* text = static_cast<char*>(malloc(static_cast<size_t>(n) + 1));
-    if (text == NULL)
-        return NULL;
-    if (n > 0 && ::WideCharToMultiByte(CP_ACP, 0, wide, count, text, n, NULL, NULL) <= 0) {
+    if (text == nullptr)
+        return nullptr;
+    if (n > 0 && ::WideCharToMultiByte(CP_ACP, 0, wide, count, text, n, nullptr, nullptr) <= 0) {
         free(text);
-        return NULL;
+        return nullptr;
     }
     // A count of -1 converts the terminator too.
     if (count < 0)
         --n;
     text[n] = '\0';
-    if (length != NULL)
+    if (length != nullptr)
         *length = n;
     return text;
 }

@@ -44,6 +44,6 @@ inline char UIAsciiUpper(char c) {
 // page, as a terminated malloc block the caller frees; length (when given)
 // gets its size without the terminator. Null when wide is null (with a
 // non-zero count), the text cannot be converted, or memory runs out.
-char* UIWideToAnsi(const wchar_t* wide, int count, int* length = NULL);
+char* UIWideToAnsi(const wchar_t* wide, int count, int* length = nullptr);
 
 }  // namespace ProbeUI

@@ -475,7 +475,7 @@ void CControlUI::ReceiveEvent(TUIEvent& event) {
 void CControlUI::HandleEvent(TUIEvent& event) {
     switch (event.kind) {
         case EventSetCursor:
-            ::SetCursor(::LoadCursorA(NULL, IDC_ARROW));
+            ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
             return;
         case EventSetFocus:
             m_focused = true;

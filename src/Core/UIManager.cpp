@@ -35,14 +35,14 @@ CControlUI* FindWatchedProc(CControlUI* control, void*) {
 // ------------------------------------------------------- construction
 
 CManagerUI::CManagerUI()
-    : m_hWndHost(NULL),
+    : m_hWndHost(nullptr),
       m_alpha(255),
-      m_hdcHost(NULL),
-      m_hdcOffscreen(NULL),
-      m_hdcBackground(NULL),
-      m_hbmpOffscreen(NULL),
-      m_hbmpBackground(NULL),
-      m_hwndTooltip(NULL),
+      m_hdcHost(nullptr),
+      m_hdcOffscreen(nullptr),
+      m_hdcBackground(nullptr),
+      m_hbmpOffscreen(nullptr),
+      m_hbmpBackground(nullptr),
+      m_hwndTooltip(nullptr),
       m_toolTip(),
       m_showDirty(false),
       m_root(nullptr),
@@ -138,7 +138,7 @@ void CManagerUI::Init(HWND hWnd) {
     if (m_hdcHost)
         ::ReleaseDC(m_hWndHost, m_hdcHost);
     m_hWndHost = hWnd;
-    m_hdcHost = hWnd ? ::GetDC(hWnd) : NULL;
+    m_hdcHost = hWnd ? ::GetDC(hWnd) : nullptr;
     CUIPtrArray& managers = ManagerGlobals().managers;
     if (managers.Find(this) < 0)
         managers.Add(this);
@@ -242,7 +242,8 @@ void CManagerUI::SetInitialSize(int cx, int cy) {
     m_initialSize.cx = cx;
     m_initialSize.cy = cy;
     if (m_hWndHost && !m_root)
-        ::SetWindowPos(m_hWndHost, NULL, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+        ::SetWindowPos(m_hWndHost, nullptr, 0, 0, cx, cy,
+                       SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
 }
 
 const RECT& CManagerUI::GetSizeBox() const {

@@ -133,7 +133,7 @@ bool CManagerUI::MoveFocus(bool forward) {
         // A layout is pending: move after it, at the next paint.
         m_focusNeeded = true;
         if (m_hWndHost)
-            ::InvalidateRect(m_hWndHost, NULL, FALSE);
+            ::InvalidateRect(m_hWndHost, nullptr, FALSE);
         return true;
     }
     CControlUI* next = FindTabStop(m_focus, forward);
@@ -183,7 +183,7 @@ bool CManagerUI::SetTimer(CControlUI* control, UINT id, UINT elapse) {
             continue;
         if (!timer->killed)
             return false;
-        if (!::SetTimer(m_hWndHost, timer->winTimerId, elapse, NULL))
+        if (!::SetTimer(m_hWndHost, timer->winTimerId, elapse, nullptr))
             return false;
         timer->killed = false;
         return true;
@@ -196,7 +196,7 @@ bool CManagerUI::SetTimer(CControlUI* control, UINT id, UINT elapse) {
         if (++tries > kWinTimerIds)
             return false;
     } while (IsWinTimerIdTaken(m_timerIdCounter));
-    if (!::SetTimer(m_hWndHost, m_timerIdCounter, elapse, NULL))
+    if (!::SetTimer(m_hWndHost, m_timerIdCounter, elapse, nullptr))
         return false;
     TUITimer* timer = new (std::nothrow) TUITimer{control, id, m_hWndHost, m_timerIdCounter, false};
     if (!timer || !m_timers.Add(timer)) {

@@ -11,9 +11,9 @@ namespace ProbeUI {
 
 // Process-wide state of the framework's managers.
 struct TManagerGlobals {
-    CUIPtrArray managers;   // CManagerUI*, in the order of Init
-    HPEN updatePen = NULL;  // frames painted update rectangles (show dirty)
-    HINSTANCE resourceModule = NULL;
+    CUIPtrArray managers;      // CManagerUI*, in the order of Init
+    HPEN updatePen = nullptr;  // frames painted update rectangles (show dirty)
+    HINSTANCE resourceModule = nullptr;
     CUIPtrArray plugins;  // UICreateControlProc
     short hue = 180;      // 180, 100, 100 leave colours unchanged
     short saturation = 100;
@@ -25,7 +25,7 @@ TManagerGlobals& ManagerGlobals();
 // An exported function of a module, typed; null when absent.
 template <class Fn>
 Fn GetModuleProc(HMODULE module, const char* name) {
-    FARPROC proc = module ? ::GetProcAddress(module, name) : NULL;
+    FARPROC proc = module ? ::GetProcAddress(module, name) : nullptr;
     Fn fn;
     static_assert(sizeof(fn) == sizeof(proc), "function pointers of one size");
     memcpy(&fn, &proc, sizeof(fn));

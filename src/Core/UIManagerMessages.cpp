@@ -300,9 +300,10 @@ CManagerUI::Fate CManagerUI::OnMouseHover(LPARAM lParam, bool& handled) {
     m_toolTip.lpszText = const_cast<char*>(m_toolTipText.GetData());
     m_toolTip.rect = found->GetPos();
     if (!m_hwndTooltip) {
-        m_hwndTooltip = ::CreateWindowExA(
-            0, TOOLTIPS_CLASSA, NULL, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
-            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWndHost, NULL, GetInstance(), NULL);
+        m_hwndTooltip =
+            ::CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                              m_hWndHost, nullptr, GetInstance(), nullptr);
         if (!m_hwndTooltip)
             return ManagerLives;
         ::SendMessageA(m_hwndTooltip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&m_toolTip));
@@ -514,7 +515,7 @@ bool CManagerUI::PreDispatchMessage(const MSG* msg) {
 void CManagerUI::MessageLoop() {
     MSG msg;
     // -1 is a failed call, not a message: stop rather than spin on it.
-    while (::GetMessageA(&msg, NULL, 0, 0) > 0) {
+    while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
         try {
             if (!PreDispatchMessage(&msg)) {
                 ::TranslateMessage(&msg);

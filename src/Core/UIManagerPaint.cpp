@@ -35,8 +35,8 @@ void CManagerUI::PrintClient(HDC hdc, LPARAM flags) {
              child = ::GetWindow(child, GW_HWNDNEXT)) {
             RECT rc;
             ::GetWindowRect(child, &rc);
-            ::MapWindowPoints(NULL, m_hWndHost, reinterpret_cast<POINT*>(&rc), 2);
-            ::SetWindowOrgEx(hdc, -rc.left, -rc.top, NULL);
+            ::MapWindowPoints(nullptr, m_hWndHost, reinterpret_cast<POINT*>(&rc), 2);
+            ::SetWindowOrgEx(hdc, -rc.left, -rc.top, nullptr);
             ::SendMessageA(child, WM_PRINT, reinterpret_cast<WPARAM>(hdc), flags | PRF_CLIENT);
         }
     }
@@ -55,10 +55,10 @@ void CManagerUI::ReleaseOffscreen() {
         ::DeleteObject(m_hbmpOffscreen);
     if (m_hbmpBackground)
         ::DeleteObject(m_hbmpBackground);
-    m_hdcOffscreen = NULL;
-    m_hdcBackground = NULL;
-    m_hbmpOffscreen = NULL;
-    m_hbmpBackground = NULL;
+    m_hdcOffscreen = nullptr;
+    m_hdcBackground = nullptr;
+    m_hbmpOffscreen = nullptr;
+    m_hbmpBackground = nullptr;
 }
 
 CManagerUI::Fate CManagerUI::LayOut() {
@@ -112,7 +112,7 @@ void CManagerUI::OnPaint() {
             return;
     }
     if (!m_root) {
-        ::ValidateRect(m_hWndHost, NULL);
+        ::ValidateRect(m_hWndHost, nullptr);
         return;
     }
     if (m_offscreenPaint && !m_hbmpOffscreen) {
@@ -170,7 +170,7 @@ void CManagerUI::OnPaint() {
     }
     ::EndPaint(m_hWndHost, &ps);
     if (m_updateNeeded)
-        ::InvalidateRect(m_hWndHost, NULL, FALSE);
+        ::InvalidateRect(m_hWndHost, nullptr, FALSE);
 }
 
 }  // namespace ProbeUI

@@ -307,14 +307,14 @@ void CManagerUI::EnsureFontMetrics(TUIFont* font) const {
     if (!font || font->metrics.tmHeight != 0 || !font->handle)
         return;
     // Before Init there is no host DC; the screen measures the same font.
-    HDC hdc = m_hdcHost ? m_hdcHost : ::GetDC(NULL);
+    HDC hdc = m_hdcHost ? m_hdcHost : ::GetDC(nullptr);
     if (!hdc)
         return;
     HGDIOBJ old = ::SelectObject(hdc, font->handle);
     ::GetTextMetricsA(hdc, &font->metrics);
     ::SelectObject(hdc, old);
     if (hdc != m_hdcHost)
-        ::ReleaseDC(NULL, hdc);
+        ::ReleaseDC(nullptr, hdc);
 }
 
 TUIFont* CManagerUI::NewFontRecord(const char* face, int size, bool bold, bool underline,
@@ -360,14 +360,14 @@ HFONT CManagerUI::AddFont(const char* face, int size, bool bold, bool underline,
 HFONT CManagerUI::AddFontAt(int index, const char* face, int size, bool bold, bool underline,
                             bool italic, bool antialias) {
     if (index < 0 || index > m_fonts.GetSize())
-        return NULL;
+        return nullptr;
     TUIFont* font = NewFontRecord(face, size, bold, underline, italic, antialias);
     if (!font)
-        return NULL;
+        return nullptr;
     if (!m_fonts.InsertAt(index, font)) {
         ::DeleteObject(font->handle);
         delete font;
-        return NULL;
+        return nullptr;
     }
     return font->handle;
 }
@@ -404,11 +404,12 @@ HFONT CManagerUI::GetFont(const char* face, int size, bool bold, bool underline,
     const int index = GetFontIndex(face, size, bold, underline, italic);
     if (index >= 0)
         return static_cast<TUIFont*>(m_fonts.GetAt(index))->handle;
-    return m_resourceParent ? m_resourceParent->GetFont(face, size, bold, underline, italic) : NULL;
+    return m_resourceParent ? m_resourceParent->GetFont(face, size, bold, underline, italic)
+                            : nullptr;
 }
 
 bool CManagerUI::FindFont(const char* face, int size, bool bold, bool underline, bool italic) {
-    return GetFont(face, size, bold, underline, italic) != NULL;
+    return GetFont(face, size, bold, underline, italic) != nullptr;
 }
 
 bool CManagerUI::FindFont(HFONT handle) {
@@ -552,7 +553,7 @@ void CManagerUI::ReloadImages() {
         image->width = fresh->width;
         image->height = fresh->height;
         image->hasAlpha = fresh->hasAlpha;
-        fresh->bitmap = NULL;
+        fresh->bitmap = nullptr;
         CUIRender::FreeImage(fresh);
         changed = true;
     }

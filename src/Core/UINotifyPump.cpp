@@ -36,10 +36,10 @@ void CNotifyPump::DispatchNotify(TUINotify& msg) {
         // without case, so every key is looked at.
         for (int i = 0; i < m_virtualWnds.GetSize(); ++i) {
             const char* key = m_virtualWnds.GetAt(i);
-            if (key == NULL || msg.virtualWnd.CompareNoCase(key) != 0)
+            if (key == nullptr || msg.virtualWnd.CompareNoCase(key) != 0)
                 continue;
             CNotifyPump* pump = static_cast<CNotifyPump*>(m_virtualWnds.Find(key, false));
-            if (pump != NULL && pump->DispatchToMap(msg))
+            if (pump != nullptr && pump->DispatchToMap(msg))
                 return;
         }
     }
@@ -47,11 +47,11 @@ void CNotifyPump::DispatchNotify(TUINotify& msg) {
 }
 
 bool CNotifyPump::DispatchToMap(TUINotify& msg) {
-    const TUIMsgMapEntry* row = NULL;
-    for (const TUIMsgMap* map = GetMessageMap(); map != NULL && row == NULL;
-         map = map->pfnGetBaseMap != NULL ? map->pfnGetBaseMap() : NULL)
+    const TUIMsgMapEntry* row = nullptr;
+    for (const TUIMsgMap* map = GetMessageMap(); map != nullptr && row == nullptr;
+         map = map->pfnGetBaseMap != nullptr ? map->pfnGetBaseMap() : nullptr)
         row = FindMapEntry(map->lpEntries, msg);
-    if (row == NULL)
+    if (row == nullptr)
         return false;
     switch (row->nSig) {
         case UISig_lwl:
@@ -67,9 +67,9 @@ bool CNotifyPump::DispatchToMap(TUINotify& msg) {
 
 const TUIMsgMapEntry* CNotifyPump::FindMapEntry(const TUIMsgMapEntry* rows, TUINotify& msg) {
     CUIString senderName;
-    if (msg.sender != NULL)
+    if (msg.sender != nullptr)
         senderName = msg.sender->GetName();
-    const TUIMsgMapEntry* fallback = NULL;
+    const TUIMsgMapEntry* fallback = nullptr;
     for (const TUIMsgMapEntry* row = rows; row->nSig != UISig_end; ++row) {
         if (row->sMsgType != msg.type)
             continue;

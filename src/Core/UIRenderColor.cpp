@@ -22,69 +22,69 @@ namespace ProbeUI {
 
 // ------------------------------------------------------------------ CUIClip
 
-CUIClip::CUIClip() : m_rect(), m_hdc(NULL), m_rgn(NULL), m_oldRgn(NULL) {}
+CUIClip::CUIClip() : m_rect(), m_hdc(nullptr), m_rgn(nullptr), m_oldRgn(nullptr) {}
 
 CUIClip::~CUIClip() {
     Release();
 }
 
 void CUIClip::Release() {
-    if (m_hdc != NULL)
+    if (m_hdc != nullptr)
         SelectClipRgn(m_hdc, m_oldRgn);
-    if (m_rgn != NULL)
+    if (m_rgn != nullptr)
         DeleteObject(m_rgn);
-    if (m_oldRgn != NULL)
+    if (m_oldRgn != nullptr)
         DeleteObject(m_oldRgn);
-    m_hdc = NULL;
-    m_rgn = NULL;
-    m_oldRgn = NULL;
+    m_hdc = nullptr;
+    m_rgn = nullptr;
+    m_oldRgn = nullptr;
 }
 
 void CUIClip::Narrow(HDC hdc, const RECT& rc, HRGN shape) {
     Release();
-    if (hdc == NULL)
+    if (hdc == nullptr)
         return;
     m_oldRgn = CreateRectRgn(0, 0, 0, 0);
     // GetClipRgn answers 0 when the DC has no clip region of its own.
-    if (m_oldRgn != NULL && GetClipRgn(hdc, m_oldRgn) != 1) {
+    if (m_oldRgn != nullptr && GetClipRgn(hdc, m_oldRgn) != 1) {
         DeleteObject(m_oldRgn);
-        m_oldRgn = NULL;
+        m_oldRgn = nullptr;
     }
     HRGN area = CreateRectRgnIndirect(&rc);
-    if (area != NULL && shape != NULL)
+    if (area != nullptr && shape != nullptr)
         CombineRgn(area, area, shape, RGN_AND);
-    if (area != NULL) {
+    if (area != nullptr) {
         ExtSelectClipRgn(hdc, area, RGN_AND);
         DeleteObject(area);
     }
     m_rgn = CreateRectRgn(0, 0, 0, 0);
-    if (m_rgn != NULL && GetClipRgn(hdc, m_rgn) != 1) {
+    if (m_rgn != nullptr && GetClipRgn(hdc, m_rgn) != 1) {
         DeleteObject(m_rgn);
-        m_rgn = NULL;
+        m_rgn = nullptr;
     }
     m_rect = rc;
     m_hdc = hdc;
 }
 
 void CUIClip::CreateClip(HDC hdc, RECT rc, CUIClip& clip) {
-    clip.Narrow(hdc, rc, NULL);
+    clip.Narrow(hdc, rc, nullptr);
 }
 
 void CUIClip::CreateRoundClip(HDC hdc, RECT rc, RECT rcItem, int width, int height, CUIClip& clip) {
     HRGN round = CreateRoundRectRgn(rcItem.left, rcItem.top, rcItem.right + 1, rcItem.bottom + 1,
                                     width, height);
     clip.Narrow(hdc, rc, round);
-    if (round != NULL)
+    if (round != nullptr)
         DeleteObject(round);
 }
 
 void CUIClip::SuspendClip(HDC hdc, CUIClip& clip) {
-    if (hdc != NULL && clip.m_hdc != NULL)
+    if (hdc != nullptr && clip.m_hdc != nullptr)
         SelectClipRgn(hdc, clip.m_oldRgn);
 }
 
 void CUIClip::ResumeClip(HDC hdc, CUIClip& clip) {
-    if (hdc != NULL && clip.m_hdc != NULL)
+    if (hdc != nullptr && clip.m_hdc != nullptr)
         SelectClipRgn(hdc, clip.m_rgn);
 }
 
@@ -174,18 +174,18 @@ DWORD CUIRender::AdjustColor(DWORD color, short h, short s, short l) {
 // ------------------------------------------------------------ fills and lines
 
 void CUIRender::DrawColor(HDC hdc, const RECT& rc, DWORD color) {
-    if (hdc == NULL || color <= 0x00FFFFFF)
+    if (hdc == nullptr || color <= 0x00FFFFFF)
         return;
     DWORD alpha = color >> 24;
     if (alpha == 0xFF) {
         COLORREF old = SetBkColor(hdc, ToColorRef(color));
-        ExtTextOutA(hdc, 0, 0, ETO_OPAQUE, &rc, NULL, 0, NULL);
+        ExtTextOutA(hdc, 0, 0, ETO_OPAQUE, &rc, nullptr, 0, nullptr);
         SetBkColor(hdc, old);
         return;
     }
     DWORD* bits = nullptr;
     HBITMAP pixel = CreateDib32(1, 1, &bits);
-    if (pixel == NULL)
+    if (pixel == nullptr)
         return;
     // The blend takes premultiplied pixels; an unscaled colour would come
     // out brighter than its alpha allows.
@@ -228,8 +228,8 @@ void FillBands(HDC hdc, const RECT& rc, DWORD first, DWORD second, bool vertical
             channels[c] = ((b * (n - i) + a * i) >> k) & 0xFF;
         }
         RECT band = rc;
-        int from = (int)(((long long)(i + 1) * extent) >> k);
-        int to = (int)(((long long)i * extent) >> k);
+        int from = static_cast<int>((static_cast<long long>(i + 1) * extent) >> k);
+        int to = static_cast<int>((static_cast<long long>(i) * extent) >> k);
         if (vertical) {
             band.top = rc.bottom - from;
             band.bottom = rc.bottom - to;
@@ -240,7 +240,7 @@ void FillBands(HDC hdc, const RECT& rc, DWORD first, DWORD second, bool vertical
         if (band.right <= band.left || band.bottom <= band.top)
             continue;
         HBRUSH brush = CreateSolidBrush(RGB(channels[0], channels[1], channels[2]));
-        if (brush != NULL) {
+        if (brush != nullptr) {
             FillRect(hdc, &band, brush);
             DeleteObject(brush);
         }
@@ -275,7 +275,7 @@ void CUIRender::DrawGradient(HDC hdc, const RECT& rc, DWORD first, DWORD second,
                              int steps) {
     const DWORD alpha = ((first >> 24) + (second >> 24)) / 2;
     const int width = rc.right - rc.left, height = rc.bottom - rc.top;
-    if (hdc == NULL || alpha == 0 || width <= 0 || height <= 0)
+    if (hdc == nullptr || alpha == 0 || width <= 0 || height <= 0)
         return;
     if (alpha == 255) {
         FillGradient(hdc, rc, first, second, vertical, steps);
@@ -285,8 +285,8 @@ void CUIRender::DrawGradient(HDC hdc, const RECT& rc, DWORD first, DWORD second,
     // the constant alpha: the scratch pixels carry no alpha of their own.
     DWORD* bits = nullptr;
     HBITMAP scratch = CreateDib32(width, height, &bits);
-    HDC memory = scratch ? CreateCompatibleDC(hdc) : NULL;
-    if (memory != NULL) {
+    HDC memory = scratch ? CreateCompatibleDC(hdc) : nullptr;
+    if (memory != nullptr) {
         HGDIOBJ old = SelectObject(memory, scratch);
         RECT local = {0, 0, width, height};
         FillGradient(memory, local, first, second, vertical, steps);
@@ -295,19 +295,19 @@ void CUIRender::DrawGradient(HDC hdc, const RECT& rc, DWORD first, DWORD second,
         SelectObject(memory, old);
         DeleteDC(memory);
     }
-    if (scratch != NULL)
+    if (scratch != nullptr)
         DeleteObject(scratch);
 }
 
 void CUIRender::DrawLine(HDC hdc, const RECT& rc, int width, DWORD color, int style) {
-    if (hdc == NULL)
+    if (hdc == nullptr)
         return;
     LOGPEN description = {static_cast<UINT>(style), {width, 0}, ToColorRef(color)};
     HPEN pen = CreatePenIndirect(&description);
-    if (pen == NULL)
+    if (pen == nullptr)
         return;
     HGDIOBJ old = SelectObject(hdc, pen);
-    MoveToEx(hdc, rc.left, rc.top, NULL);
+    MoveToEx(hdc, rc.left, rc.top, nullptr);
     LineTo(hdc, rc.right, rc.bottom);
     SelectObject(hdc, old);
     DeleteObject(pen);
@@ -318,10 +318,10 @@ namespace {
 // A hollow frame: an inside-frame pen and no brush.
 void DrawFrame(HDC hdc, const RECT& rc, int width, DWORD color, bool round, int ellipseWidth,
                int ellipseHeight) {
-    if (hdc == NULL)
+    if (hdc == nullptr)
         return;
     HPEN pen = CreatePen(PS_INSIDEFRAME, width, CUIRender::ToColorRef(color));
-    if (pen == NULL)
+    if (pen == nullptr)
         return;
     HGDIOBJ oldPen = SelectObject(hdc, pen);
     HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(NULL_BRUSH));

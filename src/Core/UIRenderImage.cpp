@@ -43,9 +43,9 @@ struct TMsimg32 {
         // Under Wine the module is not mapped until something loads it, so
         // GetModuleHandleA alone would always miss.
         HMODULE module = GetModuleHandleA("msimg32.dll");
-        if (module == NULL)
+        if (module == nullptr)
             module = LoadLibraryA("msimg32.dll");
-        if (module == NULL)
+        if (module == nullptr)
             return;
         alphaBlend = reinterpret_cast<CUIRender::AlphaBlendProc>(
             reinterpret_cast<void*>(GetProcAddress(module, "AlphaBlend")));
@@ -62,18 +62,18 @@ TMsimg32& Msimg32() {
 bool ReadResourceBytes(const char* name, const char* type, unsigned char** bytes, unsigned* size) {
     HINSTANCE module = CManagerUI::GetResourceModule();
     HRSRC resource = FindResourceA(module, name, type);
-    if (resource == NULL)
+    if (resource == nullptr)
         return false;
     DWORD length = SizeofResource(module, resource);
     HGLOBAL global = LoadResource(module, resource);
-    const void* data = global ? LockResource(global) : NULL;
-    unsigned char* block = NULL;
-    if (data != NULL && length > 0 && length <= kMaxImageFileBytes &&
-        (block = static_cast<unsigned char*>(malloc(length))) != NULL)
+    const void* data = global ? LockResource(global) : nullptr;
+    unsigned char* block = nullptr;
+    if (data != nullptr && length > 0 && length <= kMaxImageFileBytes &&
+        (block = static_cast<unsigned char*>(malloc(length))) != nullptr)
         memcpy(block, data, length);
     if (global)
         FreeResource(global);
-    if (block == NULL)
+    if (block == nullptr)
         return false;
     *bytes = block;
     *size = length;
@@ -81,18 +81,19 @@ bool ReadResourceBytes(const char* name, const char* type, unsigned char** bytes
 }
 
 bool ReadPlainFile(const char* path, unsigned char** bytes, unsigned* size) {
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     LARGE_INTEGER length;
-    unsigned char* block = NULL;
+    unsigned char* block = nullptr;
     DWORD got = 0;
     bool ok = GetFileSizeEx(file, &length) && length.QuadPart > 0 &&
               length.QuadPart <= kMaxImageFileBytes &&
-              (block = static_cast<unsigned char*>(malloc((size_t)length.QuadPart))) != NULL &&
-              ::ReadFile(file, block, (DWORD)length.QuadPart, &got, NULL) &&
-              got == (DWORD)length.QuadPart;
+              (block = static_cast<unsigned char*>(malloc(static_cast<size_t>(length.QuadPart)))) !=
+                  nullptr &&
+              ::ReadFile(file, block, static_cast<DWORD>(length.QuadPart), &got, nullptr) &&
+              got == static_cast<DWORD>(length.QuadPart);
     CloseHandle(file);
     if (!ok) {
         free(block);
@@ -218,8 +219,8 @@ void CUIRender::UseSystemBlending(bool use) {
 
 HBITMAP CUIRender::CreateDib32(int width, int height, DWORD** bits, bool topDown) {
     *bits = nullptr;
-    if (width <= 0 || height <= 0 || (long long)width * height > (INT_MAX / 4))
-        return NULL;
+    if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > (INT_MAX / 4))
+        return nullptr;
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = width;
@@ -229,10 +230,10 @@ HBITMAP CUIRender::CreateDib32(int width, int height, DWORD** bits, bool topDown
     info.bmiHeader.biCompression = BI_RGB;
     info.bmiHeader.biSizeImage = width * height * 4;
     void* pixels = nullptr;
-    HBITMAP bitmap = CreateDIBSection(NULL, &info, DIB_RGB_COLORS, &pixels, NULL, 0);
-    if (bitmap != NULL && pixels == nullptr) {
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    if (bitmap != nullptr && pixels == nullptr) {
         DeleteObject(bitmap);
-        return NULL;
+        return nullptr;
     }
     *bits = static_cast<DWORD*>(pixels);
     return bitmap;
@@ -261,7 +262,7 @@ TUIImage* CUIRender::CreateImageFromRgba(const unsigned char* rgba, int width, i
         return nullptr;
     DWORD* out = nullptr;
     HBITMAP bitmap = CreateDib32(width, height, &out);
-    if (bitmap == NULL)
+    if (bitmap == nullptr)
         return nullptr;
     bool hasAlpha = false;
     const int count = width * height;
@@ -311,7 +312,7 @@ TUIImage* CUIRender::LoadImage(CUIStringOrId bitmap, const char* type, DWORD mas
 void CUIRender::FreeImage(TUIImage* image) {
     if (image == nullptr)
         return;
-    if (image->bitmap != NULL)
+    if (image->bitmap != nullptr)
         DeleteObject(image->bitmap);
     delete image;
 }
@@ -319,13 +320,13 @@ void CUIRender::FreeImage(TUIImage* image) {
 void CUIRender::DrawImage(HDC hdc, HBITMAP bitmap, const RECT& rc, const RECT& rcPaint,
                           const RECT& rcSource, const RECT& rcCorners, bool alpha, BYTE fade,
                           bool hole, bool xtiled, bool ytiled) {
-    if (hdc == NULL || bitmap == NULL)
+    if (hdc == nullptr || bitmap == nullptr)
         return;
     HDC memory = CreateCompatibleDC(hdc);
-    if (memory == NULL)
+    if (memory == nullptr)
         return;
     HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
-    if (oldBitmap == NULL || oldBitmap == HGDI_ERROR) {
+    if (oldBitmap == nullptr || oldBitmap == HGDI_ERROR) {
         DeleteDC(memory);
         return;
     }
@@ -388,7 +389,7 @@ void CUIRender::DrawImage(HDC hdc, HBITMAP bitmap, const RECT& rc, const RECT& r
         }
     }
 
-    SetBrushOrgEx(hdc, oldOrigin.x, oldOrigin.y, NULL);
+    SetBrushOrgEx(hdc, oldOrigin.x, oldOrigin.y, nullptr);
     if (oldMode != 0)
         SetStretchBltMode(hdc, oldMode);
     SelectObject(memory, oldBitmap);
@@ -411,8 +412,8 @@ BYTE CUIRender::BlendPixel(BYTE source, BYTE destination, double sourceScale, do
 BOOL WINAPI CUIRender::AlphaBlendSoftware(HDC hdcDest, int xDest, int yDest, int cxDest, int cyDest,
                                           HDC hdcSrc, int xSrc, int ySrc, int cxSrc, int cySrc,
                                           BLENDFUNCTION blend) {
-    if (hdcDest == NULL || hdcSrc == NULL || cxDest <= 0 || cyDest <= 0 || cxSrc <= 0 ||
-        cySrc <= 0 || (long long)cxDest * cyDest > kMaxBlendPixels)
+    if (hdcDest == nullptr || hdcSrc == nullptr || cxDest <= 0 || cyDest <= 0 || cxSrc <= 0 ||
+        cySrc <= 0 || static_cast<long long>(cxDest) * cyDest > kMaxBlendPixels)
         return FALSE;
     BOOL done = FALSE;
     DWORD *sourceBits = nullptr, *destBits = nullptr;
@@ -436,8 +437,9 @@ BOOL WINAPI CUIRender::AlphaBlendSoftware(HDC hdcDest, int xDest, int yDest, int
             double weight = (perPixel ? (s >> 24) / 255.0 : 1.0) * constant;
             DWORD mixed = 0;
             for (int shift = 0; shift < 32; shift += 8) {
-                BYTE channel = BlendPixel((BYTE)(s >> shift), (BYTE)(d >> shift), constant, weight);
-                mixed |= (DWORD)channel << shift;
+                BYTE channel = BlendPixel(static_cast<BYTE>(s >> shift),
+                                          static_cast<BYTE>(d >> shift), constant, weight);
+                mixed |= static_cast<DWORD>(channel) << shift;
             }
             destBits[i] = mixed;
         }

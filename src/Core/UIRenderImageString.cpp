@@ -156,7 +156,7 @@ const char* CUIRender::ParseImageAttributes(const char* text, const RECT& rcItem
 
 bool CUIRender::DrawImageString(HDC hdc, CManagerUI* manager, const RECT& rcItem,
                                 const RECT& rcPaint, const char* image, const char* modify) {
-    if (hdc == NULL || manager == nullptr)
+    if (hdc == nullptr || manager == nullptr)
         return false;
     TDrawTarget target = {hdc, manager, &rcItem, &rcPaint, false};
     TUIImageAttributes state;
@@ -174,7 +174,7 @@ bool CUIRender::DrawImageByName(HDC hdc, CManagerUI* manager, const RECT& rcItem
                                 const RECT& rcPaint, const char* name, const char* type,
                                 RECT rcDest, RECT rcSource, RECT rcCorner, DWORD mask, BYTE fade,
                                 bool hole, bool xtiled, bool ytiled) {
-    if (hdc == NULL || manager == nullptr || name == nullptr || *name == '\0')
+    if (hdc == nullptr || manager == nullptr || name == nullptr || *name == '\0')
         return false;
     TUIImage* image = manager->GetOrLoadImage(name, (type && *type) ? type : nullptr, mask);
     if (image == nullptr)

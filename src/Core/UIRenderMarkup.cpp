@@ -187,7 +187,7 @@ private:
     }
     const TEXTMETRICA& Metrics(TUIFont* font) {
         // Measured here when the manager had no DC to measure it in.
-        if (font != nullptr && font->metrics.tmHeight == 0 && font->handle != NULL) {
+        if (font != nullptr && font->metrics.tmHeight == 0 && font->handle != nullptr) {
             HGDIOBJ old = SelectObject(m_hdc, font->handle);
             GetTextMetricsA(m_hdc, &font->metrics);
             SelectObject(m_hdc, old);
@@ -196,7 +196,9 @@ private:
         return font ? font->metrics : none;
     }
     int Spacing() const {
-        return m_flow.spacings.IsEmpty() ? 0 : (int)(INT_PTR)m_flow.spacings.Top();
+        return m_flow.spacings.IsEmpty()
+                   ? 0
+                   : static_cast<int>(reinterpret_cast<INT_PTR>(m_flow.spacings.Top()));
     }
     int FontLineHeight() {
         const TEXTMETRICA& tm = Metrics(CurrentFont());
@@ -218,7 +220,7 @@ private:
 
     void SelectCurrentFont() {
         TUIFont* font = CurrentFont();
-        if (font != nullptr && font->handle != NULL)
+        if (font != nullptr && font->handle != nullptr)
             SelectObject(m_hdc, font->handle);
     }
     void FontChanged() {
@@ -226,7 +228,9 @@ private:
         RaiseLine(FontLineHeight());
     }
     void ApplyColor() {
-        DWORD color = m_flow.colors.IsEmpty() ? m_color : (DWORD)(UINT_PTR)m_flow.colors.Top();
+        DWORD color = m_flow.colors.IsEmpty()
+                          ? m_color
+                          : static_cast<DWORD>(reinterpret_cast<UINT_PTR>(m_flow.colors.Top()));
         SetTextColor(m_hdc, CUIRender::ToColorRef(color));
     }
 
@@ -238,7 +242,7 @@ private:
     void PushFontSpec(const CUIString& args);
     void PopFont();
     void PushColor(DWORD color) {
-        m_flow.colors.Push((void*)(UINT_PTR)color);
+        m_flow.colors.Push(reinterpret_cast<void*>(static_cast<UINT_PTR>(color)));
         ApplyColor();
     }
     void PopColor() {
@@ -436,7 +440,7 @@ void CMarkupPainter::Step() {
 // fit; the search never looks further, however long the run.
 int CMarkupPainter::FitLength(const char* text, int length, int room) {
     std::vector<int> ends;
-    for (const char* p = text; p < text + length && (int)ends.size() <= room + 1;) {
+    for (const char* p = text; p < text + length && static_cast<int>(ends.size()) <= room + 1;) {
         p = NextChar(p);
         ends.push_back(std::min<int>(static_cast<int>(p - text), length));
     }
@@ -457,7 +461,7 @@ int CMarkupPainter::DrawRun(const char* text, int length) {
     const TEXTMETRICA& tm = Metrics(CurrentFont());
     int width = -1;
     // Cheap bound first: a run that cannot reach the edge needs no search.
-    if ((long long)length * std::max<LONG>(1, tm.tmMaxCharWidth) < room)
+    if (static_cast<long long>(length) * std::max<LONG>(1, tm.tmMaxCharWidth) < room)
         width = Extent(text, length);
     int drawn = length, consumed = length;
     bool overflow = width < 0 || width > room;
@@ -530,10 +534,10 @@ void CMarkupPainter::PushVariant(bool bold, bool underline, bool italic) {
     if (bold != current->bold || underline != current->underline || italic != current->italic) {
         HFONT handle =
             m_manager->GetFont(current->faceName, current->size, bold, underline, italic);
-        if (handle == NULL)
+        if (handle == nullptr)
             handle = m_manager->AddFont(current->faceName, current->size, bold, underline, italic,
                                         current->antialias);
-        if (handle != NULL)
+        if (handle != nullptr)
             font = m_manager->GetFontRecord(handle);
     }
     PushFont(font);
@@ -560,9 +564,9 @@ void CMarkupPainter::PushFontSpec(const CUIString& args) {
     bool bold = flags.Find("bold") >= 0, underline = flags.Find("underline") >= 0;
     bool italic = flags.Find("italic") >= 0, quality = flags.Find("quality") >= 0;
     HFONT handle = m_manager->GetFont(face, size, bold, underline, italic);
-    if (handle == NULL)
+    if (handle == nullptr)
         handle = m_manager->AddFont(face, size, bold, underline, italic, quality);
-    PushFont(handle != NULL ? m_manager->GetFontRecord(handle) : CurrentFont());
+    PushFont(handle != nullptr ? m_manager->GetFontRecord(handle) : CurrentFont());
 }
 
 void CMarkupPainter::PopFont() {
@@ -653,7 +657,8 @@ void CMarkupPainter::HandleTag(const TMarkupTag& tag) {
         case 'p':
             if (!LineIsEmpty())
                 BreakLine();
-            m_flow.spacings.Push((void*)(INT_PTR)ReadMarkupNumber(args));
+            m_flow.spacings.Push(
+                reinterpret_cast<void*>(static_cast<INT_PTR>(ReadMarkupNumber(args))));
             break;
         case 'r':
             m_flow.raw = true;
@@ -720,7 +725,8 @@ void CMarkupPainter::InlineImage(const TMarkupTag& tag) {
         if (height < m_cyLine)
             y -= (m_cyLine - height) / 2;
         RECT dest = {m_pt.x + m_xOffset, y, m_pt.x + m_xOffset + column, y + height};
-        RECT source = {column * (int)index, 0, column * ((int)index + 1), height};
+        RECT source = {column * static_cast<int>(index), 0, column * (static_cast<int>(index) + 1),
+                       height};
         RECT noCorners = {0, 0, 0, 0};
         CUIRender::DrawImage(m_hdc, image->bitmap, dest, m_rc, source, noCorners, image->hasAlpha,
                              255);
@@ -736,7 +742,7 @@ void CUIRender::DrawHtmlText(HDC hdc, CManagerUI* manager, RECT& rc, const char*
                              RECT* links, CUIString* linkNames, int& linkCount, UINT style) {
     const int capacity = (links != nullptr && linkNames != nullptr) ? std::max(0, linkCount) : 0;
     linkCount = 0;
-    if (hdc == NULL || manager == nullptr || text == nullptr || IsRectEmpty(&rc))
+    if (hdc == nullptr || manager == nullptr || text == nullptr || IsRectEmpty(&rc))
         return;
     const bool drawMode = (style & DT_CALCRECT) == 0;
     CUIClip clip;

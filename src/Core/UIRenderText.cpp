@@ -11,25 +11,25 @@ namespace ProbeUI {
 
 void CUIRender::DrawText(HDC hdc, CManagerUI* manager, RECT& rc, const char* text, DWORD color,
                          int font, UINT style) {
-    if (hdc == NULL || manager == nullptr || text == nullptr)
+    if (hdc == nullptr || manager == nullptr || text == nullptr)
         return;
     SetBkMode(hdc, TRANSPARENT);
     SetTextColor(hdc, ToColorRef(color));
     HFONT handle = manager->GetFont(font);
-    HGDIOBJ old = handle ? SelectObject(hdc, handle) : NULL;
+    HGDIOBJ old = handle ? SelectObject(hdc, handle) : nullptr;
     ::DrawTextA(hdc, text, -1, &rc, style | DT_NOPREFIX);
-    if (old != NULL)
+    if (old != nullptr)
         SelectObject(hdc, old);
 }
 
 SIZE CUIRender::GetTextSize(HDC hdc, CManagerUI* manager, const char* text, int font) {
     SIZE size = {0, 0};
-    if (hdc == NULL || manager == nullptr || text == nullptr)
+    if (hdc == nullptr || manager == nullptr || text == nullptr)
         return size;
     HFONT handle = manager->GetFont(font);
-    HGDIOBJ old = handle ? SelectObject(hdc, handle) : NULL;
+    HGDIOBJ old = handle ? SelectObject(hdc, handle) : nullptr;
     GetTextExtentPoint32A(hdc, text, static_cast<int>(strlen(text)), &size);
-    if (old != NULL)
+    if (old != nullptr)
         SelectObject(hdc, old);
     return size;
 }
@@ -40,10 +40,10 @@ SIZE CUIRender::GetTextSize(HDC hdc, CManagerUI* manager, const char* text, int 
 HBITMAP CUIRender::GenerateBitmap(CManagerUI* manager, CControlUI* control, RECT rc) {
     const int width = rc.right - rc.left, height = rc.bottom - rc.top;
     if (manager == nullptr || control == nullptr || width <= 0 || height <= 0)
-        return NULL;
+        return nullptr;
     HDC host = manager->GetHostDC();
-    if (host == NULL)
-        return NULL;
+    if (host == nullptr)
+        return nullptr;
     HDC paintDC = CreateCompatibleDC(host);
     HBITMAP paintBitmap = CreateCompatibleBitmap(host, rc.right, rc.bottom);
     HDC copyDC = CreateCompatibleDC(host);
@@ -57,9 +57,9 @@ HBITMAP CUIRender::GenerateBitmap(CManagerUI* manager, CControlUI* control, RECT
         GdiFlush();
         SelectObject(copyDC, oldCopy);
         SelectObject(paintDC, oldPaint);
-    } else if (result != NULL) {
+    } else if (result != nullptr) {
         DeleteObject(result);
-        result = NULL;
+        result = nullptr;
     }
     if (paintBitmap)
         DeleteObject(paintBitmap);

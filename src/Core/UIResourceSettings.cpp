@@ -13,11 +13,11 @@ namespace {
 // Function-local, so a static object of another file constructed before
 // this one still finds them ready.
 struct TResourceSettings {
-    HINSTANCE instance = NULL;
+    HINSTANCE instance = nullptr;
     CUIString resourcePath;
     CUIString skinArchive;
     bool skinArchiveKept = false;
-    UIZipHandle* skinArchiveHandle = NULL;
+    UIZipHandle* skinArchiveHandle = nullptr;
 };
 
 TResourceSettings& Settings() {
@@ -30,22 +30,23 @@ const char kMemoryArchiveName[] = "membuffer";
 CUIResourceSettings::ReadResult ReadFromFolder(const char* name, unsigned maxBytes,
                                                unsigned char** bytes, unsigned* size) {
     CUIString path = Settings().resourcePath + name;
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return CUIResourceSettings::READ_OPEN_FAILED;
     CUIResourceSettings::ReadResult result = CUIResourceSettings::READ_OK;
     LARGE_INTEGER length;
-    unsigned char* block = NULL;
+    unsigned char* block = nullptr;
     if (!GetFileSizeEx(file, &length) || length.QuadPart == 0) {
         result = CUIResourceSettings::READ_EMPTY;
-    } else if (length.QuadPart > (LONGLONG)maxBytes) {
+    } else if (length.QuadPart > static_cast<LONGLONG>(maxBytes)) {
         result = CUIResourceSettings::READ_TOO_LARGE;
-    } else if ((block = (unsigned char*)malloc((size_t)length.QuadPart)) == NULL) {
+    } else if ((block = static_cast<unsigned char*>(
+                    malloc(static_cast<size_t>(length.QuadPart)))) == nullptr) {
         result = CUIResourceSettings::READ_NO_MEMORY;
     } else {
-        DWORD want = (DWORD)length.QuadPart, got = 0;
-        if (!::ReadFile(file, block, want, &got, NULL) || got != want)
+        DWORD want = static_cast<DWORD>(length.QuadPart), got = 0;
+        if (!::ReadFile(file, block, want, &got, nullptr) || got != want)
             result = CUIResourceSettings::READ_SHORT;
     }
     CloseHandle(file);
@@ -54,35 +55,35 @@ CUIResourceSettings::ReadResult ReadFromFolder(const char* name, unsigned maxByt
         return result;
     }
     *bytes = block;
-    *size = (unsigned)length.QuadPart;
+    *size = static_cast<unsigned>(length.QuadPart);
     return result;
 }
 
 CUIResourceSettings::ReadResult ReadFromArchive(const char* name, unsigned maxBytes,
                                                 unsigned char** bytes, unsigned* size) {
     TResourceSettings& s = Settings();
-    UIZipHandle* zip = s.skinArchiveKept ? s.skinArchiveHandle : NULL;
-    bool ownArchive = zip == NULL;
+    UIZipHandle* zip = s.skinArchiveKept ? s.skinArchiveHandle : nullptr;
+    bool ownArchive = zip == nullptr;
     if (ownArchive) {
         CUIString path = s.resourcePath + s.skinArchive;
-        zip = ZipOpen((void*)path.GetData(), 0, UIZIP_FILE);
-        if (zip == NULL)
+        zip = ZipOpen(const_cast<char*>(path.GetData()), 0, UIZIP_FILE);
+        if (zip == nullptr)
             return CUIResourceSettings::READ_ARCHIVE_OPEN_FAILED;
     }
     CUIResourceSettings::ReadResult result = CUIResourceSettings::READ_OK;
     TUIZipEntry entry;
     int index = -1;
-    unsigned char* block = NULL;
+    unsigned char* block = nullptr;
     if (ZipFindEntry(zip, name, true, &index, &entry) != UIZIP_SUCCESS) {
         result = CUIResourceSettings::READ_NOT_IN_ARCHIVE;
     } else if (entry.uncompressedSize == 0) {
         result = CUIResourceSettings::READ_EMPTY;
-    } else if ((unsigned long)entry.uncompressedSize > maxBytes) {
+    } else if (static_cast<unsigned long>(entry.uncompressedSize) > maxBytes) {
         // Sizes past 2 GiB read as negative longs: compared unsigned.
         result = CUIResourceSettings::READ_TOO_LARGE;
-    } else if ((block = (unsigned char*)malloc(entry.uncompressedSize)) == NULL) {
+    } else if ((block = static_cast<unsigned char*>(malloc(entry.uncompressedSize))) == nullptr) {
         result = CUIResourceSettings::READ_NO_MEMORY;
-    } else if (ZipExtractWhole(zip, index, block, (unsigned)entry.uncompressedSize) !=
+    } else if (ZipExtractWhole(zip, index, block, static_cast<unsigned>(entry.uncompressedSize)) !=
                UIZIP_SUCCESS) {
         result = CUIResourceSettings::READ_UNZIP_FAILED;
     }
@@ -93,7 +94,7 @@ CUIResourceSettings::ReadResult ReadFromArchive(const char* name, unsigned maxBy
         return result;
     }
     *bytes = block;
-    *size = (unsigned)entry.uncompressedSize;
+    *size = static_cast<unsigned>(entry.uncompressedSize);
     return result;
 }
 
@@ -128,7 +129,7 @@ void CUIResourceSettings::SetSkinArchive(const char* file, bool keepOpen) {
     s.skinArchiveKept = keepOpen;
     if (keepOpen) {
         CUIString path = s.resourcePath + s.skinArchive;
-        s.skinArchiveHandle = ZipOpen((void*)path.GetData(), 0, UIZIP_FILE);
+        s.skinArchiveHandle = ZipOpen(const_cast<char*>(path.GetData()), 0, UIZIP_FILE);
     }
 }
 
@@ -158,16 +159,16 @@ void CUIResourceSettings::CloseSkinArchive() {
     TResourceSettings& s = Settings();
     if (s.skinArchiveHandle)
         ZipClose(s.skinArchiveHandle);
-    s.skinArchiveHandle = NULL;
+    s.skinArchiveHandle = nullptr;
 }
 
 CUIResourceSettings::ReadResult CUIResourceSettings::ReadSkinFile(const char* name,
                                                                   unsigned maxBytes,
                                                                   unsigned char** bytes,
                                                                   unsigned* size) {
-    *bytes = NULL;
+    *bytes = nullptr;
     *size = 0;
-    if (name == NULL)
+    if (name == nullptr)
         return READ_OPEN_FAILED;
     if (Settings().skinArchive.IsEmpty())
         return ReadFromFolder(name, maxBytes, bytes, size);

@@ -25,10 +25,10 @@ bool RegisteredOrPresent(ATOM atom) {
 
 }  // namespace
 
-CWindowWnd::CWindowWnd() : m_hWnd(NULL), m_OldWndProc(::DefWindowProcA), m_bSubclassed(false) {}
+CWindowWnd::CWindowWnd() : m_hWnd(nullptr), m_OldWndProc(::DefWindowProcA), m_bSubclassed(false) {}
 
 CWindowWnd::~CWindowWnd() {
-    if (m_hWnd == NULL || !::IsWindow(m_hWnd))
+    if (m_hWnd == nullptr || !::IsWindow(m_hWnd))
         return;
     if (m_bSubclassed)
         Unsubclass();
@@ -39,7 +39,7 @@ CWindowWnd::~CWindowWnd() {
 }
 
 const char* CWindowWnd::GetBaseWindowClass() const {
-    return NULL;
+    return nullptr;
 }
 
 UINT CWindowWnd::GetClassStyle() const {
@@ -57,7 +57,7 @@ bool CWindowWnd::RegisterWindowClass() {
     wc.style = GetClassStyle();
     wc.lpfnWndProc = StaticWindowProc;
     wc.hInstance = FrameworkInstance();
-    wc.hCursor = ::LoadCursorA(NULL, MAKEINTRESOURCEA(32512));  // IDC_ARROW
+    wc.hCursor = ::LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
     wc.lpszClassName = GetWindowClassName();
     return RegisteredOrPresent(::RegisterClassA(&wc));
 }
@@ -65,7 +65,7 @@ bool CWindowWnd::RegisterWindowClass() {
 bool CWindowWnd::RegisterSuperclass() {
     WNDCLASSEXA wc = {};
     wc.cbSize = sizeof(WNDCLASSEXA);
-    if (!::GetClassInfoExA(NULL, GetBaseWindowClass(), &wc) &&
+    if (!::GetClassInfoExA(nullptr, GetBaseWindowClass(), &wc) &&
         !::GetClassInfoExA(FrameworkInstance(), GetBaseWindowClass(), &wc))
         return false;
     m_OldWndProc = wc.lpfnWndProc;
@@ -83,11 +83,11 @@ HWND CWindowWnd::Create(HWND parent, const char* name, DWORD style, DWORD exStyl
 
 HWND CWindowWnd::Create(HWND parent, const char* name, DWORD style, DWORD exStyle, int x, int y,
                         int cx, int cy, HMENU menu) {
-    if (GetBaseWindowClass() != NULL) {
+    if (GetBaseWindowClass() != nullptr) {
         if (!RegisterSuperclass())
-            return NULL;
+            return nullptr;
     } else if (!RegisterWindowClass()) {
-        return NULL;
+        return nullptr;
     }
     m_hWnd = ::CreateWindowExA(exStyle, GetWindowClassName(), name, style, x, y, cx, cy, parent,
                                menu, FrameworkInstance(), this);
@@ -98,7 +98,7 @@ HWND CWindowWnd::Subclass(HWND hWnd) {
     LONG_PTR old =
         ::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(StaticWindowProc));
     if (old == 0)
-        return NULL;
+        return nullptr;
     m_OldWndProc = reinterpret_cast<WNDPROC>(old);
     m_bSubclassed = true;
     m_hWnd = hWnd;
@@ -126,20 +126,20 @@ UINT CWindowWnd::ShowModal() {
     // The owner's focus is given back only when there is one: SetFocus(NULL)
     // would leave the whole thread without a keyboard focus.
     auto releaseOwner = [owner]() {
-        if (owner == NULL)
+        if (owner == nullptr)
             return;
         ::EnableWindow(owner, TRUE);
         ::SetFocus(owner);
     };
     if (::IsWindow(m_hWnd)) {
         ::ShowWindow(m_hWnd, SW_SHOWNORMAL);
-        if (owner != NULL)
+        if (owner != nullptr)
             ::EnableWindow(owner, FALSE);
     }
     MSG msg = {};
     BOOL got = 1;
     // The handle is read each round: the window unbinds itself when it ends.
-    while (::IsWindow(m_hWnd) && (got = ::GetMessageA(&msg, NULL, 0, 0)) != 0) {
+    while (::IsWindow(m_hWnd) && (got = ::GetMessageA(&msg, nullptr, 0, 0)) != 0) {
         if (got == -1)
             break;  // GetMessage failed; looping on would spin on the same error
         if (msg.message == WM_CLOSE && msg.hwnd == m_hWnd) {
@@ -179,11 +179,11 @@ void CWindowWnd::CenterWindow() {
     HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
     MONITORINFO info = {};
     info.cbSize = sizeof(info);
-    ::GetMonitorInfoA(::MonitorFromWindow(owner != NULL ? owner : m_hWnd, MONITOR_DEFAULTTONEAREST),
-                      &info);
+    ::GetMonitorInfoA(
+        ::MonitorFromWindow(owner != nullptr ? owner : m_hWnd, MONITOR_DEFAULTTONEAREST), &info);
     RECT work = info.rcWork;
     RECT centre = work;
-    if (owner != NULL)
+    if (owner != nullptr)
         ::GetWindowRect(owner, &centre);
     int width = rc.right - rc.left;
     int height = rc.bottom - rc.top;
@@ -197,7 +197,7 @@ void CWindowWnd::CenterWindow() {
         y = work.top;
     else if (y + height > work.bottom)
         y = work.bottom - height;
-    ::SetWindowPos(m_hWnd, NULL, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CWindowWnd::SetIcon(UINT resourceId) {
@@ -229,10 +229,10 @@ void CWindowWnd::SetClientSize(int cx, int cy) {
         rc.bottom = cy;
     DWORD style = static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_STYLE));
     DWORD exStyle = static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_EXSTYLE));
-    BOOL hasMenu = !(style & WS_CHILD) && ::GetMenu(m_hWnd) != NULL;
+    BOOL hasMenu = !(style & WS_CHILD) && ::GetMenu(m_hWnd) != nullptr;
     if (!::AdjustWindowRectEx(&rc, style, hasMenu, exStyle))
         return;
-    ::SetWindowPos(m_hWnd, NULL, 0, 0, rc.right - rc.left, rc.bottom - rc.top,
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top,
                    SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
 }
 
@@ -248,10 +248,10 @@ LRESULT CALLBACK CWindowWnd::StaticControlProc(HWND hWnd, UINT message, WPARAM w
 
 LRESULT CWindowWnd::DispatchToObject(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam,
                                      bool inProperty) {
-    CWindowWnd* window = NULL;
+    CWindowWnd* window = nullptr;
     if (message == WM_NCCREATE) {
         window = static_cast<CWindowWnd*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
-        if (window != NULL) {
+        if (window != nullptr) {
             window->m_hWnd = hWnd;
             if (inProperty)
                 ::SetPropA(hWnd, kObjectProperty, window);
@@ -264,7 +264,7 @@ LRESULT CWindowWnd::DispatchToObject(HWND hWnd, UINT message, WPARAM wParam, LPA
                      : reinterpret_cast<CWindowWnd*>(::GetWindowLongPtrA(hWnd, GWLP_USERDATA));
     }
     try {
-        if (window == NULL)
+        if (window == nullptr)
             return ::DefWindowProcA(hWnd, message, wParam, lParam);
         if (message != WM_NCDESTROY)
             return window->HandleMessage(message, wParam, lParam);
@@ -275,7 +275,7 @@ LRESULT CWindowWnd::DispatchToObject(HWND hWnd, UINT message, WPARAM wParam, LPA
             ::SetWindowLongPtrA(hWnd, GWLP_USERDATA, 0);
         if (window->m_bSubclassed)
             window->Unsubclass();
-        window->m_hWnd = NULL;
+        window->m_hWnd = nullptr;
         window->OnWindowDestroyed(hWnd);
         return result;
     } catch (...) {

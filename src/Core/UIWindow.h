@@ -39,9 +39,9 @@ public:
     bool RegisterSuperclass();
 
     HWND Create(HWND parent, const char* name, DWORD style, DWORD exStyle, const RECT& rc,
-                HMENU menu = NULL);
+                HMENU menu = nullptr);
     HWND Create(HWND parent, const char* name, DWORD style, DWORD exStyle, int x = 0, int y = 0,
-                int cx = 0, int cy = 0, HMENU menu = NULL);
+                int cx = 0, int cy = 0, HMENU menu = nullptr);
     HWND Subclass(HWND hWnd);
     void Unsubclass();
     void ShowWindow(bool show = true, bool takeFocus = true);

@@ -19,7 +19,7 @@ const char kMemoryArchiveName[] = "membuffer";
 
 // The skin archive copied out of the program's resources: the manager reads
 // it in place for the rest of the process, so it is never freed.
-const void* g_archiveCopy = NULL;
+const void* g_archiveCopy = nullptr;
 unsigned g_archiveCopySize = 0;
 
 MONITORINFO NearestMonitor(HWND hWnd) {
@@ -56,7 +56,7 @@ const char* WindowImplBase::GetSkinResourceName() {
 }
 
 CControlUI* WindowImplBase::CreateControl(const char*) {
-    return NULL;
+    return nullptr;
 }
 
 DWORD WindowImplBase::GetStyle() {
@@ -185,7 +185,7 @@ LRESULT WindowImplBase::OnNcHitTest(UINT, WPARAM, LPARAM lParam, bool&) {
     if (pt.x >= client.left + caption.left && pt.x < client.right - caption.right &&
         pt.y >= caption.top && pt.y < caption.bottom) {
         CControlUI* control = m_pm.FindControl(pt);
-        if (control != NULL) {
+        if (control != nullptr) {
             // Clickable controls in the caption strip keep their clicks.
             const char* cls = control->GetClassName();
             if (_stricmp(cls, "ButtonUI") != 0 && _stricmp(cls, "OptionUI") != 0 &&
@@ -221,7 +221,7 @@ LRESULT WindowImplBase::OnSize(UINT, WPARAM wParam, LPARAM, bool& handled) {
         HRGN region =
             ::CreateRoundRectRgn(rc.left, rc.top, rc.right + 1, rc.bottom + 1, round.cx, round.cy);
         // The window owns a region it accepted.
-        if (region != NULL && !::SetWindowRgn(m_hWnd, region, TRUE))
+        if (region != nullptr && !::SetWindowRgn(m_hWnd, region, TRUE))
             ::DeleteObject(region);
     }
     handled = false;
@@ -245,18 +245,18 @@ bool WindowImplBase::AttachSkinSource() {
         case UISKIN_ZIPRESOURCE: {
             if (CManagerUI::GetSkinArchive() == kMemoryArchiveName)
                 return true;
-            if (g_archiveCopy == NULL) {
+            if (g_archiveCopy == nullptr) {
                 HINSTANCE module = CManagerUI::GetResourceModule();
                 HRSRC resource = ::FindResourceA(module, GetSkinResourceName(), "ZIPRES");
-                HGLOBAL loaded = resource != NULL ? ::LoadResource(module, resource) : NULL;
-                DWORD size = resource != NULL ? ::SizeofResource(module, resource) : 0;
-                const void* bytes = loaded != NULL ? ::LockResource(loaded) : NULL;
-                void* copy = bytes != NULL && size != 0 ? malloc(size) : NULL;
-                if (copy != NULL)
+                HGLOBAL loaded = resource != nullptr ? ::LoadResource(module, resource) : nullptr;
+                DWORD size = resource != nullptr ? ::SizeofResource(module, resource) : 0;
+                const void* bytes = loaded != nullptr ? ::LockResource(loaded) : nullptr;
+                void* copy = bytes != nullptr && size != 0 ? malloc(size) : nullptr;
+                if (copy != nullptr)
                     memcpy(copy, bytes, size);
-                if (loaded != NULL)
+                if (loaded != nullptr)
                     ::FreeResource(loaded);
-                if (copy == NULL)
+                if (copy == nullptr)
                     return false;
                 g_archiveCopy = copy;
                 g_archiveCopySize = size;
@@ -275,7 +275,7 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool&) {
     ::SetWindowLongA(m_hWnd, GWL_STYLE, style);
     RECT client;
     ::GetClientRect(m_hWnd, &client);
-    ::SetWindowPos(m_hWnd, NULL, client.left, client.top, client.right - client.left,
+    ::SetWindowPos(m_hWnd, nullptr, client.left, client.top, client.right - client.left,
                    client.bottom - client.top, SWP_FRAMECHANGED);
 
     m_pm.Init(m_hWnd);
@@ -285,16 +285,16 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool&) {
         return 0;
 
     CDialogBuilder builder;
-    CControlUI* root = NULL;
+    CControlUI* root = nullptr;
     if (GetResourceType() == UISKIN_RESOURCE) {
         root = builder.Create(static_cast<UINT>(atoi(GetLayoutFile())), "xml", this, &m_pm);
     } else {
         CUIString layout = GetLayoutFile();
-        root = builder.Create(layout, NULL, this, &m_pm);
+        root = builder.Create(layout, nullptr, this, &m_pm);
     }
-    if (root == NULL) {
+    if (root == nullptr) {
         // The window cannot exist without its tree.
-        ::MessageBoxA(NULL, "加载资源文件失败", "ProbeUI", MB_ICONERROR);
+        ::MessageBoxA(nullptr, "加载资源文件失败", "ProbeUI", MB_ICONERROR);
         ::ExitProcess(1);
     }
     m_pm.SetRootControl(root);
@@ -305,7 +305,7 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool&) {
 }
 
 void WindowImplBase::OnClick(TUINotify& msg) {
-    if (msg.sender == NULL)
+    if (msg.sender == nullptr)
         return;
     CUIString name = msg.sender->GetName();
     if (name == "closebtn")

@@ -39,12 +39,12 @@ bool IsIdentifierChar(char c) {
 }
 
 bool IsBlank(char c) {
-    return (unsigned char)c >= 1 && (unsigned char)c <= 32;
+    return static_cast<unsigned char>(c) >= 1 && static_cast<unsigned char>(c) <= 32;
 }
 
 // Copies at most size - 1 bytes of text and terminates.
 void CopyTerminated(char* buffer, unsigned size, const char* text) {
-    if (buffer == NULL || size == 0)
+    if (buffer == nullptr || size == 0)
         return;
     size_t n = strlen(text);
     if (n > size - 1)
@@ -55,14 +55,16 @@ void CopyTerminated(char* buffer, unsigned size, const char* text) {
 
 char* Utf8ToAnsi(const unsigned char* bytes, unsigned size) {
     if (size == 0)
-        return UIWideToAnsi(NULL, 0);
-    int n = MultiByteToWideChar(CP_UTF8, 0, (const char*)bytes, (int)size, NULL, 0);
+        return UIWideToAnsi(nullptr, 0);
+    int n = MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(bytes),
+                                static_cast<int>(size), nullptr, 0);
     if (n <= 0)
-        return NULL;
-    wchar_t* wide = (wchar_t*)malloc((size_t)n * sizeof(wchar_t));
-    if (wide == NULL)
-        return NULL;
-    MultiByteToWideChar(CP_UTF8, 0, (const char*)bytes, (int)size, wide, n);
+        return nullptr;
+    wchar_t* wide = static_cast<wchar_t*>(malloc(static_cast<size_t>(n) * sizeof(wchar_t)));
+    if (wide == nullptr)
+        return nullptr;
+    MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(bytes), static_cast<int>(size),
+                        wide, n);
     char* text = UIWideToAnsi(wide, n);
     free(wide);
     return text;
@@ -72,15 +74,16 @@ char* Utf8ToAnsi(const unsigned char* bytes, unsigned size) {
 // unaligned and read-only, and a big-endian text must not be swapped in them.
 char* Utf16ToAnsi(const unsigned char* bytes, unsigned size, bool bigEndian) {
     unsigned count = size / 2;
-    wchar_t* wide = (wchar_t*)malloc(((size_t)count + 1) * sizeof(wchar_t));
-    if (wide == NULL)
-        return NULL;
+    wchar_t* wide =
+        static_cast<wchar_t*>(malloc((static_cast<size_t>(count) + 1) * sizeof(wchar_t)));
+    if (wide == nullptr)
+        return nullptr;
     for (unsigned i = 0; i < count; ++i) {
         unsigned hi = bigEndian ? bytes[2 * i] : bytes[2 * i + 1];
         unsigned lo = bigEndian ? bytes[2 * i + 1] : bytes[2 * i];
-        wide[i] = (wchar_t)((hi << 8) | lo);
+        wide[i] = static_cast<wchar_t>((hi << 8) | lo);
     }
-    char* text = UIWideToAnsi(wide, (int)count);
+    char* text = UIWideToAnsi(wide, static_cast<int>(count));
     free(wide);
     return text;
 }
@@ -90,10 +93,10 @@ char* Utf16ToAnsi(const unsigned char* bytes, unsigned size, bool bigEndian) {
 // ------------------------------------------------------------- CXmlDocument
 
 CXmlDocument::CXmlDocument(const char* text)
-    : m_text(NULL), m_elements(NULL), m_count(0), m_capacity(0), m_preserveWhitespace(true) {
+    : m_text(nullptr), m_elements(nullptr), m_count(0), m_capacity(0), m_preserveWhitespace(true) {
     m_errorMessage[0] = 0;
     m_errorLocation[0] = 0;
-    if (text != NULL)
+    if (text != nullptr)
         Load(text);
 }
 
@@ -103,15 +106,15 @@ CXmlDocument::~CXmlDocument() {
 
 void CXmlDocument::Release() {
     free(m_text);
-    m_text = NULL;
+    m_text = nullptr;
     free(m_elements);
-    m_elements = NULL;
+    m_elements = nullptr;
     m_count = 0;
     m_capacity = 0;
 }
 
 bool CXmlDocument::IsValid() const {
-    return m_elements != NULL;
+    return m_elements != nullptr;
 }
 
 void CXmlDocument::SetPreserveWhitespace(bool preserve) {
@@ -127,7 +130,7 @@ void CXmlDocument::GetLastErrorLocation(char* buffer, unsigned size) const {
 }
 
 CXmlNode CXmlDocument::GetRoot() const {
-    if (m_elements != NULL && m_count > 1)
+    if (m_elements != nullptr && m_count > 1)
         return CXmlNode(this, 1);
     return CXmlNode();
 }
@@ -136,7 +139,7 @@ bool CXmlDocument::Fail(const char* message, const char* location) {
     CopyTerminated(m_errorMessage, sizeof(m_errorMessage), message);
     unsigned n = 0;
     // Whole characters only, so the location never ends in half of one.
-    if (location != NULL) {
+    if (location != nullptr) {
         const char* p = location;
         while (*p) {
             const char* next = NextChar(const_cast<char*>(p));
@@ -150,7 +153,7 @@ bool CXmlDocument::Fail(const char* message, const char* location) {
 }
 
 bool CXmlDocument::FailLoad(const char* message) {
-    Fail(message, NULL);
+    Fail(message, nullptr);
     Release();
     return false;
 }
@@ -159,11 +162,11 @@ bool CXmlDocument::Load(const char* text) {
     Release();
     m_errorMessage[0] = 0;
     m_errorLocation[0] = 0;
-    if (text == NULL)
+    if (text == nullptr)
         return false;
     size_t n = strlen(text);
-    char* copy = (char*)malloc(n + 1);
-    if (copy == NULL)
+    char* copy = static_cast<char*>(malloc(n + 1));
+    if (copy == nullptr)
         return FailLoad("Out of memory");
     memcpy(copy, text, n + 1);
     return ParseOwnedText(copy);
@@ -171,12 +174,12 @@ bool CXmlDocument::Load(const char* text) {
 
 bool CXmlDocument::LoadFromMemory(const void* bytes, unsigned size, int encoding) {
     Release();
-    if (bytes == NULL)
+    if (bytes == nullptr)
         size = 0;
     if (size > MAX_MEMORY_SIZE)
         return FailLoad("File too large");
-    const unsigned char* b = (const unsigned char*)bytes;
-    char* text = NULL;
+    const unsigned char* b = static_cast<const unsigned char*>(bytes);
+    char* text = nullptr;
     if (encoding == 0) {
         if (size >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
             b += 3;
@@ -194,21 +197,21 @@ bool CXmlDocument::LoadFromMemory(const void* bytes, unsigned size, int encoding
         }
         text = Utf16ToAnsi(b, size, bigEndian);
     } else {
-        text = (char*)malloc((size_t)size + 1);
-        if (text != NULL) {
+        text = static_cast<char*>(malloc(static_cast<size_t>(size) + 1));
+        if (text != nullptr) {
             if (size > 0)
                 memcpy(text, b, size);
             text[size] = 0;
         }
     }
-    if (text == NULL)
+    if (text == nullptr)
         return FailLoad("Out of memory");
     return ParseOwnedText(text);
 }
 
 bool CXmlDocument::LoadFromFile(const char* name, int encoding) {
     Release();
-    unsigned char* bytes = NULL;
+    unsigned char* bytes = nullptr;
     unsigned size = 0;
     static const struct {
         CUIResourceSettings::ReadResult result;
@@ -269,9 +272,9 @@ bool CXmlDocument::AddElement(unsigned start, unsigned parent, unsigned* index) 
         if (m_count >= MAX_ELEMENTS)
             return false;
         unsigned capacity = m_capacity + m_capacity / 2 + 500;
-        TXmlElement* grown =
-            (TXmlElement*)realloc(m_elements, (size_t)capacity * sizeof(TXmlElement));
-        if (grown == NULL)
+        TXmlElement* grown = static_cast<TXmlElement*>(
+            realloc(m_elements, static_cast<size_t>(capacity) * sizeof(TXmlElement)));
+        if (grown == nullptr)
             return false;
         m_elements = grown;
         m_capacity = capacity;
@@ -288,15 +291,15 @@ bool CXmlDocument::AddElement(unsigned start, unsigned parent, unsigned* index) 
 
 bool CXmlDocument::Parse() {
     free(m_elements);
-    m_elements = NULL;
+    m_elements = nullptr;
     m_count = 0;
     m_capacity = 0;
     m_errorMessage[0] = 0;
     m_errorLocation[0] = 0;
     unsigned reserved;
     if (!AddElement(0, 0, &reserved))
-        return Fail("Too many elements", NULL);
-    return ParseElements(m_text, 0, 0) != NULL;
+        return Fail("Too many elements", nullptr);
+    return ParseElements(m_text, 0, 0) != nullptr;
 }
 
 char* CXmlDocument::ParseEntity(char* p, char** dst) {
@@ -350,20 +353,20 @@ char* CXmlDocument::ParseAttributes(char* p) {
         p = SkipWhitespace(nameEnd);
         if (*p != '=') {
             Fail("Error while parsing attributes", p);
-            return NULL;
+            return nullptr;
         }
         *p++ = 0;
         *nameEnd = 0;
         p = SkipWhitespace(p);
         if (*p != '"') {
             Fail("Expected attribute value", p);
-            return NULL;
+            return nullptr;
         }
         char* valueEnd;
         p = ParseData(p + 1, &valueEnd, '"');
         if (*p == 0) {
             Fail("Error while parsing attribute string", p);
-            return NULL;
+            return nullptr;
         }
         *valueEnd = 0;
         // When decoding shortened the value its terminator lies before the
@@ -378,7 +381,7 @@ char* CXmlDocument::ParseAttributes(char* p) {
 char* CXmlDocument::ParseElements(char* p, unsigned parent, int depth) {
     if (depth >= MAX_NESTING_DEPTH) {
         Fail("Elements nested too deeply", p);
-        return NULL;
+        return nullptr;
     }
     unsigned previous = 0;
     for (;;) {
@@ -387,7 +390,7 @@ char* CXmlDocument::ParseElements(char* p, unsigned parent, int depth) {
             return p;
         if (*p != '<') {
             Fail("Expected start tag", p);
-            return NULL;
+            return nullptr;
         }
         if (p[1] == '/')
             return p;  // the caller's end tag
@@ -404,9 +407,9 @@ char* CXmlDocument::ParseElements(char* p, unsigned parent, int depth) {
         }
 
         unsigned index;
-        if (!AddElement((unsigned)(p - m_text), parent, &index)) {
+        if (!AddElement(static_cast<unsigned>(p - m_text), parent, &index)) {
             Fail("Too many elements", p);
-            return NULL;
+            return nullptr;
         }
         if (previous == 0)
             m_elements[parent].child = index;
@@ -419,14 +422,14 @@ char* CXmlDocument::ParseElements(char* p, unsigned parent, int depth) {
         p = nameEnd;
         if (*p == 0) {
             Fail("Error parsing element name", p);
-            return NULL;
+            return nullptr;
         }
         p = ParseAttributes(p);
-        if (p == NULL)
-            return NULL;
+        if (p == nullptr)
+            return nullptr;
         p = SkipWhitespace(p);
         if (p[0] == '/' && p[1] == '>') {
-            m_elements[index].data = (unsigned)(p - m_text);
+            m_elements[index].data = static_cast<unsigned>(p - m_text);
             *p = 0;
             *nameEnd = 0;
             p += 2;
@@ -434,9 +437,9 @@ char* CXmlDocument::ParseElements(char* p, unsigned parent, int depth) {
         }
         if (*p != '>') {
             Fail("Expected start-tag closing", p);
-            return NULL;
+            return nullptr;
         }
-        m_elements[index].data = (unsigned)(p + 1 - m_text);
+        m_elements[index].data = static_cast<unsigned>(p + 1 - m_text);
         // Terminated now, not at the end tag: an element left open at the
         // end of the document still has just its name.
         *nameEnd = 0;
@@ -449,12 +452,12 @@ char* CXmlDocument::ParseElements(char* p, unsigned parent, int depth) {
         }
         if (*p != '<') {
             Fail("Expected end-tag start", p);
-            return NULL;
+            return nullptr;
         }
         if (p[1] != '/') {
             p = ParseElements(p, index, depth + 1);
-            if (p == NULL)
-                return NULL;
+            if (p == nullptr)
+                return nullptr;
             // Only the root's children may end with the document.
             if (*p == 0) {
                 *textEnd = 0;
@@ -464,15 +467,15 @@ char* CXmlDocument::ParseElements(char* p, unsigned parent, int depth) {
         *textEnd = 0;
         *p = 0;
         p = SkipWhitespace(p + 2);
-        size_t nameLength = (size_t)(nameEnd - name);
+        size_t nameLength = static_cast<size_t>(nameEnd - name);
         if (strncmp(p, name, nameLength) != 0) {
             Fail("Unmatched closing tag", p);
-            return NULL;
+            return nullptr;
         }
         p = SkipWhitespace(p + nameLength);
         if (*p != '>') {
             Fail("Unmatched closing tag", p);
-            return NULL;
+            return nullptr;
         }
         ++p;
     }
@@ -480,13 +483,13 @@ char* CXmlDocument::ParseElements(char* p, unsigned parent, int depth) {
 
 // ----------------------------------------------------------------- CXmlNode
 
-CXmlNode::CXmlNode() : m_document(NULL), m_index(0), m_attributeCount(0) {}
+CXmlNode::CXmlNode() : m_document(nullptr), m_index(0), m_attributeCount(0) {}
 
 CXmlNode::CXmlNode(const CXmlDocument* document, unsigned index)
     : m_document(document), m_index(index), m_attributeCount(0) {}
 
 bool CXmlNode::IsValid() const {
-    return m_document != NULL && m_document->m_elements != NULL && m_index > 0 &&
+    return m_document != nullptr && m_document->m_elements != nullptr && m_index > 0 &&
            m_index < m_document->m_count;
 }
 
@@ -513,7 +516,7 @@ CXmlNode CXmlNode::GetParent() const {
 }
 
 CXmlNode CXmlNode::GetChildByName(const char* name) const {
-    if (name == NULL)
+    if (name == nullptr)
         return CXmlNode();
     for (CXmlNode child = GetChild(); child.IsValid(); child = child.GetSibling()) {
         if (strcmp(child.GetName(), name) == 0)
@@ -531,35 +534,35 @@ bool CXmlNode::HasChildren() const {
 }
 
 const char* CXmlNode::GetName() const {
-    return IsValid() ? m_document->m_text + Element().start : NULL;
+    return IsValid() ? m_document->m_text + Element().start : nullptr;
 }
 
 const char* CXmlNode::GetValue() const {
-    return IsValid() ? m_document->m_text + Element().data : NULL;
+    return IsValid() ? m_document->m_text + Element().data : nullptr;
 }
 
 void CXmlNode::MapAttributes() const {
     m_attributeCount = 0;
     const char* text = m_document->m_text;
     const TXmlElement& e = Element();
-    unsigned pos = e.start + (unsigned)strlen(text + e.start) + 1;
+    unsigned pos = e.start + static_cast<unsigned>(strlen(text + e.start)) + 1;
     unsigned end = e.data;
     while (m_attributeCount < MAX_ATTRIBUTES) {
         while (pos < end && IsBlank(text[pos])) ++pos;
         if (pos >= end)
             break;
         unsigned name = pos;
-        pos += (unsigned)strlen(text + pos) + 1;
+        pos += static_cast<unsigned>(strlen(text + pos)) + 1;
         // Between name and value: blanks, and the NULs that were '=' and the
         // blanks around it.
-        while (pos < end && (unsigned char)text[pos] <= 32) ++pos;
+        while (pos < end && static_cast<unsigned char>(text[pos]) <= 32) ++pos;
         if (pos >= end || text[pos] != '"')
             break;
         unsigned value = pos + 1;
         m_attributes[m_attributeCount][0] = name;
         m_attributes[m_attributeCount][1] = value;
         ++m_attributeCount;
-        pos = value + (unsigned)strlen(text + value) + 1;
+        pos = value + static_cast<unsigned>(strlen(text + value)) + 1;
     }
 }
 
@@ -588,7 +591,7 @@ const char* CXmlNode::GetAttributeValue(int index) const {
 }
 
 int CXmlNode::FindAttribute(const char* name) const {
-    if (name == NULL)
+    if (name == nullptr)
         return -1;
     int count = GetAttributeCount();
     for (int i = 0; i < count; ++i) {

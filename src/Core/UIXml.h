@@ -41,7 +41,7 @@ public:
     enum { MAX_MEMORY_SIZE = 0x4000000 };
     enum { ERROR_MESSAGE_SIZE = 100, ERROR_LOCATION_SIZE = 50 };
 
-    explicit CXmlDocument(const char* text = NULL);
+    explicit CXmlDocument(const char* text = nullptr);
     ~CXmlDocument();
     CXmlDocument(const CXmlDocument&) = delete;
     CXmlDocument& operator=(const CXmlDocument&) = delete;

@@ -46,18 +46,18 @@ namespace ProbeUI {
 namespace {
 
 bool UnixTimeToFileTime(long unixTime, FILETIME* ft) {
-    time_t t = (time_t)unixTime;
+    time_t t = static_cast<time_t>(unixTime);
     struct tm* g = gmtime(&t);
-    if (g == NULL)
+    if (g == nullptr)
         return false;
     SYSTEMTIME st;
-    st.wYear = (WORD)(g->tm_year + 1900);
-    st.wMonth = (WORD)(g->tm_mon + 1);
-    st.wDayOfWeek = (WORD)g->tm_wday;
-    st.wDay = (WORD)g->tm_mday;
-    st.wHour = (WORD)g->tm_hour;
-    st.wMinute = (WORD)g->tm_min;
-    st.wSecond = (WORD)g->tm_sec;
+    st.wYear = static_cast<WORD>(g->tm_year + 1900);
+    st.wMonth = static_cast<WORD>(g->tm_mon + 1);
+    st.wDayOfWeek = static_cast<WORD>(g->tm_wday);
+    st.wDay = static_cast<WORD>(g->tm_mday);
+    st.wHour = static_cast<WORD>(g->tm_hour);
+    st.wMinute = static_cast<WORD>(g->tm_min);
+    st.wSecond = static_cast<WORD>(g->tm_sec);
     st.wMilliseconds = 0;
     return SystemTimeToFileTime(&st, ft) != FALSE;
 }
@@ -85,7 +85,8 @@ void ApplyExtendedTimestamp(const unsigned char* extra, unsigned length, TUIZipE
                 if (pos + 4 > end)
                     return;
                 FILETIME ft;
-                if (UnixTimeToFileTime((long)(int)Get32(extra + pos), &ft))
+                if (UnixTimeToFileTime(static_cast<long>(static_cast<int>(Get32(extra + pos))),
+                                       &ft))
                     *fields[bit] = ft;
                 pos += 4;
             }
@@ -128,7 +129,8 @@ bool IsUnsafePath(const char* path) {
 
 bool WriteToHandle(void* context, const void* bytes, unsigned count) {
     DWORD written = 0;
-    return ::WriteFile((HANDLE)context, bytes, count, &written, NULL) && written == count;
+    return ::WriteFile(static_cast<HANDLE>(context), bytes, count, &written, nullptr) &&
+           written == count;
 }
 
 struct TBlockSink {
@@ -137,7 +139,7 @@ struct TBlockSink {
 };
 
 bool WriteToBlock(void* context, const void* bytes, unsigned count) {
-    TBlockSink* sink = (TBlockSink*)context;
+    TBlockSink* sink = static_cast<TBlockSink*>(context);
     if (count > sink->room)
         return false;
     memcpy(sink->at, bytes, count);
@@ -160,7 +162,7 @@ enum {
 
 // -------------------------------------------------------------------- CUIZip
 
-CUIZip::CUIZip() : m_archive(NULL), m_openMember(-1), m_cachedIndex(-1) {
+CUIZip::CUIZip() : m_archive(nullptr), m_openMember(-1), m_cachedIndex(-1) {
     m_baseDir[0] = 0;
     memset(&m_cachedEntry, 0, sizeof(m_cachedEntry));
 }
@@ -170,21 +172,21 @@ CUIZip::~CUIZip() {
 }
 
 int CUIZip::GetCount() const {
-    return m_archive ? (int)m_archive->memberCount : 0;
+    return m_archive ? static_cast<int>(m_archive->memberCount) : 0;
 }
 
 DWORD CUIZip::Open(void* source, unsigned length, DWORD flags) {
-    if (m_archive != NULL)
+    if (m_archive != nullptr)
         return UIZIP_NOT_INITIALISED;
     DWORD n = GetCurrentDirectoryA(sizeof(m_baseDir), m_baseDir);
     if (n == 0 || n >= sizeof(m_baseDir) - 1)
         m_baseDir[0] = 0;
     else
         strcat(m_baseDir, "\\");
-    if (flags == UIZIP_HANDLE && GetFileType((HANDLE)source) != FILE_TYPE_DISK)
+    if (flags == UIZIP_HANDLE && GetFileType(static_cast<HANDLE>(source)) != FILE_TYPE_DISK)
         return UIZIP_SEEK_UNSEEKABLE;
     TZipArchive* zip = new (std::nothrow) TZipArchive();
-    if (zip == NULL)
+    if (zip == nullptr)
         return UIZIP_NO_MEMORY;
     DWORD r = SourceOpen(&zip->source, source, length, flags);
     if (r != UIZIP_SUCCESS) {
@@ -195,7 +197,7 @@ DWORD CUIZip::Open(void* source, unsigned length, DWORD flags) {
     if (err != kOk) {
         ArchiveClose(zip);
         delete zip;
-        return (DWORD)err;
+        return static_cast<DWORD>(err);
     }
     m_archive = zip;
     m_openMember = -1;
@@ -223,14 +225,14 @@ bool CUIZip::GoToMember(int index) {
 }
 
 DWORD CUIZip::GetEntry(int index, TUIZipEntry* entry) {
-    if (m_archive == NULL || entry == NULL)
+    if (m_archive == nullptr || entry == nullptr)
         return UIZIP_BAD_ARGUMENTS;
-    if (index < -1 || index >= (int)m_archive->memberCount)
+    if (index < -1 || index >= static_cast<int>(m_archive->memberCount))
         return UIZIP_BAD_ARGUMENTS;
     CloseOpenMember();
     if (index == -1) {
         memset(entry, 0, sizeof(*entry));
-        entry->index = (int)m_archive->memberCount;
+        entry->index = static_cast<int>(m_archive->memberCount);
         return UIZIP_SUCCESS;
     }
     if (index == m_cachedIndex) {
@@ -248,10 +250,10 @@ DWORD CUIZip::GetEntry(int index, TUIZipEntry* entry) {
     unsigned extraLength;
     if (CheckLocalHeader(m_archive, &extraPos, &extraLength, &dataPos) != kOk)
         return UIZIP_CORRUPT;
-    unsigned char* extra = NULL;
+    unsigned char* extra = nullptr;
     if (extraLength > 0) {
-        extra = (unsigned char*)malloc(extraLength);
-        if (extra == NULL)
+        extra = static_cast<unsigned char*>(malloc(extraLength));
+        if (extra == nullptr)
             return UIZIP_NO_MEMORY;
         if (!SourceReadExact(&m_archive->source, extraPos, extra, extraLength)) {
             free(extra);
@@ -264,8 +266,8 @@ DWORD CUIZip::GetEntry(int index, TUIZipEntry* entry) {
     // A DOS date that does not convert leaves the times zero.
     if (DosDateTimeToFileTime(HIWORD(in.dosDateTime), LOWORD(in.dosDateTime), &dos))
         e.accessTime = e.creationTime = e.modificationTime = dos;
-    e.compressedSize = (long)in.compressedSize;
-    e.uncompressedSize = (long)in.uncompressedSize;
+    e.compressedSize = static_cast<long>(in.compressedSize);
+    e.uncompressedSize = static_cast<long>(in.uncompressedSize);
     if (extra) {
         ApplyExtendedTimestamp(extra, extraLength, &e);
         free(extra);
@@ -277,7 +279,7 @@ DWORD CUIZip::GetEntry(int index, TUIZipEntry* entry) {
 }
 
 DWORD CUIZip::FindEntry(const char* name, bool ignoreCase, int* index, TUIZipEntry* entry) {
-    if (m_archive == NULL || name == NULL)
+    if (m_archive == nullptr || name == nullptr)
         return UIZIP_BAD_ARGUMENTS;
     CloseOpenMember();
     if (LocateMember(m_archive, name, ignoreCase ? 2 : 1) != kOk) {
@@ -299,7 +301,7 @@ DWORD CUIZip::FindEntry(const char* name, bool ignoreCase, int* index, TUIZipEnt
 int CUIZip::CopyWholeMember(int index, ChunkSink sink, void* context) {
     if (!GoToMember(index) || OpenCurrentMember(m_archive) != kOk)
         return kCopyOpenFailed;
-    unsigned char* buffer = (unsigned char*)malloc(COPY_BLOCK_SIZE);
+    unsigned char* buffer = static_cast<unsigned char*>(malloc(COPY_BLOCK_SIZE));
     int outcome = buffer ? kCopyOk : kCopyReadFailed;
     while (outcome == kCopyOk) {
         int n = ReadCurrentMember(m_archive, buffer, COPY_BLOCK_SIZE);
@@ -307,7 +309,7 @@ int CUIZip::CopyWholeMember(int index, ChunkSink sink, void* context) {
             outcome = kCopyReadFailed;
         else if (n == 0)
             break;
-        else if (!sink(context, buffer, (unsigned)n))
+        else if (!sink(context, buffer, static_cast<unsigned>(n)))
             outcome = kCopySinkFailed;
     }
     free(buffer);
@@ -322,12 +324,12 @@ int CUIZip::CopyWholeMember(int index, ChunkSink sink, void* context) {
 DWORD CUIZip::Extract(int index, void* target, unsigned length, DWORD flags) {
     if (flags != UIZIP_HANDLE && flags != UIZIP_FILE && flags != UIZIP_MEMORY)
         return UIZIP_BAD_ARGUMENTS;
-    if (m_archive == NULL)
+    if (m_archive == nullptr)
         return UIZIP_BAD_ARGUMENTS;
-    int count = (int)m_archive->memberCount;
+    int count = static_cast<int>(m_archive->memberCount);
 
     if (flags == UIZIP_MEMORY) {
-        if (index != m_openMember || m_archive->open == NULL) {
+        if (index != m_openMember || m_archive->open == nullptr) {
             CloseOpenMember();
             if (index < 0 || index >= count)
                 return UIZIP_BAD_ARGUMENTS;
@@ -335,7 +337,7 @@ DWORD CUIZip::Extract(int index, void* target, unsigned length, DWORD flags) {
                 return UIZIP_FLATE_FAILED;
             m_openMember = index;
         }
-        if (target == NULL && length > 0) {
+        if (target == nullptr && length > 0) {
             CloseOpenMember();
             return UIZIP_BAD_ARGUMENTS;
         }
@@ -347,24 +349,24 @@ DWORD CUIZip::Extract(int index, void* target, unsigned length, DWORD flags) {
     }
 
     CloseOpenMember();
-    if (index < 0 || index >= count || target == NULL)
+    if (index < 0 || index >= count || target == nullptr)
         return UIZIP_BAD_ARGUMENTS;
     TUIZipEntry entry;
     DWORD r = GetEntry(index, &entry);
     if (r != UIZIP_SUCCESS)
         return r;
     if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        if (flags == UIZIP_FILE && !IsUnsafePath((const char*)target))
-            EnsureDirectory(m_baseDir, (const char*)target);
+        if (flags == UIZIP_FILE && !IsUnsafePath(static_cast<const char*>(target)))
+            EnsureDirectory(m_baseDir, static_cast<const char*>(target));
         return UIZIP_SUCCESS;
     }
-    HANDLE h = (HANDLE)target;
+    HANDLE h = static_cast<HANDLE>(target);
     if (flags == UIZIP_FILE) {
-        const char* name = (const char*)target;
+        const char* name = static_cast<const char*>(target);
         const int sep = UILastSeparator(name, true);
         if (sep > 0 && !IsUnsafePath(name))
             EnsureDirectory(m_baseDir, CUIString(name, sep));
-        h = CreateFileA(name, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, entry.attributes, NULL);
+        h = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, entry.attributes, nullptr);
         if (h == INVALID_HANDLE_VALUE)
             return UIZIP_OPEN_FILE_FAILED;
     }
@@ -375,7 +377,7 @@ DWORD CUIZip::Extract(int index, void* target, unsigned length, DWORD flags) {
                                     &entry.modificationTime};
         for (const FILETIME*& t : times) {
             if (t->dwLowDateTime == 0 && t->dwHighDateTime == 0)
-                t = NULL;
+                t = nullptr;
         }
         SetFileTime(h, times[0], times[1], times[2]);
     }
@@ -385,16 +387,16 @@ DWORD CUIZip::Extract(int index, void* target, unsigned length, DWORD flags) {
 }
 
 DWORD CUIZip::ExtractWhole(int index, void* block, unsigned length) {
-    if (m_archive == NULL || (block == NULL && length > 0))
+    if (m_archive == nullptr || (block == nullptr && length > 0))
         return UIZIP_BAD_ARGUMENTS;
     CloseOpenMember();
-    if (index < 0 || index >= (int)m_archive->memberCount)
+    if (index < 0 || index >= static_cast<int>(m_archive->memberCount))
         return UIZIP_BAD_ARGUMENTS;
     if (!GoToMember(index))
         return UIZIP_CORRUPT;
     if (m_archive->info.uncompressedSize > length)
         return UIZIP_BAD_ARGUMENTS;
-    TBlockSink sink = {(unsigned char*)block, length};
+    TBlockSink sink = {static_cast<unsigned char*>(block), length};
     switch (CopyWholeMember(index, WriteToBlock, &sink)) {
         case kCopyOk:
             return UIZIP_SUCCESS;
@@ -411,7 +413,7 @@ DWORD CUIZip::Close() {
         CloseOpenMember();
         ArchiveClose(m_archive);
         delete m_archive;
-        m_archive = NULL;
+        m_archive = nullptr;
     }
     m_openMember = -1;
     m_cachedIndex = -1;
@@ -419,14 +421,14 @@ DWORD CUIZip::Close() {
 }
 
 void CUIZip::EnsureDirectory(const char* base, const char* path) {
-    if (path == NULL || *path == 0)
+    if (path == nullptr || *path == 0)
         return;
     const int sep = UILastSeparator(path, true);
     if (sep > 0)
         EnsureDirectory(base, CUIString(path, sep));
     CUIString full(base ? base : "");
     full += path;
-    CreateDirectoryA(full, NULL);
+    CreateDirectoryA(full, nullptr);
 }
 
 // --------------------------------------------------------- free functions
@@ -442,9 +444,9 @@ DWORD Remember(DWORD result) {
 
 // 0 when the handle reads an archive, else the code to answer.
 DWORD CheckHandle(UIZipHandle* handle) {
-    if (handle == NULL)
+    if (handle == nullptr)
         return UIZIP_BAD_ARGUMENTS;
-    if (handle->flag != 1 || handle->zip == NULL)
+    if (handle->flag != 1 || handle->zip == nullptr)
         return UIZIP_MIXED_MODES;
     return UIZIP_SUCCESS;
 }
@@ -453,21 +455,21 @@ DWORD CheckHandle(UIZipHandle* handle) {
 
 UIZipHandle* ZipOpen(void* source, unsigned length, DWORD flags) {
     CUIZip* zip = new (std::nothrow) CUIZip();
-    if (zip == NULL) {
+    if (zip == nullptr) {
         Remember(UIZIP_NO_MEMORY);
-        return NULL;
+        return nullptr;
     }
     DWORD r = zip->Open(source, length, flags);
     if (r != UIZIP_SUCCESS) {
         delete zip;
         Remember(r);
-        return NULL;
+        return nullptr;
     }
     UIZipHandle* handle = new (std::nothrow) UIZipHandle;
-    if (handle == NULL) {
+    if (handle == nullptr) {
         delete zip;
         Remember(UIZIP_NO_MEMORY);
-        return NULL;
+        return nullptr;
     }
     handle->flag = 1;
     handle->zip = zip;
@@ -507,7 +509,7 @@ DWORD ZipClose(UIZipHandle* handle) {
 }
 
 bool ZipIsHandle(UIZipHandle* handle) {
-    return handle != NULL && handle->flag == 1;
+    return handle != nullptr && handle->flag == 1;
 }
 
 unsigned ZipResultText(DWORD code, char* buffer, unsigned size) {
@@ -546,8 +548,8 @@ unsigned ZipResultText(DWORD code, char* buffer, unsigned size) {
             break;
         }
     }
-    unsigned length = (unsigned)strlen(text);
-    if (buffer != NULL && size > 0) {
+    unsigned length = static_cast<unsigned>(strlen(text));
+    if (buffer != nullptr && size > 0) {
         unsigned n = length < size - 1 ? length : size - 1;
         memcpy(buffer, text, n);
         buffer[n] = 0;

@@ -43,7 +43,7 @@ unsigned SourceRead(TZipSource* src, SourcePos pos, void* buffer, unsigned count
     if (pos >= src->length || count == 0)
         return 0;
     if (count > src->length - pos)
-        count = (unsigned)(src->length - pos);
+        count = static_cast<unsigned>(src->length - pos);
     if (!src->isHandle) {
         memcpy(buffer, src->block + pos, count);
         return count;
@@ -51,15 +51,16 @@ unsigned SourceRead(TZipSource* src, SourcePos pos, void* buffer, unsigned count
     if (!src->seekable)
         return 0;
     LARGE_INTEGER where;
-    where.QuadPart = (LONGLONG)pos;
-    if (!SetFilePointerEx(src->file, where, NULL, FILE_BEGIN)) {
+    where.QuadPart = static_cast<LONGLONG>(pos);
+    if (!SetFilePointerEx(src->file, where, nullptr, FILE_BEGIN)) {
         src->readError = true;
         return 0;
     }
     unsigned total = 0;
     while (total < count) {
         DWORD got = 0;
-        if (!::ReadFile(src->file, (char*)buffer + total, count - total, &got, NULL)) {
+        if (!::ReadFile(src->file, static_cast<char*>(buffer) + total, count - total, &got,
+                        nullptr)) {
             src->readError = true;
             break;
         }
@@ -81,9 +82,9 @@ DWORD SourceOpen(TZipSource* src, void* source, unsigned length, DWORD flags) {
     memset(src, 0, sizeof(*src));
     src->file = INVALID_HANDLE_VALUE;
     if (flags == UIZIP_MEMORY) {
-        if (source == NULL)
+        if (source == nullptr)
             return UIZIP_BAD_ARGUMENTS;
-        src->block = (const unsigned char*)source;
+        src->block = static_cast<const unsigned char*>(source);
         src->length = length;
         src->seekable = true;
         return UIZIP_SUCCESS;
@@ -91,13 +92,14 @@ DWORD SourceOpen(TZipSource* src, void* source, unsigned length, DWORD flags) {
     HANDLE h = INVALID_HANDLE_VALUE;
     if (flags == UIZIP_HANDLE) {
         HANDLE self = GetCurrentProcess();
-        if (!DuplicateHandle(self, (HANDLE)source, self, &h, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        if (!DuplicateHandle(self, static_cast<HANDLE>(source), self, &h, 0, FALSE,
+                             DUPLICATE_SAME_ACCESS))
             return UIZIP_DUPLICATE_FAILED;
     } else if (flags == UIZIP_FILE) {
-        if (source == NULL)
+        if (source == nullptr)
             return UIZIP_BAD_ARGUMENTS;
-        h = CreateFileA((const char*)source, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL, NULL);
+        h = CreateFileA(static_cast<const char*>(source), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE)
             return UIZIP_OPEN_FILE_FAILED;
     } else {
@@ -109,7 +111,7 @@ DWORD SourceOpen(TZipSource* src, void* source, unsigned length, DWORD flags) {
     LARGE_INTEGER size;
     // A source we cannot seek or measure has length 0: no end record is found.
     if (src->seekable && GetFileSizeEx(h, &size) && size.QuadPart > 0)
-        src->length = (SourcePos)size.QuadPart;
+        src->length = static_cast<SourcePos>(size.QuadPart);
     return UIZIP_SUCCESS;
 }
 
@@ -127,17 +129,18 @@ namespace {
 // record at position 0 would describe an archive without a central directory).
 SourcePos FindCentralDirEnd(TZipSource* src) {
     SourcePos length = src->length;
-    SourcePos maxBack = length < kEndSearchLimit ? length : (SourcePos)kEndSearchLimit;
+    SourcePos maxBack = length < kEndSearchLimit ? length : static_cast<SourcePos>(kEndSearchLimit);
     SourcePos back = 4;
     unsigned char window[kEndSearchStep + 4];
     while (back < maxBack) {
         back = back + kEndSearchStep < maxBack ? back + kEndSearchStep : maxBack;
         SourcePos readPos = length - back;
-        unsigned readSize = length - readPos < sizeof(window) ? (unsigned)(length - readPos)
-                                                              : (unsigned)sizeof(window);
+        unsigned readSize = length - readPos < sizeof(window)
+                                ? static_cast<unsigned>(length - readPos)
+                                : sizeof(window);
         if (!SourceReadExact(src, readPos, window, readSize))
             return 0;
-        for (int i = (int)readSize - 4; i >= 0; --i) {
+        for (int i = static_cast<int>(readSize) - 4; i >= 0; --i) {
             if (window[i] == 'P' && window[i + 1] == 'K' && window[i + 2] == 5 &&
                 window[i + 3] == 6)
                 return readPos + i;
@@ -204,7 +207,7 @@ int GoToFirstMember(TZipArchive* zip) {
 int GoToNextMember(TZipArchive* zip) {
     if (!zip->currentValid)
         return kEndOfList;
-    if ((DWORD)zip->currentNumber + 1 >= zip->memberCount)
+    if (static_cast<DWORD>(zip->currentNumber) + 1 >= zip->memberCount)
         return kEndOfList;
     zip->currentPos +=
         kCentralRecordSize + zip->info.nameLength + zip->info.extraLength + zip->info.commentLength;
@@ -230,14 +233,14 @@ int ArchiveOpen(TZipArchive* zip) {
     zip->commentLength = Get16(rec + 20);
     if (membersHere != members || thisDisk != 0 || centralDisk != 0)
         return kBadArchive;
-    SourcePos centralEndRecorded = (SourcePos)centralOffset + centralSize;
+    SourcePos centralEndRecorded = static_cast<SourcePos>(centralOffset) + centralSize;
     if (endPos < centralEndRecorded)
         return kBadArchive;
     zip->memberCount = members;
     zip->bytesBefore = endPos - centralEndRecorded;
     zip->centralPos = centralOffset + zip->bytesBefore;
     zip->centralEnd = zip->centralPos + centralSize;
-    zip->open = NULL;
+    zip->open = nullptr;
     GoToFirstMember(zip);
     return kOk;
 }
@@ -271,7 +274,7 @@ int CheckLocalHeader(TZipArchive* zip, SourcePos* extraPos, unsigned* extraLengt
 
 int CloseCurrentMember(TZipArchive* zip) {
     TZipReadState* st = zip->open;
-    if (st == NULL)
+    if (st == nullptr)
         return kBadParameter;
     int result = kOk;
     if (st->uncompressedLeft == 0 && st->crc != st->expectedCrc)
@@ -280,7 +283,7 @@ int CloseCurrentMember(TZipArchive* zip) {
     if (st->streamReady)
         inflateEnd(&st->stream);
     delete st;
-    zip->open = NULL;
+    zip->open = nullptr;
     return result;
 }
 
@@ -301,10 +304,10 @@ int OpenCurrentMember(TZipArchive* zip) {
     if (dataPos + in.compressedSize > zip->source.length)
         return kBadArchive;
     TZipReadState* st = new (std::nothrow) TZipReadState();
-    if (st == NULL)
+    if (st == nullptr)
         return kNoMemory;
-    st->input = (unsigned char*)malloc(kInputBufferSize);
-    if (st->input == NULL) {
+    st->input = static_cast<unsigned char*>(malloc(kInputBufferSize));
+    if (st->input == nullptr) {
         delete st;
         return kNoMemory;
     }
@@ -332,7 +335,7 @@ int OpenCurrentMember(TZipArchive* zip) {
 // Bytes delivered (0 after the member's end), or a negative result.
 int ReadCurrentMember(TZipArchive* zip, void* buffer, unsigned length) {
     TZipReadState* st = zip->open;
-    if (st == NULL)
+    if (st == nullptr)
         return kBadParameter;
     if (length > kLargestRead)
         length = kLargestRead;
@@ -340,16 +343,17 @@ int ReadCurrentMember(TZipArchive* zip, void* buffer, unsigned length) {
         length = st->uncompressedLeft;
     if (length == 0)
         return 0;
-    if (buffer == NULL)
+    if (buffer == nullptr)
         return kBadParameter;
     z_stream& zs = st->stream;
-    Bytef* out = (Bytef*)buffer;
+    Bytef* out = static_cast<Bytef*>(buffer);
     unsigned outLeft = length;
     unsigned delivered = 0;
     while (outLeft > 0) {
         if (zs.avail_in == 0 && st->compressedLeft > 0) {
-            unsigned n = st->compressedLeft < kInputBufferSize ? st->compressedLeft
-                                                               : (unsigned)kInputBufferSize;
+            unsigned n = st->compressedLeft < kInputBufferSize
+                             ? st->compressedLeft
+                             : static_cast<unsigned>(kInputBufferSize);
             if (!SourceReadExact(&zip->source, st->nextCompressed, st->input, n))
                 return kReadFailed;
             st->nextCompressed += n;
@@ -386,7 +390,7 @@ int ReadCurrentMember(TZipArchive* zip, void* buffer, unsigned length) {
         if (err != Z_OK)
             return err < 0 ? err : Z_DATA_ERROR;
     }
-    return (int)delivered;
+    return static_cast<int>(delivered);
 }
 
 void ArchiveClose(TZipArchive* zip) {
@@ -401,7 +405,7 @@ namespace {
 // double-byte character are neither folded nor turned into slashes.
 bool NamesMatch(const char* want, const char* stored, unsigned length, bool exact) {
     for (unsigned i = 0; i < length; ++i) {
-        if (UIIsLeadByte((unsigned char)want[i]) && i + 1 < length) {
+        if (UIIsLeadByte(static_cast<unsigned char>(want[i])) && i + 1 < length) {
             if (want[i] != stored[i] || want[i + 1] != stored[i + 1])
                 return false;
             ++i;
@@ -439,7 +443,7 @@ int LocateMember(TZipArchive* zip, const char* name, int mode) {
     int err = GoToFirstMember(zip);
     while (err == kOk) {
         if (zip->info.nameLength == length && ReadCurrentName(zip, stored, sizeof(stored)) == kOk &&
-            NamesMatch(want, stored, (unsigned)length, mode == 1))
+            NamesMatch(want, stored, static_cast<unsigned>(length), mode == 1))
             return kOk;
         err = GoToNextMember(zip);
     }

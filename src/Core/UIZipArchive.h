@@ -30,7 +30,7 @@ inline unsigned Get16(const unsigned char* p) {
 }
 
 inline DWORD Get32(const unsigned char* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | ((DWORD)p[3] << 24);
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24);
 }
 
 struct TZipSource {
