@@ -3,7 +3,7 @@
 // The hosted control is created from a class id or a ProgID, through the
 // registered server or through "DllGetClassObject" of a named module, at the
 // first layout (or at once when creation is not deferred). It gets a client
-// site of ours (CActiveXCtrl, in UIActiveXSite.cpp) and is activated in place:
+// site of ours (CActiveXCtrl, in UIActiveXSite.h/.cpp) and is activated in place:
 // windowless, drawn by Paint into the framework's paint DC and fed mouse and
 // key messages through the manager's message filter, or in a child window of
 // its own that follows SetPos and SetVisible.
