@@ -86,6 +86,12 @@ PhaseBlock* StartPhase(int n) {
     return phase;
 }
 
+int64_t PhaseBytes(const PhaseBlock* phase, int n) {
+    uint64_t total = 0;
+    for (int i = 0; i < n; ++i) total += phase->ConnectionBytes[i].load(std::memory_order_relaxed);
+    return total > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(total);
+}
+
 void Report(const MeasureJob* job, int32_t code, double mbps) {
     if (job->callback)
         job->callback(code, RateToReport(mbps));
@@ -194,6 +200,8 @@ unsigned __stdcall MeasureThread(void* param) {
     auto* job = static_cast<MeasureJob*>(param);
     if (!job)
         return static_cast<unsigned>(-1);
+    job->downloadBytes.store(0);
+    job->uploadBytes.store(0);
     WSADATA wsa;
     WSAStartup(0x202, &wsa);
 
@@ -218,6 +226,7 @@ unsigned __stdcall MeasureThread(void* param) {
     PhaseBlock* phase = StartPhase(n);
     RunTicks(job, phase, n, DownloadRate);
     job->downloadMbps = SampleStore::Average();
+    job->downloadBytes.store(PhaseBytes(phase, n));
     Report(job, DownloadDone, job->downloadMbps);
 
     Sleep(1000);
@@ -230,6 +239,7 @@ unsigned __stdcall MeasureThread(void* param) {
     phase = StartPhase(n);
     int ticks = RunTicks(job, phase, n, UploadRate);
     job->uploadMbps = ticks > UploadResultNeedsMoreTicksThan ? SampleStore::Average() : 0.0;
+    job->uploadBytes.store(PhaseBytes(phase, n));
     Report(job, UploadDone, job->uploadMbps);
     return 0;
 }

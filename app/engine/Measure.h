@@ -26,6 +26,11 @@ struct MeasureJob {
     int32_t reserved;
     double downloadMbps;
     double uploadMbps;
+    // The bytes each phase moved in all, written by the measurement thread
+    // before it reports that phase done (DownloadDone, UploadDone); 0 when the
+    // phase never started. A caller reads them from its callback, or after.
+    std::atomic<int64_t> downloadBytes;
+    std::atomic<int64_t> uploadBytes;
 };
 
 // The first argument of the progress callback.
