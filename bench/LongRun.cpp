@@ -1,7 +1,7 @@
 // long-run: whole measurement runs one after another in one process, so a
 // leak of memory, threads or handles shows as growth from run to run.
 //
-//   long-run <download URL> <upload URL> <download connections>
+//   long-run [--upload-bandwidth <Mbit/s>] <download URL> <upload URL> <download connections>
 //            <upload connections> <runs>
 //
 // After each run it waits two seconds (the run's connections close their
@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <algorithm>
 #include <vector>
@@ -65,13 +66,21 @@ constexpr DWORD ReadingMs = 1000;
 }  // namespace
 
 int main(int argc, char** argv) {
+    static MeasureJob job{};
+    // The contracted upload rate, as the main window passes it; without it
+    // the upload connections keep their small fixed send buffer.
+    if (argc > 2 && strcmp(argv[1], "--upload-bandwidth") == 0) {
+        job.uploadBandwidthMbps = atof(argv[2]);
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 6) {
         fprintf(stderr,
-                "usage: long-run <download URL> <upload URL> <download connections> "
+                "usage: long-run [--upload-bandwidth <Mbit/s>] <download URL> <upload URL> "
+                "<download connections> "
                 "<upload connections> <runs>\n");
         return 2;
     }
-    static MeasureJob job{};
     CopyBounded(job.downloadUrl, sizeof job.downloadUrl, 0, argv[1]);
     CopyBounded(job.uploadUrl, sizeof job.uploadUrl, 0, argv[2]);
     job.downloadConnections = atoi(argv[3]);

@@ -2,12 +2,13 @@
 // every report and both results. Used by the benchmarks and, until the
 // program's windows exist, by scripts/run.
 //
-//   measure-once <download URL> <upload URL> <download connections>
+//   measure-once [--upload-bandwidth <Mbit/s>] <download URL> <upload URL> <download connections>
 //                [<upload connections> [<second download URL>]]
 #include "Measure.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -25,13 +26,21 @@ int PrintReport(int32_t code, int32_t value) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    static MeasureJob job{};
+    // The contracted upload rate, as the main window passes it; without it
+    // the upload connections keep their small fixed send buffer.
+    if (argc > 2 && strcmp(argv[1], "--upload-bandwidth") == 0) {
+        job.uploadBandwidthMbps = atof(argv[2]);
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 4) {
         fprintf(stderr,
-                "usage: measure-once <download URL> <upload URL> <download connections> "
+                "usage: measure-once [--upload-bandwidth <Mbit/s>] <download URL> <upload URL> "
+                "<download connections> "
                 "[<upload connections> [<second download URL>]]\n");
         return 2;
     }
-    static MeasureJob job{};
     job.callback = PrintReport;
     CopyBounded(job.downloadUrl, sizeof job.downloadUrl, 0, argv[1]);
     CopyBounded(job.uploadUrl, sizeof job.uploadUrl, 0, argv[2]);

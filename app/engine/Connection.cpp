@@ -3,6 +3,7 @@
 
 #include <process.h>
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +36,7 @@ void SetIntOption(SOCKET s, int option, int value) {
 
 // Receives or sends until the connection's own clock reaches the phase
 // length, the peer stops, or the phase is retired.
-void Transfer(SOCKET s, PhaseBlock* phase, int i) {
+void Transfer(SOCKET s, PhaseBlock* phase, int i, int sendCallBytes) {
     char* receiveBuffer = nullptr;
     if (!phase->isUpload) {
         receiveBuffer = new (std::nothrow) char[ReceiveBufferBytes];
@@ -46,7 +47,7 @@ void Transfer(SOCKET s, PhaseBlock* phase, int i) {
     const DWORD limit = static_cast<DWORD>(phase->phaseSeconds > 0 ? phase->phaseSeconds : 0);
     while ((timeGetTime() - start) / 1000 < limit &&
            !phase->retired.load(std::memory_order_relaxed)) {
-        int moved = phase->isUpload ? send(s, UploadZeros, UploadSendBytes, 0)
+        int moved = phase->isUpload ? send(s, UploadZeros, sendCallBytes, 0)
                                     : recv(s, receiveBuffer, ReceiveBufferBytes, 0);
         if (moved < 1)
             break;
@@ -56,7 +57,37 @@ void Transfer(SOCKET s, PhaseBlock* phase, int i) {
     delete[] receiveBuffer;
 }
 
+// Keeps the fastest connect of the phase. A connection that starts late on a
+// loaded line waits behind the others' data in the line's queue; the fastest
+// connect is the round trip of the empty line.
+void NoteConnectTime(PhaseBlock* phase, int32_t ms) {
+    if (ms < 0)
+        return;
+    int32_t seen = phase->fastestConnectMs.load();
+    while ((seen < 0 || ms < seen) && !phase->fastestConnectMs.compare_exchange_weak(seen, ms)) {
+    }
+}
+
 }  // namespace
+
+int UploadSendBufferBytes(double uploadMbps, int connections, int roundTripMs) {
+    if (!(uploadMbps > 0.0) || !std::isfinite(uploadMbps) || roundTripMs < 0)
+        return UnknownRateSendBufferBytes;
+    if (connections < 1)
+        connections = 1;
+    const double bytes =
+        uploadMbps * 1e6 / 8.0 * (roundTripMs + SendBufferMarginMs) / 1000.0 / connections;
+    if (bytes >= MaxUploadSendBufferBytes)
+        return MaxUploadSendBufferBytes;
+    if (bytes <= MinUploadSendBufferBytes)
+        return MinUploadSendBufferBytes;
+    return static_cast<int>(bytes);
+}
+
+int UploadSendCallBytes(int sendBufferBytes) {
+    const int quarter = sendBufferBytes / 4;
+    return quarter >= UploadSendBytes ? UploadSendBytes : (quarter < 1 ? 1 : quarter);
+}
 
 int BindLocalAddress(const char* address, SOCKET s) {
     sockaddr_in local{};
@@ -121,13 +152,10 @@ unsigned __stdcall HttpConnectionThread(void* param) {
         SetIntOption(s, SO_SNDTIMEO, ConnectionTimeoutMs);
         SetIntOption(s, SO_RCVTIMEO, ConnectionTimeoutMs);
         SetIntOption(s, SO_RCVBUF, ReceiveBufferBytes);
-        // An upload leaves its send buffer to the system's automatic sizing.
-        // A fixed size bounds what one connection keeps in flight (with 65536
-        // bytes one connection moved 34 Mbit/s over 30 ms), so the six
-        // connections of a 2000 Mbit/s line could not fill it; an explicit size also turns the
-        // automatic sizing off, on Windows as under Wine on Linux, where it is
-        // capped by the system's maximum besides. A download only sends its
-        // request and keeps the fixed size.
+        // An upload's send buffer is sized once it has connected, from the
+        // round trip; left to the system's automatic sizing it would take in
+        // seconds of the line at the start and whenever the line's queue
+        // grows, and all of it would be counted.
         if (!phase->isUpload)
             SetIntOption(s, SO_SNDBUF, DownloadSendBufferBytes);
 
@@ -137,12 +165,21 @@ unsigned __stdcall HttpConnectionThread(void* param) {
         server.sin_addr.s_addr = i < 8 ? phase->primaryTarget : phase->secondaryTarget;
         // A connect that outlived its phase sends nothing: its request would
         // only load the line under the next phase.
+        const DWORD connectStart = timeGetTime();
         if (connect(s, reinterpret_cast<const sockaddr*>(&server), sizeof server) == 0 &&
             !phase->retired.load(std::memory_order_relaxed)) {
+            NoteConnectTime(phase, static_cast<int32_t>(timeGetTime() - connectStart));
+            int sendCallBytes = UploadSendBytes;
+            if (phase->isUpload) {
+                const int sendBuffer = UploadSendBufferBytes(
+                    phase->uploadBandwidthMbps, phase->connections, phase->fastestConnectMs.load());
+                SetIntOption(s, SO_SNDBUF, sendBuffer);
+                sendCallBytes = UploadSendCallBytes(sendBuffer);
+            }
             char request[RequestBufferBytes];
             int len = BuildRequest(phase->url, phase->isUpload, request, sizeof request);
             if (send(s, request, len, 0) == len)
-                Transfer(s, phase, i);
+                Transfer(s, phase, i, sendCallBytes);
         }
         closesocket(s);
     }

@@ -21,8 +21,19 @@ constexpr int ConnectionTimeoutMs = 5000;
 constexpr int ReceiveBufferBytes = 524288;
 // One send call of an upload: this many zero bytes, again and again.
 constexpr int UploadSendBytes = 65536;
-// The send buffer a download asks for; an upload leaves its own to the system.
+// The send buffer a download asks for (it only sends its request).
 constexpr int DownloadSendBufferBytes = 65536;
+// The send buffer of an upload connection. The engine counts what the system
+// accepts, so whatever a send buffer holds beyond what the line carries in a
+// round trip is counted as if it had crossed the line. An upload connection
+// therefore asks for its share of the contracted upload rate times the round
+// trip plus a margin; the round trip is the fastest connect of the test so far
+// (a connect is one round trip over an empty queue). Without a contracted
+// rate it keeps the fixed, safe size.
+constexpr int UnknownRateSendBufferBytes = 65536;
+constexpr int SendBufferMarginMs = 50;
+constexpr int MinUploadSendBufferBytes = 16384;
+constexpr int MaxUploadSendBufferBytes = 33554432;
 constexpr int RequestBufferBytes = 1024;
 constexpr int UploadDeclaredLength = 1073741824;
 
@@ -45,6 +56,13 @@ struct PhaseBlock {
     uint32_t secondaryTarget = 0;  // network byte order
     char bindAddress0[16] = {};
     char bindAddress1[16] = {};
+    // The contracted upload rate (Mbit/s; 0 when unknown) and the phase's
+    // connection count, from which each upload connection sizes its send buffer.
+    double uploadBandwidthMbps = 0.0;
+    int32_t connections = 0;
+    // The fastest connect of this phase (or, for an upload, of the download
+    // before it) in milliseconds; -1 until one has connected.
+    std::atomic<int32_t> fastestConnectMs{-1};
 
     std::atomic<uint64_t> ConnectionBytes[MaxConnections];
     std::atomic<int32_t> ConnectionFinished[MaxConnections];
@@ -60,6 +78,19 @@ struct PhaseBlock {
 private:
     std::atomic<int32_t> refs{1};
 };
+
+// The send buffer one upload connection asks for: its share of the rate for
+// the round trip plus SendBufferMarginMs, within the bounds above, or
+// UnknownRateSendBufferBytes when the rate is unknown (not a positive, finite
+// number) or no round trip has been seen.
+int UploadSendBufferBytes(double uploadMbps, int connections, int roundTripMs);
+
+// The bytes of one send call of an upload: UploadSendBytes, or a quarter of
+// the connection's send buffer when that is less. The count of a connection
+// moves one whole call at a time, so a call that is large beside a small
+// buffer makes its one-second rates jump by that much from second to second,
+// and the ten best of them read high.
+int UploadSendCallBytes(int sendBufferBytes);
 
 // Builds the request of one connection into buf (each line cut to the room
 // left). Returns its length.

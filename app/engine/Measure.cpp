@@ -4,8 +4,10 @@
 // connections started, then up to PhaseSeconds ticks of one second each. A
 // tick sums the counters of the phase's connections, turns the bytes moved
 // since the previous tick into Mbit/s over the time really elapsed, reports it
-// and offers it to the sample store. When every connection has ended the phase
-// ends after that tick. The run is download, a second's pause, then upload.
+// and offers it to the sample store (a second that only catches up on a dip
+// before it is offered at a capped rate, see CountedRate). When every
+// connection has ended the phase ends after that tick. The run is download, a
+// second's pause, then upload.
 //
 // The download connections are not waited for. Each phase has its own counter
 // block, so a download connection still blocked when the upload starts can
@@ -14,6 +16,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -73,8 +76,11 @@ int SetUpPhase(const char* url, int upload, int requested, int* n, uint32_t* res
 
 // Copies the process-wide engine state into the phase's block (the one thing
 // its connections read) and starts them.
-PhaseBlock* StartPhase(int n) {
+PhaseBlock* StartPhase(const MeasureJob* job, int n, int32_t roundTripMs) {
     PhaseBlock* phase = SampleStore::Current();
+    phase->uploadBandwidthMbps = job->uploadBandwidthMbps;
+    phase->connections = n;
+    phase->fastestConnectMs.store(roundTripMs);
     phase->phaseSeconds = PhaseSeconds.load();
     phase->isUpload = IsUploadPhase.load();
     phase->url = PrimaryUrlParts;
@@ -100,6 +106,7 @@ void Report(const MeasureJob* job, int32_t code, double mbps) {
 // The ticks of one phase; returns the tick counter at the end of the loop.
 int RunTicks(const MeasureJob* job, PhaseBlock* phase, int n, int32_t code) {
     bool started = false;
+    double beforeDip = -1.0, previous = -1.0;
     DWORD lastTime = 0;
     uint64_t lastBytes = 0;
     int tick = 0;
@@ -123,8 +130,11 @@ int RunTicks(const MeasureJob* job, PhaseBlock* phase, int n, int32_t code) {
         if (micros > 0)
             rate = static_cast<double>(total - lastBytes) * 8.0 * RateOverheadFactor /
                    static_cast<double>(micros);
-        Report(job, code, rate);
-        SampleStore::Insert(rate);
+        const double counted = CountedRate(beforeDip, previous, rate);
+        beforeDip = previous;
+        previous = rate;
+        Report(job, code, counted);
+        SampleStore::Insert(counted);
         lastTime = now;
         lastBytes = total;
         if (done == n)
@@ -145,6 +155,13 @@ int32_t RateToReport(double mbps) {
     if (kbps <= static_cast<double>(std::numeric_limits<int32_t>::min()))
         return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(kbps);
+}
+
+double CountedRate(double beforeDip, double previous, double rate) {
+    if (beforeDip < 0.0 || previous < 0.0 || !(previous < beforeDip) || !(rate > beforeDip))
+        return rate;
+    const double pairMean = (previous + rate) / 2.0;
+    return std::min(rate, std::max(beforeDip, pairMean));
 }
 
 void SampleStore::Reset() {
@@ -223,8 +240,9 @@ unsigned __stdcall MeasureThread(void* param) {
             SecondaryTarget = second;
     }
 
-    PhaseBlock* phase = StartPhase(n);
+    PhaseBlock* phase = StartPhase(job, n, -1);
     RunTicks(job, phase, n, DownloadRate);
+    const int32_t roundTripMs = phase->fastestConnectMs.load();
     job->downloadMbps = SampleStore::Average();
     job->downloadBytes.store(PhaseBytes(phase, n));
     Report(job, DownloadDone, job->downloadMbps);
@@ -236,7 +254,7 @@ unsigned __stdcall MeasureThread(void* param) {
     rc = SetUpPhase(job->uploadUrl, 1, job->uploadConnections, &n, &address);
     if (rc != 0)
         return static_cast<unsigned>(rc);
-    phase = StartPhase(n);
+    phase = StartPhase(job, n, roundTripMs);
     int ticks = RunTicks(job, phase, n, UploadRate);
     job->uploadMbps = ticks > UploadResultNeedsMoreTicksThan ? SampleStore::Average() : 0.0;
     job->uploadBytes.store(PhaseBytes(phase, n));

@@ -24,6 +24,10 @@ struct MeasureJob {
     int32_t downloadConnections;
     int32_t uploadConnections;
     int32_t reserved;
+    // The contracted upload rate in Mbit/s, from which the upload connections
+    // size their send buffers; 0 (or anything not a positive, finite number)
+    // when unknown, and they keep a small fixed buffer.
+    double uploadBandwidthMbps;
     double downloadMbps;
     double uploadMbps;
     // The bytes each phase moved in all, written by the measurement thread
@@ -75,6 +79,14 @@ struct SampleStore {
     // The current phase's counters (never null after the first Reset).
     static PhaseBlock* Current();
 };
+
+// The rate a tick offers to the sample store. A second that follows a dip
+// (previous below beforeDip) and rises above the rate before the dip mostly
+// delivers what the dip held back: after a loss in a deep queue the
+// connections deliver nothing for a while and then everything at once. Such a
+// second counts as no more than the mean of the dip and itself, and no less
+// than the rate before the dip. Negative arguments are seconds not yet seen.
+double CountedRate(double beforeDip, double previous, double rate);
 
 // Thread procedure (started detached with _beginthreadex, argument a MeasureJob*).
 // 0 after both phases; -1 when a phase's URL is unusable; -2 when its host does

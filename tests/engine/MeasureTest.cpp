@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -29,12 +32,13 @@ struct MeasuredRun {
     std::vector<std::pair<int, int>> reports;
 
     MeasuredRun(const std::string& down, const std::string& up, int connections,
-                const std::string& down2 = "") {
+                const std::string& down2 = "", double uploadBandwidth = 0.0) {
         job.callback = RecordReport;
         CopyBounded(job.downloadUrl, sizeof job.downloadUrl, 0, down.c_str());
         CopyBounded(job.uploadUrl, sizeof job.uploadUrl, 0, up.c_str());
         CopyBounded(job.downloadUrl2, sizeof job.downloadUrl2, 0, down2.c_str());
         job.downloadConnections = job.uploadConnections = connections;
+        job.uploadBandwidthMbps = uploadBandwidth;
         job.downloadMbps = job.uploadMbps = -1.0;
         {
             std::lock_guard<std::mutex> hold(ReportsLock);
@@ -50,6 +54,13 @@ struct MeasuredRun {
         int n = 0;
         for (auto& r : reports) n += r.first == code;
         return n;
+    }
+    std::vector<double> rates(int code) const {
+        std::vector<double> out;
+        for (auto& r : reports)
+            if (r.first == code)
+                out.push_back(r.second / 1000.0);
+        return out;
     }
     int value(int code) const {
         for (auto& r : reports)
@@ -88,6 +99,65 @@ TEST(SampleStore, KeepsTheTenBestAndAveragesGoodSeconds) {
     }
 }
 
+// A stall in a deep queue and the second that delivers what it held back:
+// the pair must not lift the ten best above the line.
+TEST(SampleStore, CatchUpSecondsCountAsThePairTheyCloseAndNoMore) {
+    const struct {
+        const char* name;
+        double beforeDip, previous, rate, counted;
+    } cases[] = {
+        {"catch-up after a stall: the pair's mean", 19.8, 8.8, 30.9, 19.85},
+        {"catch-up after a shallow dip: the level before it", 19.8, 17.0, 21.0, 19.8},
+        {"no dip before it: counted as measured", 19.8, 19.9, 25.0, 25.0},
+        {"a dip that is not caught up: counted as measured", 19.8, 8.8, 12.0, 12.0},
+        {"the ramp at the start: rising seconds count whole", 40.0, 90.0, 99.0, 99.0},
+        {"the first two seconds: nothing to compare", -1.0, 8.8, 30.9, 30.9},
+        {"the first second", -1.0, -1.0, 30.9, 30.9},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(c.counted, CountedRate(c.beforeDip, c.previous, c.rate)) << c.name;
+
+    // The seconds of one download on a 20 Mbit/s line with a 500 ms queue:
+    // steady but for two stalls and their catch-ups. Counted as measured, the
+    // ten best would read 21.49 (1.074 of the line).
+    const double seconds[] = {19.8, 19.8, 19.8, 8.8,  30.9, 19.8, 19.8, 19.8,
+                              14.1, 25.6, 19.8, 19.8, 19.8, 19.8, 19.8};
+    SampleStore::Reset();
+    double beforeDip = -1.0, previous = -1.0;
+    for (double r : seconds) {
+        SampleStore::Insert(CountedRate(beforeDip, previous, r));
+        beforeDip = previous;
+        previous = r;
+    }
+    EXPECT_NEAR(19.85, SampleStore::Average(), 0.06);
+}
+
+// Each upload connection holds its share of the contracted rate for the round
+// trip plus the margin; without a usable rate or round trip, the small fixed size.
+TEST(UploadSendBuffer, SizedFromTheContractedRateAndTheRoundTrip) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double mbps;
+        int connections, roundTripMs, bytes;
+    } cases[] = {
+        {20, 1, 30, 200000},     // 2.5 MB/s x 80 ms
+        {100, 4, 30, 250000},    // 12.5 MB/s x 80 ms / 4
+        {2000, 6, 30, 3333333},  // a fast, distant line keeps room to fill it
+        {50, 4, 0, 78125},       // loopback: the margin alone
+        {1, 6, 0, MinUploadSendBufferBytes},
+        {100000, 1, 1000, MaxUploadSendBufferBytes},
+        {20, 0, 30, 200000},  // no connection count: one
+        {0, 4, 30, UnknownRateSendBufferBytes},
+        {-5, 4, 30, UnknownRateSendBufferBytes},
+        {inf, 4, 30, UnknownRateSendBufferBytes},
+        {std::nan(""), 4, 30, UnknownRateSendBufferBytes},
+        {100, 4, -1, UnknownRateSendBufferBytes},  // never connected
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.bytes, UploadSendBufferBytes(c.mbps, c.connections, c.roundTripMs))
+            << c.mbps << " Mbit/s, " << c.connections << " connections, " << c.roundTripMs << " ms";
+}
+
 TEST(SampleStore, ReportedValuesTruncateToKbps) {
     EXPECT_EQ(0, RateToReport(0.0009999));
     EXPECT_EQ(12345, RateToReport(12.3456));
@@ -117,6 +187,8 @@ TEST(MeasureRunNginx, WholeRunReportsEveryTickAndBothResults) {
     EXPECT_EQ(RateToReport(run.job.uploadMbps), run.value(UploadDone));
     EXPECT_NEAR(run.job.downloadMbps, run.value(DownloadDone) / 1000.0, 0.001);
     EXPECT_NEAR(run.job.uploadMbps, run.value(UploadDone) / 1000.0, 0.001);
+    EXPECT_GT(run.job.downloadBytes.load(), 0);
+    EXPECT_GT(run.job.uploadBytes.load(), 0);
 }
 
 TEST(MeasureRunFailures, RefusedEverywhereEndsQuicklyWithZeroResults) {
@@ -128,6 +200,8 @@ TEST(MeasureRunFailures, RefusedEverywhereEndsQuicklyWithZeroResults) {
     EXPECT_EQ(1, run.count(UploadRate));
     EXPECT_EQ(0, run.value(DownloadDone));
     EXPECT_EQ(0, run.value(UploadDone));
+    EXPECT_EQ(0, run.job.downloadBytes.load());
+    EXPECT_EQ(0, run.job.uploadBytes.load());
     EXPECT_GE(run.millis, 2500u);
     EXPECT_LT(run.millis, 4500u);
 }
@@ -197,6 +271,37 @@ TEST(MeasureRunConnections, SecondServerTakesConnectionsFromEightUp) {
                     "http://no-such-host.invalid/shmfile/2000");
     EXPECT_EQ(0, bad.result);
     EXPECT_EQ(12, fixtures::RecordedRequests(down2).count);
+}
+
+// A server that takes each upload connection's bytes at a steady pace, as a
+// slow line does, and sends each download at the same pace: what the engine
+// reads must be the paced rate (times the engine's overhead factor), not what
+// the system's buffers took in. Once with the contracted rate the main window
+// passes, once without one.
+void ExpectPacedLineRead(double contractedUploadMbps) {
+    const int connections = 4, kbitPerConnection = 12500;
+    const std::string url = "http://127.0.0.1:" + std::to_string(fixtures::PacedPort) + "/paced/" +
+                            std::to_string(kbitPerConnection);
+    MeasuredRun run(url, url, connections, "", contractedUploadMbps);
+    ASSERT_EQ(0, run.result);
+    const double line = connections * kbitPerConnection / 1000.0 * RateOverheadFactor;
+    auto seconds = [](const std::vector<double>& rates) {
+        std::string text;
+        for (double r : rates) text += std::to_string(r) + " ";
+        return text;
+    };
+    const std::string down = seconds(run.rates(DownloadRate)), up = seconds(run.rates(UploadRate));
+    printf("download seconds: %s\nupload seconds: %s\n", down.c_str(), up.c_str());
+    EXPECT_NEAR(line, run.job.downloadMbps, line * 0.03) << down;
+    EXPECT_NEAR(line, run.job.uploadMbps, line * 0.03) << up;
+}
+
+TEST(MeasureRunPacedContracted, SlowReceiverReadsThePacedRate) {
+    ExpectPacedLineRead(50.0);
+}
+
+TEST(MeasureRunPacedUnknownRate, SlowReceiverReadsThePacedRate) {
+    ExpectPacedLineRead(0.0);
 }
 
 }  // namespace

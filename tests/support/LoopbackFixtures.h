@@ -12,6 +12,7 @@ constexpr unsigned short RefusePort = 12351;       // nothing listens
 constexpr unsigned short SilentPort = 12352;       // accepts, never sends
 constexpr unsigned short ResetPort = 12353;        // sends a little, then resets
 constexpr unsigned short TricklePort = 12354;      // 10 bytes a second
+constexpr unsigned short PacedPort = 12355;  // "/paced/<kbit/s>": a line of that rate a connection
 
 // Sends request to 127.0.0.1:port and returns all the peer sends until it
 // closes (or the time-out passes). Starts Winsock on first use.
