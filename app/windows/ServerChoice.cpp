@@ -2,6 +2,7 @@
 
 #include "ServerChoice.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,10 +72,18 @@ std::string AppendLeasedLineSuffix(const std::string& city) {
     return city + " - 专线";
 }
 
+namespace {
+
+bool BandwidthAccepted(const char* text) {
+    return text[0] == '\0' || (FitsBandwidthField(text) && atof(text) > 0 && ReadsAsFinite(text));
+}
+
+}  // namespace
+
 BandwidthCheck CheckBandwidths(const char* down, const char* up) {
-    if (down[0] != '\0' && !(atof(down) > 0))
+    if (!BandwidthAccepted(down))
         return BandwidthBadDown;
-    if (up[0] != '\0' && !(atof(up) > 0))
+    if (!BandwidthAccepted(up))
         return BandwidthBadUp;
     return BandwidthOk;
 }
@@ -92,6 +101,10 @@ const char* BandwidthMessage(BandwidthCheck check) {
 
 bool FitsBandwidthField(const char* text) {
     return strlen(text) < BandwidthFieldSize;
+}
+
+bool ReadsAsFinite(const char* text) {
+    return std::isfinite(atof(text));
 }
 
 bool ResolveHost(const char* host, char* out) {

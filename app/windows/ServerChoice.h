@@ -39,12 +39,16 @@ std::string AppendLeasedLineSuffix(const std::string& city);
 // The settings dialog's bandwidth texts.
 constexpr size_t BandwidthFieldSize = 8;
 enum BandwidthCheck : int { BandwidthOk = 0, BandwidthBadDown = 1, BandwidthBadUp = 2 };
-// An empty text is accepted; any other must read (atof) as a number above 0.
+// The downstream text first, then the upstream: an empty text is accepted;
+// any other must fit its field and read (atof) as a finite number above 0.
 BandwidthCheck CheckBandwidths(const char* down, const char* up);
 // The message for a failed check, or "".
 const char* BandwidthMessage(BandwidthCheck check);
 // True when the text fits a bandwidth field (at most 7 characters).
 bool FitsBandwidthField(const char* text);
+// False for a text that reads (atof) as infinite or not-a-number ("1e400",
+// "nan"): whoever sends it, it is no bandwidth.
+bool ReadsAsFinite(const char* text);
 
 // The dotted IPv4 address of host into out (16 bytes); false when it cannot
 // be resolved.

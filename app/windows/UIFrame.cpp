@@ -27,10 +27,6 @@ using namespace ProbeUI;
 std::atomic<HWND> MainWindowHandle{nullptr};
 std::atomic<int32_t> ConnectionType{0};
 
-MeasureJob CurrentJob;
-ResultRecord CurrentResult;
-ProgressRecord CurrentProgress;
-PhaseTraffic CurrentTraffic;
 PingRecord WebServicePing;
 
 namespace {
@@ -45,69 +41,12 @@ HANDLE StartThread(unsigned(__stdcall* proc)(void*), void* argument, bool keep =
     return reinterpret_cast<HANDLE>(handle);
 }
 
-bool StillRunning(HANDLE thread) {
-    return thread != nullptr && WaitForSingleObject(thread, 0) == WAIT_TIMEOUT;
-}
-
 template <size_t N>
 void CopyField(char (&field)[N], const char* text) {
     snprintf(field, N, "%s", text != nullptr ? text : "");
 }
 
-// The bytes the phase that is ending has moved, from its own counters (the
-// measurement thread calls back while the phase's block is still current).
-int64_t EndingPhaseBytes() {
-    PhaseBlock* phase = SampleStore::Current();
-    uint64_t total = 0;
-    for (int i = 0; i < MaxConnections; ++i)
-        total += phase->ConnectionBytes[i].load(std::memory_order_relaxed);
-    return total > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(total);
-}
-
-// The upload reads its own copy: a new test clears the shared record while
-// the previous upload may still be sending it.
-unsigned __stdcall UploadCopyThread(void* copy) {
-    ResultRecord* record = static_cast<ResultRecord*>(copy);
-    unsigned result = ResultUploadThread(record);
-    delete record;
-    return result;
-}
-
-// A progress display goes on while its record still belongs to its run.
-bool ProgressGoesOn(const ProgressRecord* record, uint32_t run) {
-    return record->stop.load() == 0 && record->run.load() == run;
-}
-
-// Sleeps ms in short slices; false as soon as the display has to end.
-bool ProgressSleep(const ProgressRecord* record, uint32_t run, DWORD ms) {
-    const DWORD slice = 50;
-    while (ms > 0) {
-        DWORD now = ms < slice ? ms : slice;
-        Sleep(now);
-        ms -= now;
-        if (!ProgressGoesOn(record, run))
-            return false;
-    }
-    return true;
-}
-
-void PostProgressStep(const ProgressRecord* record, uint32_t run, int phase, int percent) {
-    PostMessageA(record->window, WM_PROGRESSSTEP, static_cast<WPARAM>(phase),
-                 MAKELPARAM(percent, run & 0xFFFF));
-}
-
 }  // namespace
-
-int MeasureCallback(int32_t code, int32_t value) {
-    if (code == DownloadDone)
-        CurrentTraffic.downloadBytes.store(EndingPhaseBytes());
-    else if (code == UploadDone)
-        CurrentTraffic.uploadBytes.store(EndingPhaseBytes());
-    if (code == LiveDownloadCode || code == LiveUploadCode || code == FinishedCode)
-        PostMessageA(MainWindowHandle.load(), WM_MEASUREPROGRESS, static_cast<WPARAM>(code),
-                     static_cast<LPARAM>(value));
-    return 0;
-}
 
 // The engine keeps one answer buffer that the next lookup overwrites, so the
 // window gets its own copy: a lookup started by an address change may run
@@ -125,34 +64,6 @@ void ServerAnswerCallback(const char* answer) {
 
 void AddressChangedCallback(int32_t value) {
     PostMessageA(MainWindowHandle.load(), WM_ADDRESSCHANGED, static_cast<WPARAM>(value), 0);
-}
-
-// Time-driven: it never looks at the measurement. Each step goes to the
-// window as a message, since the controls belong to the window's thread.
-// The window raises stop when it shows the result; the display then ends at
-// once and posts nothing more, and so does one whose record a newer test has
-// taken over. Each step carries its run, so the window can drop a step that
-// was already on its way.
-unsigned __stdcall ProgressThread(void* argument) {
-    ProgressRecord* record = static_cast<ProgressRecord*>(argument);
-    if (record == nullptr)
-        return 0;
-    const uint32_t run = record->run.load();
-    const DWORD step = static_cast<DWORD>(record->downloadSeconds) * 1000 / 100;
-    const int phases[] = {ProgressDownload, ProgressUpload};
-    for (int phase : phases) {
-        if (phase == ProgressUpload) {
-            PostProgressStep(record, run, ProgressBetween, 0);
-            if (!ProgressSleep(record, run, 1000))
-                return 0;
-        }
-        for (int k = 1; k <= 100; ++k) {
-            if (!ProgressSleep(record, run, step))
-                return 0;
-            PostProgressStep(record, run, phase, k);
-        }
-    }
-    return 0;
 }
 
 namespace {
@@ -183,16 +94,9 @@ UIFrame::UIFrame()
       downloadUrl2(),
       uploadUrl2(),
       serverPort(SpeedServerPort),
-      failedLookups(0),
-      measureThread(nullptr),
-      progressThread(nullptr) {}
+      failedLookups(0) {}
 
-UIFrame::~UIFrame() {
-    if (measureThread != nullptr)
-        CloseHandle(measureThread);
-    if (progressThread != nullptr)
-        CloseHandle(progressThread);
-}
+UIFrame::~UIFrame() {}
 
 const char* UIFrame::GetWindowClassName() const {
     return "rateprobe";
@@ -209,7 +113,6 @@ void UIFrame::OnSkinAttached() {
     serverIndex = -1;
     MainWindowHandle.store(m_hWnd);
 
-    CurrentTraffic.Forget();
     memset(&CurrentResult, 0, sizeof CurrentResult);
     CurrentResult.downloadMbps = 0.0;
     CurrentResult.uploadMbps = 0.0;
@@ -235,7 +138,9 @@ void UIFrame::OnClick(TUINotify& msg) {
     } else if (name == "bt_stop_speed") {
         ShowResult();
     } else if (name == "bt_restart_speed" || name == "op_speed") {
-        SelectPage(switchTab, 0);
+        // The start page would offer a start that does nothing until the
+        // running test ends: the test's own page shows that it runs.
+        SelectPage(switchTab, run.Running() ? 1 : 0);
     } else if (name == "bt_get_account") {
         if (failedLookups <= 5)
             RestartAccountLookup();
@@ -298,8 +203,7 @@ LRESULT UIFrame::HandleOtherMessage(UINT message, WPARAM wParam, LPARAM lParam, 
         case WM_PROGRESSSTEP:
             // A step of a display that has ended (the result is shown, or a
             // newer test runs) changes nothing.
-            if (HIWORD(lParam) == (CurrentProgress.run.load() & 0xFFFF) &&
-                CurrentProgress.stop.load() == 0)
+            if (run.StepIsCurrent(lParam))
                 ApplyProgressStep(static_cast<int>(wParam), LOWORD(lParam));
             break;
         case WM_STARTUPLOAD:
@@ -361,8 +265,19 @@ void UIFrame::SetControlText(const char* name, const std::string& text) {
 }
 
 void UIFrame::SelectPage(CTabLayoutUI* tab, int page) {
-    if (tab != nullptr)
-        tab->SelectItem(page);
+    if (tab == nullptr)
+        return;
+    // A tooltip stays until the pointer moves: shown for a control of the
+    // page that goes, it would cover the next page.
+    HWND tip = m_pm.GetTooltipWindow();
+    if (tip != nullptr && tab->GetCurSel() != page) {
+        TOOLINFOA tool = {};
+        tool.cbSize = TTTOOLINFOA_V2_SIZE;
+        tool.hwnd = m_hWnd;
+        tool.uId = reinterpret_cast<UINT_PTR>(m_hWnd);
+        SendMessageA(tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+    }
+    tab->SelectItem(page);
 }
 
 void UIFrame::StartLookup() {
@@ -374,38 +289,19 @@ void UIFrame::RestartAccountLookup() {
     StartLookup();
 }
 
-bool UIFrame::TestRunning() const {
-    return StillRunning(measureThread);
-}
-
-bool UIFrame::ProgressRunning() const {
-    return StillRunning(progressThread);
-}
-
-void UIFrame::StopProgress() {
-    CurrentProgress.stop.store(1);
-}
-
 void UIFrame::StartMeasurement() {
-    // The engine's records serve one test at a time: a start while the last
-    // test still runs (a debug-mode answer during a test) is ignored.
-    if (TestRunning())
+    // One start makes one test: a start while a test is under way (a
+    // debug-mode answer, or a click or key that the adapter notice's own
+    // loop lets through while it waits) is ignored.
+    if (!run.Claim())
         return;
     SelectPage(switchTab, 1);
     RefreshPerfPanel();
 
-    CurrentJob.downloadMbps = 0.0;
-    CurrentJob.uploadMbps = 0.0;
-    CurrentJob.reserved = 0;
-    CurrentResult.downloadMbps = 0.0;
-    CurrentResult.uploadMbps = 0.0;
-    memset(CurrentResult.downloadSamples, 0, sizeof CurrentResult.downloadSamples);
-    memset(CurrentResult.uploadSamples, 0, sizeof CurrentResult.uploadSamples);
     CopyField(CurrentJob.downloadUrl, downloadUrl);
     CopyField(CurrentJob.uploadUrl, uploadUrl);
     CopyField(CurrentJob.downloadUrl2, downloadUrl2);
     CopyField(CurrentJob.uploadUrl2, uploadUrl2);
-    CurrentTraffic.Forget();
 
     double d = atof(accountInfo.bandwidthDown);
     double u = atof(accountInfo.bandwidthUp);
@@ -417,36 +313,28 @@ void UIFrame::StartMeasurement() {
             CopyField(BindAddress0, choice.first.c_str());
         if (!choice.second.empty())
             CopyField(BindAddress1, choice.second.c_str());
-        MessageBoxA(nullptr, choice.text.c_str(), "2000M测速启用网卡", MB_OK);
+        // Owned by the window, so it stays above it (without a window
+        // manager an ownerless box opens beneath) and the window takes no
+        // input while it waits.
+        MessageBoxA(m_hWnd, choice.text.c_str(), "2000M测速启用网卡", MB_OK);
     }
-
-    CurrentJob.callback = MeasureCallback;
-    if (measureThread != nullptr)
-        CloseHandle(measureThread);
-    measureThread = StartThread(MeasureThread, &CurrentJob, true);
-
-    CurrentProgress.downloadSeconds = DefaultPhaseSeconds;
-    CurrentProgress.uploadSeconds = DefaultPhaseSeconds;
-    CurrentProgress.stop.store(0);
-    CurrentProgress.window = m_hWnd;
-    CurrentProgress.run.fetch_add(1);
-    if (progressThread != nullptr)
-        CloseHandle(progressThread);
-    progressThread = StartThread(ProgressThread, &CurrentProgress, true);
+    run.Start(m_hWnd);
 }
 
 void UIFrame::ShowResult() {
-    StopProgress();
+    run.StopProgress();
     SelectPage(switchTab, 2);
     // A phase that moved no byte never reached the server: its rate is no
     // measurement, and no verdict is drawn from it.
-    PhaseReach reach{CurrentTraffic.downloadBytes.load() == 0,
-                     CurrentTraffic.uploadBytes.load() == 0};
+    PhaseReach reach = run.Reach();
     SetControlText("result_speed",
                    ResultSpeedText(CurrentJob.downloadMbps, CurrentJob.uploadMbps, reach));
-    if (accountInfo.bandwidthDown[0] != '\0')
-        SetControlText("result_bw",
-                       ResultBandwidthText(accountInfo.bandwidthDown, accountInfo.bandwidthUp));
+    // Every label of the page is this test's: without bandwidths the last
+    // test's would stand there.
+    SetControlText("result_bw", accountInfo.bandwidthDown[0] != '\0'
+                                    ? ResultBandwidthText(accountInfo.bandwidthDown,
+                                                          accountInfo.bandwidthUp)
+                                    : std::string());
     if (reach.downloadUnreached || reach.uploadUnreached)
         SetControlText("result_comment", UnreachedText(reach));
     else
@@ -456,26 +344,15 @@ void UIFrame::ShowResult() {
     CopyField(CurrentResult.bandwidthDown, accountInfo.bandwidthDown);
     CopyField(CurrentResult.bandwidthUp, accountInfo.bandwidthUp);
     CurrentResult.connType = ConnectionType.load();
-    StartResultUpload();
-}
-
-void UIFrame::StartResultUpload() {
-    ResultRecord* copy = new (std::nothrow) ResultRecord(CurrentResult);
-    if (copy == nullptr)
-        return;
-    uintptr_t thread = _beginthreadex(nullptr, 0, UploadCopyThread, copy, 0, nullptr);
-    if (thread == 0)
-        delete copy;
-    else
-        CloseHandle(reinterpret_cast<HANDLE>(thread));
+    TestRun::UploadResult();
 }
 
 void UIFrame::ShowVerdict() {
     std::string verdict =
         VerdictText(CurrentJob.downloadMbps, CurrentJob.uploadMbps, atof(accountInfo.bandwidthDown),
                     atof(accountInfo.bandwidthUp));
-    if (!verdict.empty())
-        SetControlText("result_comment", verdict);
+    // No verdict is an empty line, not the last test's words.
+    SetControlText("result_comment", verdict);
 }
 
 void UIFrame::AccountResult(const char* answer) {
@@ -485,6 +362,11 @@ void UIFrame::AccountResult(const char* answer) {
         JsonParser::Feed(&parser, answer, static_cast<uint32_t>(strlen(answer)));
     free(parser.stack);
     free(parser.buffer);
+    // An answered bandwidth that reads as infinite or not-a-number is none:
+    // shown, judged and uploaded as absent, and never a gigabit line.
+    for (char* bandwidth : {accountInfo.bandwidthDown, accountInfo.bandwidthUp})
+        if (!ReadsAsFinite(bandwidth))
+            bandwidth[0] = '\0';
 
     ServerSetup(nullptr, nullptr);
 

@@ -7,7 +7,9 @@
 // and the end of a measurement, the ping times, the progress steps), and the
 // window applies the report on its own thread. A test runs from
 // StartMeasurement (page "vl_testing") to the engine's final report, which
-// shows the result page, the verdict, and starts the result upload.
+// shows the result page, the verdict, and starts the result upload; its
+// records, threads and start guard are its TestRun's. While it runs, the
+// way back to the start page leads to its progress page instead.
 #pragma once
 
 #include "UICommon.h"
@@ -16,61 +18,27 @@
 #include "UIWindowBase.h"
 
 #include "Account.h"
-#include "Measure.h"
 #include "Ping.h"
-#include "WebService.h"
+
+#include "TestRun.h"
 
 #include <atomic>
 #include <string>
 
-// Reports of the worker threads to the main window.
+// Reports of the worker threads to the main window (a test's own are in
+// TestRun.h).
 constexpr UINT WM_SERVERANSWER = WM_USER + 101;  // wParam: std::string* answer, taken over
 constexpr UINT WM_ADDRESSCHANGED = WM_USER + 102;
-constexpr UINT WM_MEASUREPROGRESS = WM_USER + 110;  // wParam: code, lParam: kbit/s
-// wParam: ProgressPhase, lParam: MAKELPARAM(percent, the display's run number)
-constexpr UINT WM_PROGRESSSTEP = WM_USER + 111;
 constexpr UINT WM_STARTUPLOAD = WM_USER + 112;  // wParam: double* load in per cent, taken over
 
 // Process-wide values of the application.
 extern std::atomic<HWND> MainWindowHandle;
 extern std::atomic<int32_t> ConnectionType;
-
-// The progress display's clock, handed to ProgressThread. Every start of a
-// test refills it and counts run up; a display whose run is no longer the
-// record's has been replaced and ends, like one whose stop is raised.
-struct ProgressRecord {
-    int32_t downloadSeconds;
-    int32_t uploadSeconds;
-    std::atomic<int32_t> stop;
-    HWND window;  // receives WM_PROGRESSSTEP
-    std::atomic<uint32_t> run;
-};
-
-// The bytes each phase of the last test moved, noted by MeasureCallback when
-// the phase ends; -1 until it has ended. A phase that moved nothing never
-// reached the speed-test server.
-struct PhaseTraffic {
-    std::atomic<int64_t> downloadBytes{-1};
-    std::atomic<int64_t> uploadBytes{-1};
-    void Forget() {
-        downloadBytes.store(-1);
-        uploadBytes.store(-1);
-    }
-};
-
-// The records shared with the worker threads, one each, reused by every test.
-extern MeasureJob CurrentJob;
-extern ResultRecord CurrentResult;
-extern ProgressRecord CurrentProgress;
-extern PhaseTraffic CurrentTraffic;
 extern PingRecord WebServicePing;
 
 // Worker callbacks: each only posts its report to MainWindowHandle.
-int MeasureCallback(int32_t code, int32_t value);
 void ServerAnswerCallback(const char* answer);
 void AddressChangedCallback(int32_t value);
-// Thread procedure (ProgressRecord*): the progress steps by the clock.
-unsigned __stdcall ProgressThread(void* record);
 
 class UIFrame : public ProbeUI::WindowImplBase {
 public:
@@ -104,11 +72,11 @@ public:
     const char* DownloadUrl() const { return downloadUrl; }
     const char* DownloadUrl2() const { return downloadUrl2; }
     int ServerIndex() const { return serverIndex; }
-    // True while the last test's measurement still runs: only then is a new
-    // start refused.
-    bool TestRunning() const;
+    // True while a test is under way, its adapter notice included: a new
+    // start is then refused.
+    bool TestRunning() const { return run.Running(); }
     // True while the last test's progress display still runs.
-    bool ProgressRunning() const;
+    bool ProgressRunning() const { return run.ProgressRunning(); }
 
 private:
     // The text of a named control; a control the skin lacks is skipped.
@@ -120,8 +88,6 @@ private:
     void StartLookup();
     void ApplyProgressStep(int phase, int percent);
     void ApplyRate(int code, int32_t kbps);
-    void StopProgress();
-    void StartResultUpload();
 
     ProbeUI::CTabLayoutUI* switchTab;
     ProbeUI::CTabLayoutUI* infoTab;
@@ -134,7 +100,5 @@ private:
     char uploadUrl2[128];
     int32_t serverPort;
     int32_t failedLookups;
-    // The threads of the last test, to refuse a second start while it runs.
-    HANDLE measureThread;
-    HANDLE progressThread;
+    TestRun run;
 };

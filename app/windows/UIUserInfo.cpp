@@ -157,12 +157,7 @@ void UIUserInfo::Save() {
     if (!up.IsEmpty() && FitsBandwidthField(up))
         snprintf(bandwidthUp, sizeof bandwidthUp, "%s", up.GetData());
 
-    // A text longer than its field is refused like any other bad number.
     BandwidthCheck check = CheckBandwidths(down, up);
-    if (check == BandwidthOk && !FitsBandwidthField(down))
-        check = BandwidthBadDown;
-    if (check == BandwidthOk && !FitsBandwidthField(up))
-        check = BandwidthBadUp;
     if (check != BandwidthOk) {
         MessageBoxA(m_hWnd, BandwidthMessage(check), "错误提示", MB_OK);
         return;
