@@ -2,6 +2,7 @@
 
 #include "ServerChoice.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -104,6 +105,18 @@ bool FitsBandwidthField(const char* text) {
 }
 
 bool ReadsAsFinite(const char* text) {
+    // The C runtime's atof reads "nan" and "inf" as 0, where C reads them as
+    // not-a-number and infinite: they are looked for by name.
+    const char* at = text;
+    while (isspace(static_cast<unsigned char>(*at))) ++at;
+    if (*at == '+' || *at == '-')
+        ++at;
+    for (const char* name : {"nan", "inf"}) {
+        size_t i = 0;
+        while (i < 3 && tolower(static_cast<unsigned char>(at[i])) == name[i]) ++i;
+        if (i == 3)
+            return false;
+    }
     return std::isfinite(atof(text));
 }
 

@@ -111,7 +111,11 @@ unsigned __stdcall ProgressThread(void* argument) {
     return 0;
 }
 
-TestRun::TestRun() : claimed(false), measureThread(nullptr), progressThread(nullptr) {}
+// A window's first test finds no phase ended: a report of the result that
+// comes before any test (a test rig's) judges no phase unreached.
+TestRun::TestRun() : claimed(false), measureThread(nullptr), progressThread(nullptr) {
+    EndedPhases.store(0);
+}
 
 TestRun::~TestRun() {
     Forget(measureThread);

@@ -1,6 +1,6 @@
 // Driving and reading back the program's real windows: a click on a named
-// control as the window receives it, the program's own message loop, and the
-// pixels a window shows.
+// control and a key as the window receives them, the program's own message
+// loop, the message boxes it opens, and the pixels a window shows.
 #pragma once
 
 #include "UICommon.h"
@@ -14,19 +14,138 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
-// A press and a release of the left button on the middle of the control,
-// after the window has had its first paint (which lays it out).
-inline void ClickControl(ProbeUI::CManagerUI& manager, HWND hwnd, const char* name) {
+// The middle of a named control in its window, after the window has had
+// its first paint (which lays it out); (-1, -1) for a control the skin lacks.
+inline POINT ControlMiddle(ProbeUI::CManagerUI& manager, const char* name) {
     winharness::PumpMessages(100);
     ProbeUI::CControlUI* control = manager.FindControl(name);
-    ASSERT_NE(control, nullptr) << name;
+    if (control == nullptr)
+        return {-1, -1};
     RECT rc = control->GetPos();
-    winharness::PostClick(hwnd, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2, true);
+    return {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+}
+
+// A press and a release of the left button on the middle of the control.
+inline void ClickControl(ProbeUI::CManagerUI& manager, HWND hwnd, const char* name) {
+    POINT middle = ControlMiddle(manager, name);
+    ASSERT_GE(middle.x, 0) << name;
+    winharness::PostClick(hwnd, middle.x, middle.y, true);
     winharness::PumpMessages(200);
 }
+
+// A key as the system queues it for the focused window: down, its
+// character (Return and Escape have one), up.
+inline void PostKey(HWND hwnd, WPARAM key) {
+    PostMessageA(hwnd, WM_KEYDOWN, key, 0x00000001);
+    if (key == VK_RETURN || key == VK_ESCAPE)
+        PostMessageA(hwnd, WM_CHAR, key == VK_RETURN ? '\r' : 27, 0x00000001);
+    PostMessageA(hwnd, WM_KEYUP, key, 0xC0000001);
+}
+
+// Every visible top-level window of this process with that class and caption.
+struct ProcessWindowSearch {
+    const char* className;
+    const char* caption;
+    std::vector<HWND> found;
+    static BOOL CALLBACK Match(HWND hwnd, LPARAM lParam) {
+        ProcessWindowSearch* search = reinterpret_cast<ProcessWindowSearch*>(lParam);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(hwnd, &pid);
+        char cls[256] = "";
+        GetClassNameA(hwnd, cls, sizeof cls);
+        if (pid != GetCurrentProcessId() || !IsWindowVisible(hwnd) ||
+            strcmp(cls, search->className) != 0)
+            return TRUE;
+        // Asking for the caption sends to the window's thread: only the
+        // windows of the class are asked.
+        char text[256] = "";
+        GetWindowTextA(hwnd, text, sizeof text);
+        if (strcmp(text, search->caption) == 0)
+            search->found.push_back(hwnd);
+        return TRUE;
+    }
+};
+inline std::vector<HWND> ProcessWindows(const char* className, const char* caption) {
+    ProcessWindowSearch search = {className, caption, {}};
+    EnumWindows(ProcessWindowSearch::Match, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Answers every message box of this process with that caption with OK, from
+// a thread of its own (a box runs its own loop inside the code that opens
+// it), and counts them: a box opened inside another's loop is counted too.
+// The first box stands holdMs before any is answered; onFirst runs, on the
+// closer's thread, as it appears.
+class MessageBoxCloser {
+public:
+    explicit MessageBoxCloser(const char* caption, DWORD holdMs = 0,
+                              std::function<void()> onFirst = nullptr)
+        : caption_(caption), holdMs_(holdMs), onFirst_(std::move(onFirst)), thread_([this] {
+              Run();
+          }) {}
+    // The closer may be asking a box of this thread for its text: this
+    // thread answers until the closer has stopped.
+    ~MessageBoxCloser() {
+        stop_ = true;
+        while (!stopped_) winharness::PumpMessages(10);
+        thread_.join();
+    }
+    int count() const { return count_; }
+    std::string last() const {
+        std::lock_guard<std::mutex> hold(lock_);
+        return last_;
+    }
+
+private:
+    void Run() {
+        std::vector<HWND> seen;
+        DWORD answerFrom = 0;
+        while (!stop_) {
+            seen.erase(std::remove_if(seen.begin(), seen.end(),
+                                      [](HWND box) { return !IsWindow(box); }),
+                       seen.end());
+            std::vector<HWND> boxes = ProcessWindows("#32770", caption_);
+            for (HWND box : boxes) {
+                if (std::find(seen.begin(), seen.end(), box) != seen.end())
+                    continue;
+                seen.push_back(box);
+                char text[256] = "";
+                GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+                {
+                    std::lock_guard<std::mutex> hold(lock_);
+                    last_ = text;
+                }
+                if (++count_ == 1) {
+                    if (onFirst_)
+                        onFirst_();
+                    answerFrom = GetTickCount() + holdMs_;
+                }
+            }
+            if (count_ > 0 && static_cast<LONG>(GetTickCount() - answerFrom) >= 0)
+                for (HWND box : boxes) PostMessageA(box, WM_COMMAND, IDOK, 0);
+            Sleep(20);
+        }
+        stopped_ = true;
+    }
+    const char* caption_;
+    DWORD holdMs_;
+    std::function<void()> onFirst_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> stopped_{false};
+    std::atomic<int> count_{0};
+    mutable std::mutex lock_;
+    std::string last_;
+    std::thread thread_;
+};
 
 // Dispatches the thread's messages as the program's own loop does: each is
 // first offered to the managers (their filters, Tab and shortcut keys).

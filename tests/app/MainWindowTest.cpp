@@ -47,6 +47,16 @@ std::string Answer(const char* account, const char* serverIpDown, const char* do
            "\",\"bandwidthDown\":\"" + down + "\",\"bandwidthUp\":\"" + up + "\"}";
 }
 
+// The results of an account that the web service has recorded.
+size_t UploadsOf(const char* account) {
+    size_t count = 0;
+    for (const webfixture::Request& r : webfixture::Requests())
+        if (r.target.find("/proxy_result.php?") == 0 &&
+            r.target.find(std::string("account=") + account) != std::string::npos)
+            ++count;
+    return count;
+}
+
 class MainWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -233,14 +243,71 @@ TEST_F(MainWindow, ReturnAndEscapeDoNothingAfterTheRestartButton) {
     ASSERT_EQ(frame->GetManager().GetFocus(), start);
 
     for (WPARAM key : {VK_RETURN, VK_ESCAPE}) {
-        PostMessageA(hwnd, WM_KEYDOWN, key, 0x00000001);
-        PostMessageA(hwnd, WM_CHAR, key == VK_RETURN ? '\r' : 27, 0x00000001);
-        PostMessageA(hwnd, WM_KEYUP, key, 0xC0000001);
+        PostKey(hwnd, key);
         PumpLikeTheProgram(300);
         EXPECT_EQ(Page("switch"), 0) << key;
         EXPECT_FALSE(frame->TestRunning()) << key;
         EXPECT_TRUE(IsWindow(hwnd)) << key;
     }
+}
+
+// A gigabit line's start waits on the adapter notice, whose own loop lets
+// the window's clicks and keys through. Whatever is pressed meanwhile
+// (Return on the start button the click has focused, the download tab,
+// Return again, the start button's place), the one start makes one notice,
+// one test and one uploaded result.
+TEST_F(MainWindow, OneStartMakesOneTestWhateverIsPressedWhileTheNoticeWaits) {
+    // Nothing listens on 127.0.0.3: the test ends within seconds.
+    ASSERT_TRUE(webfixture::SetAnswer("getServerIps.php",
+                                      Answer("giga01", "127.0.0.3", "2000", "100")));
+    Open();
+    ASSERT_TRUE(WaitForPage("switchInfo", 1, 8000));
+    HWND hwnd = frame->GetHWND();
+    POINT tab = ControlMiddle(frame->GetManager(), "op_speed");
+    POINT start = ControlMiddle(frame->GetManager(), "bt_start_speed");
+    MessageBoxCloser notices("2000M测速启用网卡", 1000, [=] {
+        PostKey(hwnd, VK_RETURN);
+        winharness::PostClick(hwnd, tab.x, tab.y, true);
+        PostKey(hwnd, VK_RETURN);
+        winharness::PostClick(hwnd, start.x, start.y, true);
+    });
+    Click("bt_start_speed");
+    ASSERT_TRUE(WaitForPage("switch", 2, 30000));
+    EXPECT_EQ(CurrentJob.downloadConnections, 16);
+    EXPECT_TRUE(winharness::PumpUntil([] { return UploadsOf("giga01") >= 1; }, 10000));
+    // A second test would have started with the first and ended beside it.
+    EXPECT_TRUE(winharness::PumpUntil([&] { return !frame->TestRunning(); }, 5000));
+    winharness::PumpMessages(2000);
+    EXPECT_EQ(notices.count(), 1);
+    EXPECT_EQ(UploadsOf("giga01"), 1u);
+}
+
+// The start button's tooltip goes with the start page: it does not cover
+// the progress page until the pointer moves.
+TEST_F(MainWindow, TheStartTooltipGoesWithTheStartPage) {
+    ASSERT_TRUE(
+        webfixture::SetAnswer("getServerIps.php", Answer("tip01", "127.0.0.3", "100", "20")));
+    Open();
+    ASSERT_TRUE(WaitForPage("switchInfo", 1, 8000));
+    HWND hwnd = frame->GetHWND();
+    POINT start = ControlMiddle(frame->GetManager(), "bt_start_speed");
+    // The pointer itself rests there, so no leave ends the hover by chance.
+    POINT screen = start;
+    ClientToScreen(hwnd, &screen);
+    SetCursorPos(screen.x, screen.y);
+    winharness::SendMouse(hwnd, WM_MOUSEMOVE, start.x, start.y);
+    winharness::SendMouse(hwnd, WM_MOUSEHOVER, start.x, start.y);
+    HWND tip = frame->GetManager().GetTooltipWindow();
+    ASSERT_NE(tip, nullptr);
+    ASSERT_TRUE(IsWindowVisible(tip));
+
+    winharness::PostMouse(hwnd, WM_LBUTTONDOWN, start.x, start.y, MK_LBUTTON);
+    winharness::PostMouse(hwnd, WM_LBUTTONUP, start.x, start.y);
+    winharness::PumpMessages(200);
+    ASSERT_EQ(Page("switch"), 1);
+    EXPECT_FALSE(IsWindowVisible(tip));
+    EXPECT_TRUE(WaitForPage("switch", 2, 30000));
+    EXPECT_TRUE(winharness::PumpUntil([&] { return !frame->TestRunning(); }, 3000));
 }
 
 // While the account is looked up the loading picture turns: its pixels
@@ -366,14 +433,57 @@ TEST_F(MainWindow, TheDelayRowShowsThePingOfAWebServiceWithAPort) {
         << Text("perf_delay");
 }
 
-// The results of an account that the web service has recorded.
-size_t UploadsOf(const char* account) {
-    size_t count = 0;
+// What a test shows as it runs and ends, against a server that refuses
+// every connection (the test ends within seconds).
+using WhatATestShows = MainWindowFixture;
+
+// Bandwidths answered as infinite or not-a-number are none: shown as
+// absent, with the connection counts of a line without bandwidths and no
+// gigabit notice, and neither shown nor uploaded with the result.
+TEST_F(WhatATestShows, BandwidthsThatAreNoNumbersAreAbsent) {
+    ASSERT_TRUE(webfixture::SetAnswer("getServerIps.php",
+                                      Answer("raw01", "127.0.0.3", "1e400", "nan")));
+    Open();
+    ASSERT_TRUE(WaitForPage("switchInfo", 1, 8000));
+    EXPECT_EQ(Text("info_bw"), " - ");
+
+    MessageBoxCloser notices("2000M测速启用网卡");
+    Click("bt_start_speed");
+    ASSERT_TRUE(WaitForPage("switch", 2, 30000));
+    EXPECT_EQ(notices.count(), 0);
+    EXPECT_EQ(CurrentJob.downloadConnections, 4);
+    EXPECT_EQ(CurrentJob.uploadConnections, 6);
+    EXPECT_EQ(Text("result_bw"), "");
+    ASSERT_TRUE(winharness::PumpUntil([] { return UploadsOf("raw01") == 1; }, 10000));
     for (const webfixture::Request& r : webfixture::Requests())
-        if (r.target.find("/proxy_result.php?") == 0 &&
-            r.target.find(std::string("account=") + account) != std::string::npos)
-            ++count;
-    return count;
+        if (r.target.find("/proxy_result.php?") == 0) {
+            EXPECT_NE(r.target.find("&BandWidth=&"), std::string::npos) << r.target;
+            EXPECT_NE(r.target.find("&uploadBandWidth=&"), std::string::npos) << r.target;
+        }
+    EXPECT_TRUE(winharness::PumpUntil([&] { return !frame->TestRunning(); }, 3000));
+}
+
+// While a test runs, the download tab leads back to its progress page, not
+// to a start page whose start would do nothing; after it, to the start
+// page, where a start starts the next test.
+TEST_F(WhatATestShows, DuringATestTheDownloadTabShowsTheRunningTest) {
+    ASSERT_TRUE(
+        webfixture::SetAnswer("getServerIps.php", Answer("tab01", "127.0.0.3", "100", "20")));
+    Open();
+    ASSERT_TRUE(WaitForPage("switchInfo", 1, 8000));
+    Click("bt_start_speed");
+    ASSERT_EQ(Page("switch"), 1);
+    Click("op_speed");
+    EXPECT_EQ(Page("switch"), 1);
+
+    ASSERT_TRUE(WaitForPage("switch", 2, 30000));
+    ASSERT_TRUE(winharness::PumpUntil([&] { return !frame->TestRunning(); }, 3000));
+    Click("op_speed");
+    EXPECT_EQ(Page("switch"), 0);
+    Click("bt_start_speed");
+    EXPECT_EQ(Page("switch"), 1);
+    EXPECT_TRUE(WaitForPage("switch", 2, 30000));
+    EXPECT_TRUE(winharness::PumpUntil([&] { return !frame->TestRunning(); }, 3000));
 }
 
 // One whole test: start, progress by the clock, the engine's final report,
@@ -449,6 +559,37 @@ TEST_F(MeasurementRoad, ANewTestStartsAtOnceAfterAnEarlyResult) {
     // Each result went up as it was measured.
     EXPECT_TRUE(winharness::PumpUntil([] { return UploadsOf("refuse01") == 2; }, 10000));
     EXPECT_EQ(CurrentResult.downloadMbps, 0.0);
+}
+
+// After a test that reached no server, a test that reaches it, on a line
+// without bandwidths to judge against, shows its rates and nothing of the
+// last test: neither its bandwidths nor its advice.
+TEST_F(MeasurementRoad, TheResultPageShowsNothingOfTheLastTest) {
+    ASSERT_TRUE(
+        webfixture::SetAnswer("getServerIps.php", Answer("stale01", "127.0.0.3", "100", "20")));
+    Open();
+    ASSERT_TRUE(WaitForPage("switchInfo", 1, 8000));
+    Click("bt_start_speed");
+    ASSERT_TRUE(WaitForPage("switch", 2, 30000));
+    ASSERT_EQ(Text("result_comment"), "请检查网络连接后重新测速");
+    ASSERT_EQ(Text("result_bw"), "下行 100Mbps / 上行 20Mbps");
+    ASSERT_TRUE(winharness::PumpUntil([&] { return !frame->TestRunning(); }, 3000));
+
+    const std::string reached = Answer("stale01", "127.0.0.1", "", "");
+    ASSERT_TRUE(webfixture::SetAnswer("getServerIps.php", reached));
+    PostMessageA(frame->GetHWND(), WM_SERVERANSWER,
+                 reinterpret_cast<WPARAM>(new std::string(reached)), 0);
+    winharness::PumpMessages(100);
+    Click("bt_restart_speed");
+    Click("bt_start_speed");
+    ASSERT_EQ(Page("switch"), 1);
+    ASSERT_TRUE(WaitForPage("switch", 2, 60000));
+    std::string speed = Text("result_speed");
+    EXPECT_EQ(speed.find("下载 "), 0u) << speed;
+    EXPECT_NE(speed.find(" Mbps / 上传 "), std::string::npos) << speed;
+    EXPECT_EQ(Text("result_comment"), "");
+    EXPECT_EQ(Text("result_bw"), "");
+    EXPECT_TRUE(winharness::PumpUntil([&] { return !frame->TestRunning(); }, 3000));
 }
 
 // The program itself: a second start brings the first forward and ends.

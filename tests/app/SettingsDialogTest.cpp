@@ -38,38 +38,6 @@ const bool configured = [] {
     return true;
 }();
 
-// Answers every message box "错误提示" of this process with OK, noting its text.
-class MessageBoxCloser {
-public:
-    MessageBoxCloser() : thread_([this] { Run(); }) {}
-    ~MessageBoxCloser() {
-        stop_ = true;
-        thread_.join();
-    }
-    int count() const { return count_; }
-    std::string last() const { return last_; }
-
-private:
-    void Run() {
-        while (!stop_) {
-            HWND box = winharness::FindProcessWindow("#32770", "错误提示");
-            if (box != nullptr) {
-                char text[256] = "";
-                GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
-                last_ = text;
-                ++count_;
-                PostMessageA(box, WM_COMMAND, IDOK, 0);
-                while (!stop_ && IsWindow(box)) Sleep(10);
-            }
-            Sleep(20);
-        }
-    }
-    std::atomic<bool> stop_{false};
-    std::atomic<int> count_{0};
-    std::string last_;
-    std::thread thread_;
-};
-
 TEST(SettingsDialog, ChecksTheBandwidthsAndSavesTheChoice) {
     ASSERT_TRUE(configured);
     CManagerUI::SetInstance(GetModuleHandleA(nullptr));
@@ -86,7 +54,7 @@ TEST(SettingsDialog, ChecksTheBandwidthsAndSavesTheChoice) {
     owner->SelectItem(3, false);
     EXPECT_EQ(std::string(list->GetText().GetData()), "佛山");
 
-    MessageBoxCloser closer;
+    MessageBoxCloser closer("错误提示");
     struct Case {
         const char* down;
         const char* up;
@@ -95,6 +63,11 @@ TEST(SettingsDialog, ChecksTheBandwidthsAndSavesTheChoice) {
         {"0", "20", "请输入有效的下行带宽数值"},         {"-5", "20", "请输入有效的下行带宽数值"},
         {"abc", "20", "请输入有效的下行带宽数值"},       {"100", "0", "请输入有效的上行带宽数值"},
         {"123456789", "20", "请输入有效的下行带宽数值"},
+        // Infinite and not-a-number are no bandwidths.
+        {"1e400", "20", "请输入有效的下行带宽数值"},       {"100", "nan", "请输入有效的上行带宽数值"},
+        {"inf", "20", "请输入有效的下行带宽数值"},
+        // The downstream text is checked first, its length too.
+        {"123456789", "0", "请输入有效的下行带宽数值"},
     };
     int boxes = 0;
     for (const Case& c : cases) {

@@ -221,7 +221,9 @@ TEST(ServerChoice, BandwidthChecksOfTheSettingsDialog) {
         {"0.5", "", BandwidthOk},       {"0", "20", BandwidthBadDown},
         {"-5", "20", BandwidthBadDown}, {"abc", "20", BandwidthBadDown},
         {"0", "0", BandwidthBadDown},   {"100", "0", BandwidthBadUp},
-        {"", "x", BandwidthBadUp},
+        {"", "x", BandwidthBadUp},      {"1e400", "20", BandwidthBadDown},
+        {"100", "nan", BandwidthBadUp}, {"12345678", "0", BandwidthBadDown},
+        {"100", "12345678", BandwidthBadUp},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CheckBandwidths(c.down, c.up), c.check) << c.down << "/" << c.up;
@@ -229,6 +231,14 @@ TEST(ServerChoice, BandwidthChecksOfTheSettingsDialog) {
     EXPECT_STREQ(BandwidthMessage(BandwidthBadUp), "请输入有效的上行带宽数值");
     EXPECT_TRUE(FitsBandwidthField("1000000"));
     EXPECT_FALSE(FitsBandwidthField("10000000"));
+}
+
+// Read as C reads numbers, whatever the runtime's atof makes of the names.
+TEST(ServerChoice, InfiniteAndNotANumberAreNoBandwidths) {
+    for (const char* text : {"nan", "NaN", " -inf", "+Infinity", "1e400", "-1e400"})
+        EXPECT_FALSE(ReadsAsFinite(text)) << text;
+    for (const char* text : {"", "100", "0", "abc", "1e300", "n"})
+        EXPECT_TRUE(ReadsAsFinite(text)) << text;
 }
 
 TEST(ServerChoice, ResolveHostGivesADottedAddress) {
