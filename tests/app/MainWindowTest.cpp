@@ -291,10 +291,12 @@ TEST_F(MainWindow, TheStartTooltipGoesWithTheStartPage) {
     ASSERT_TRUE(WaitForPage("switchInfo", 1, 8000));
     HWND hwnd = frame->GetHWND();
     POINT start = ControlMiddle(frame->GetManager(), "bt_start_speed");
-    // The pointer itself rests there, so no leave ends the hover by chance.
+    // The pointer itself rests there, its own moves all arrived, so neither
+    // a leave nor a late move ends the hover by chance.
     POINT screen = start;
     ClientToScreen(hwnd, &screen);
     SetCursorPos(screen.x, screen.y);
+    winharness::PumpMessages(500);
     winharness::SendMouse(hwnd, WM_MOUSEMOVE, start.x, start.y);
     winharness::SendMouse(hwnd, WM_MOUSEHOVER, start.x, start.y);
     HWND tip = frame->GetManager().GetTooltipWindow();
