@@ -331,10 +331,10 @@ void UIFrame::ShowResult() {
                    ResultSpeedText(CurrentJob.downloadMbps, CurrentJob.uploadMbps, reach));
     // Every label of the page is this test's: without bandwidths the last
     // test's would stand there.
-    SetControlText("result_bw", accountInfo.bandwidthDown[0] != '\0'
-                                    ? ResultBandwidthText(accountInfo.bandwidthDown,
-                                                          accountInfo.bandwidthUp)
-                                    : std::string());
+    SetControlText("result_bw",
+                   accountInfo.bandwidthDown[0] != '\0'
+                       ? ResultBandwidthText(accountInfo.bandwidthDown, accountInfo.bandwidthUp)
+                       : std::string());
     if (reach.downloadUnreached || reach.uploadUnreached)
         SetControlText("result_comment", UnreachedText(reach));
     else

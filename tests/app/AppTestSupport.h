@@ -89,9 +89,10 @@ class MessageBoxCloser {
 public:
     explicit MessageBoxCloser(const char* caption, DWORD holdMs = 0,
                               std::function<void()> onFirst = nullptr)
-        : caption_(caption), holdMs_(holdMs), onFirst_(std::move(onFirst)), thread_([this] {
-              Run();
-          }) {}
+        : caption_(caption),
+          holdMs_(holdMs),
+          onFirst_(std::move(onFirst)),
+          thread_([this] { Run(); }) {}
     // The closer may be asking a box of this thread for its text: this
     // thread answers until the closer has stopped.
     ~MessageBoxCloser() {
@@ -110,9 +111,9 @@ private:
         std::vector<HWND> seen;
         DWORD answerFrom = 0;
         while (!stop_) {
-            seen.erase(std::remove_if(seen.begin(), seen.end(),
-                                      [](HWND box) { return !IsWindow(box); }),
-                       seen.end());
+            seen.erase(
+                std::remove_if(seen.begin(), seen.end(), [](HWND box) { return !IsWindow(box); }),
+                seen.end());
             std::vector<HWND> boxes = ProcessWindows("#32770", caption_);
             for (HWND box : boxes) {
                 if (std::find(seen.begin(), seen.end(), box) != seen.end())

@@ -258,8 +258,8 @@ TEST_F(MainWindow, ReturnAndEscapeDoNothingAfterTheRestartButton) {
 // one test and one uploaded result.
 TEST_F(MainWindow, OneStartMakesOneTestWhateverIsPressedWhileTheNoticeWaits) {
     // Nothing listens on 127.0.0.3: the test ends within seconds.
-    ASSERT_TRUE(webfixture::SetAnswer("getServerIps.php",
-                                      Answer("giga01", "127.0.0.3", "2000", "100")));
+    ASSERT_TRUE(
+        webfixture::SetAnswer("getServerIps.php", Answer("giga01", "127.0.0.3", "2000", "100")));
     Open();
     ASSERT_TRUE(WaitForPage("switchInfo", 1, 8000));
     HWND hwnd = frame->GetHWND();
@@ -443,8 +443,8 @@ using WhatATestShows = MainWindowFixture;
 // absent, with the connection counts of a line without bandwidths and no
 // gigabit notice, and neither shown nor uploaded with the result.
 TEST_F(WhatATestShows, BandwidthsThatAreNoNumbersAreAbsent) {
-    ASSERT_TRUE(webfixture::SetAnswer("getServerIps.php",
-                                      Answer("raw01", "127.0.0.3", "1e400", "nan")));
+    ASSERT_TRUE(
+        webfixture::SetAnswer("getServerIps.php", Answer("raw01", "127.0.0.3", "1e400", "nan")));
     Open();
     ASSERT_TRUE(WaitForPage("switchInfo", 1, 8000));
     EXPECT_EQ(Text("info_bw"), " - ");

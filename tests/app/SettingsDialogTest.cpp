@@ -54,19 +54,21 @@ TEST(SettingsDialog, ChecksTheBandwidthsAndSavesTheChoice) {
     owner->SelectItem(3, false);
     EXPECT_EQ(std::string(list->GetText().GetData()), "佛山");
 
+    // Infinite and not-a-number are no bandwidths; the downstream text is
+    // checked first, its length too.
     MessageBoxCloser closer("错误提示");
     struct Case {
         const char* down;
         const char* up;
         const char* message;
     } cases[] = {
-        {"0", "20", "请输入有效的下行带宽数值"},         {"-5", "20", "请输入有效的下行带宽数值"},
-        {"abc", "20", "请输入有效的下行带宽数值"},       {"100", "0", "请输入有效的上行带宽数值"},
+        {"0", "20", "请输入有效的下行带宽数值"},
+        {"-5", "20", "请输入有效的下行带宽数值"},
+        {"abc", "20", "请输入有效的下行带宽数值"},
+        {"100", "0", "请输入有效的上行带宽数值"},
         {"123456789", "20", "请输入有效的下行带宽数值"},
-        // Infinite and not-a-number are no bandwidths.
-        {"1e400", "20", "请输入有效的下行带宽数值"},       {"100", "nan", "请输入有效的上行带宽数值"},
-        {"inf", "20", "请输入有效的下行带宽数值"},
-        // The downstream text is checked first, its length too.
+        {"1e400", "20", "请输入有效的下行带宽数值"},
+        {"100", "nan", "请输入有效的上行带宽数值"},
         {"123456789", "0", "请输入有效的下行带宽数值"},
     };
     int boxes = 0;

@@ -217,13 +217,20 @@ TEST(ServerChoice, BandwidthChecksOfTheSettingsDialog) {
         const char* up;
         BandwidthCheck check;
     } cases[] = {
-        {"", "", BandwidthOk},          {"100", "20", BandwidthOk},
-        {"0.5", "", BandwidthOk},       {"0", "20", BandwidthBadDown},
-        {"-5", "20", BandwidthBadDown}, {"abc", "20", BandwidthBadDown},
-        {"0", "0", BandwidthBadDown},   {"100", "0", BandwidthBadUp},
-        {"", "x", BandwidthBadUp},      {"1e400", "20", BandwidthBadDown},
-        {"100", "nan", BandwidthBadUp}, {"12345678", "0", BandwidthBadDown},
+        {"", "", BandwidthOk},
+        {"100", "20", BandwidthOk},
+        {"0.5", "", BandwidthOk},
+        {"0", "20", BandwidthBadDown},
+        {"-5", "20", BandwidthBadDown},
+        {"abc", "20", BandwidthBadDown},
+        {"0", "0", BandwidthBadDown},
+        {"100", "0", BandwidthBadUp},
+        {"", "x", BandwidthBadUp},
+        {"1e400", "20", BandwidthBadDown},
+        {"100", "nan", BandwidthBadUp},
+        {"12345678", "0", BandwidthBadDown},
         {"100", "12345678", BandwidthBadUp},
+        {"", "-1e400", BandwidthBadUp},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CheckBandwidths(c.down, c.up), c.check) << c.down << "/" << c.up;
