@@ -95,6 +95,18 @@ protected:
         return control != nullptr && control->IsEnabled();
     }
     void Click(const char* name) { ClickControl(frame->GetManager(), frame->GetHWND(), name); }
+    // The window opened on an account answer, once it shows the account.
+    bool OpenFor(const char* account, const char* serverIpDown, const char* down, const char* up) {
+        if (!webfixture::SetAnswer("getServerIps.php", Answer(account, serverIpDown, down, up)))
+            return false;
+        Open();
+        return WaitForPage("switchInfo", 1, 8000);
+    }
+    // The result page of a test, and then the end of its measurement.
+    bool WaitForTheEnd(DWORD ms = 30000) {
+        return WaitForPage("switch", 2, ms) &&
+               winharness::PumpUntil([&] { return !frame->TestRunning(); }, 3000);
+    }
 
     std::unique_ptr<UIFrame> frame;
 };
@@ -258,10 +270,7 @@ TEST_F(MainWindow, ReturnAndEscapeDoNothingAfterTheRestartButton) {
 // one test and one uploaded result.
 TEST_F(MainWindow, OneStartMakesOneTestWhateverIsPressedWhileTheNoticeWaits) {
     // Nothing listens on 127.0.0.3: the test ends within seconds.
-    ASSERT_TRUE(
-        webfixture::SetAnswer("getServerIps.php", Answer("giga01", "127.0.0.3", "2000", "100")));
-    Open();
-    ASSERT_TRUE(WaitForPage("switchInfo", 1, 8000));
+    ASSERT_TRUE(OpenFor("giga01", "127.0.0.3", "2000", "100"));
     HWND hwnd = frame->GetHWND();
     POINT tab = ControlMiddle(frame->GetManager(), "op_speed");
     POINT start = ControlMiddle(frame->GetManager(), "bt_start_speed");
@@ -272,11 +281,10 @@ TEST_F(MainWindow, OneStartMakesOneTestWhateverIsPressedWhileTheNoticeWaits) {
         winharness::PostClick(hwnd, start.x, start.y, true);
     });
     Click("bt_start_speed");
-    ASSERT_TRUE(WaitForPage("switch", 2, 30000));
+    ASSERT_TRUE(WaitForTheEnd());
     EXPECT_EQ(CurrentJob.downloadConnections, 16);
-    EXPECT_TRUE(winharness::PumpUntil([] { return UploadsOf("giga01") >= 1; }, 10000));
     // A second test would have started with the first and ended beside it.
-    EXPECT_TRUE(winharness::PumpUntil([&] { return !frame->TestRunning(); }, 5000));
+    EXPECT_TRUE(winharness::PumpUntil([] { return UploadsOf("giga01") >= 1; }, 10000));
     winharness::PumpMessages(2000);
     EXPECT_EQ(notices.count(), 1);
     EXPECT_EQ(UploadsOf("giga01"), 1u);
@@ -285,10 +293,7 @@ TEST_F(MainWindow, OneStartMakesOneTestWhateverIsPressedWhileTheNoticeWaits) {
 // The start button's tooltip goes with the start page: it does not cover
 // the progress page until the pointer moves.
 TEST_F(MainWindow, TheStartTooltipGoesWithTheStartPage) {
-    ASSERT_TRUE(
-        webfixture::SetAnswer("getServerIps.php", Answer("tip01", "127.0.0.3", "100", "20")));
-    Open();
-    ASSERT_TRUE(WaitForPage("switchInfo", 1, 8000));
+    ASSERT_TRUE(OpenFor("tip01", "127.0.0.3", "100", "20"));
     HWND hwnd = frame->GetHWND();
     POINT start = ControlMiddle(frame->GetManager(), "bt_start_speed");
     // The pointer itself rests there, its own moves all arrived, so neither
@@ -308,8 +313,7 @@ TEST_F(MainWindow, TheStartTooltipGoesWithTheStartPage) {
     winharness::PumpMessages(200);
     ASSERT_EQ(Page("switch"), 1);
     EXPECT_FALSE(IsWindowVisible(tip));
-    EXPECT_TRUE(WaitForPage("switch", 2, 30000));
-    EXPECT_TRUE(winharness::PumpUntil([&] { return !frame->TestRunning(); }, 3000));
+    EXPECT_TRUE(WaitForTheEnd());
 }
 
 // While the account is looked up the loading picture turns: its pixels
@@ -443,15 +447,12 @@ using WhatATestShows = MainWindowFixture;
 // absent, with the connection counts of a line without bandwidths and no
 // gigabit notice, and neither shown nor uploaded with the result.
 TEST_F(WhatATestShows, BandwidthsThatAreNoNumbersAreAbsent) {
-    ASSERT_TRUE(
-        webfixture::SetAnswer("getServerIps.php", Answer("raw01", "127.0.0.3", "1e400", "nan")));
-    Open();
-    ASSERT_TRUE(WaitForPage("switchInfo", 1, 8000));
+    ASSERT_TRUE(OpenFor("raw01", "127.0.0.3", "1e400", "nan"));
     EXPECT_EQ(Text("info_bw"), " - ");
 
     MessageBoxCloser notices("2000M测速启用网卡");
     Click("bt_start_speed");
-    ASSERT_TRUE(WaitForPage("switch", 2, 30000));
+    ASSERT_TRUE(WaitForTheEnd());
     EXPECT_EQ(notices.count(), 0);
     EXPECT_EQ(CurrentJob.downloadConnections, 4);
     EXPECT_EQ(CurrentJob.uploadConnections, 6);
@@ -462,30 +463,24 @@ TEST_F(WhatATestShows, BandwidthsThatAreNoNumbersAreAbsent) {
             EXPECT_NE(r.target.find("&BandWidth=&"), std::string::npos) << r.target;
             EXPECT_NE(r.target.find("&uploadBandWidth=&"), std::string::npos) << r.target;
         }
-    EXPECT_TRUE(winharness::PumpUntil([&] { return !frame->TestRunning(); }, 3000));
 }
 
 // While a test runs, the download tab leads back to its progress page, not
 // to a start page whose start would do nothing; after it, to the start
 // page, where a start starts the next test.
 TEST_F(WhatATestShows, DuringATestTheDownloadTabShowsTheRunningTest) {
-    ASSERT_TRUE(
-        webfixture::SetAnswer("getServerIps.php", Answer("tab01", "127.0.0.3", "100", "20")));
-    Open();
-    ASSERT_TRUE(WaitForPage("switchInfo", 1, 8000));
+    ASSERT_TRUE(OpenFor("tab01", "127.0.0.3", "100", "20"));
     Click("bt_start_speed");
     ASSERT_EQ(Page("switch"), 1);
     Click("op_speed");
     EXPECT_EQ(Page("switch"), 1);
 
-    ASSERT_TRUE(WaitForPage("switch", 2, 30000));
-    ASSERT_TRUE(winharness::PumpUntil([&] { return !frame->TestRunning(); }, 3000));
+    ASSERT_TRUE(WaitForTheEnd());
     Click("op_speed");
     EXPECT_EQ(Page("switch"), 0);
     Click("bt_start_speed");
     EXPECT_EQ(Page("switch"), 1);
-    EXPECT_TRUE(WaitForPage("switch", 2, 30000));
-    EXPECT_TRUE(winharness::PumpUntil([&] { return !frame->TestRunning(); }, 3000));
+    EXPECT_TRUE(WaitForTheEnd());
 }
 
 // One whole test: start, progress by the clock, the engine's final report,
@@ -567,15 +562,11 @@ TEST_F(MeasurementRoad, ANewTestStartsAtOnceAfterAnEarlyResult) {
 // without bandwidths to judge against, shows its rates and nothing of the
 // last test: neither its bandwidths nor its advice.
 TEST_F(MeasurementRoad, TheResultPageShowsNothingOfTheLastTest) {
-    ASSERT_TRUE(
-        webfixture::SetAnswer("getServerIps.php", Answer("stale01", "127.0.0.3", "100", "20")));
-    Open();
-    ASSERT_TRUE(WaitForPage("switchInfo", 1, 8000));
+    ASSERT_TRUE(OpenFor("stale01", "127.0.0.3", "100", "20"));
     Click("bt_start_speed");
-    ASSERT_TRUE(WaitForPage("switch", 2, 30000));
+    ASSERT_TRUE(WaitForTheEnd());
     ASSERT_EQ(Text("result_comment"), "请检查网络连接后重新测速");
     ASSERT_EQ(Text("result_bw"), "下行 100Mbps / 上行 20Mbps");
-    ASSERT_TRUE(winharness::PumpUntil([&] { return !frame->TestRunning(); }, 3000));
 
     const std::string reached = Answer("stale01", "127.0.0.1", "", "");
     ASSERT_TRUE(webfixture::SetAnswer("getServerIps.php", reached));
@@ -585,13 +576,12 @@ TEST_F(MeasurementRoad, TheResultPageShowsNothingOfTheLastTest) {
     Click("bt_restart_speed");
     Click("bt_start_speed");
     ASSERT_EQ(Page("switch"), 1);
-    ASSERT_TRUE(WaitForPage("switch", 2, 60000));
+    ASSERT_TRUE(WaitForTheEnd(60000));
     std::string speed = Text("result_speed");
     EXPECT_EQ(speed.find("下载 "), 0u) << speed;
     EXPECT_NE(speed.find(" Mbps / 上传 "), std::string::npos) << speed;
     EXPECT_EQ(Text("result_comment"), "");
     EXPECT_EQ(Text("result_bw"), "");
-    EXPECT_TRUE(winharness::PumpUntil([&] { return !frame->TestRunning(); }, 3000));
 }
 
 // The program itself: a second start brings the first forward and ends.
