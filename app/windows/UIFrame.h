@@ -3,9 +3,9 @@
 // When its skin is attached it starts the account lookup, the address watch
 // and fills the side panel. Clicks are dispatched by control name. The
 // worker threads never touch a control: each reports by a message posted to
-// MainWindowHandle (the lookup's answer, an address change, the live rate
-// and the end of a measurement, the ping times, the progress steps), and the
-// window applies the report on its own thread. A test runs from
+// the window (the lookup's answer, an address change, the live rate and the
+// end of a measurement, the ping times, the progress steps), and the window
+// applies the report on its own thread. A test runs from
 // StartMeasurement (page "vl_testing") to the engine's final report, which
 // shows the result page, the verdict, and starts the result upload; its
 // records, threads and start guard are its TestRun's. While it runs, the
