@@ -14,9 +14,9 @@
 // only ever write to the download phase's counters.
 #include "Measure.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>

@@ -307,6 +307,8 @@ void UIFrame::StartMeasurement() {
     double u = atof(accountInfo.bandwidthUp);
     CurrentJob.downloadConnections = DownloadConnectionsFor(d);
     CurrentJob.uploadConnections = UploadConnectionsFor(u);
+    // The upload connections size their send buffers from it.
+    CurrentJob.uploadBandwidthMbps = u;
     if (d > AdapterChoiceThreshold) {
         AdapterChoice choice = ChooseAdapters(EnumerateAdapters());
         if (!choice.first.empty())
