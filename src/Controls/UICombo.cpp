@@ -297,13 +297,13 @@ CUIString CComboUI::GetText() const {
 
 void CComboUI::SetPos(RECT rc) {
     // Items shown in the open pop-up are laid out there.
-    const RECT none = {0, 0, 0, 0};
-    for (int i = 0; i < m_items.GetSize(); ++i) {
-        CControlUI* item = ChildAt(i);
+    const bool alive = WalkChildren([this](CControlUI* item, int) {
         if (item->GetParent() == this || item->GetParent() == nullptr)
-            item->SetPos(none);
-    }
-    CControlUI::SetPos(rc);
+            item->SetPos(RECT{0, 0, 0, 0});
+        return true;
+    });
+    if (alive)
+        CControlUI::SetPos(rc);
 }
 
 void CComboUI::SetEnabled(bool enabled) {

@@ -95,7 +95,8 @@ void CListBodyUI::SetPos(RECT rc) {
         RECT& r = result.rects[i];
         r.right = r.left + Clamp(width, child->GetMinWidth(), child->GetMaxWidth());
     }
-    PlaceChildren(result.rects);
+    if (!PlaceChildren(result.rects))
+        return;
 
     if (m_horizontalScrollBar != nullptr) {
         const int width = work.right - work.left;
@@ -338,6 +339,25 @@ bool CListUI::RemoveAt(int index) {
         SelectItem(m_body->FindSelectableItem(index, false), false);
     } else if (index < m_curSel) {
         --m_curSel;
+    }
+    return true;
+}
+
+bool CListUI::RemoveRows(const std::vector<CControlUI*>& rows) {
+    if (m_body == nullptr)
+        return false;
+    CControlUI* selected = m_body->GetItemAt(m_curSel);
+    const int first = m_body->RemoveChildren(rows);
+    if (first < 0)
+        return false;
+    Reindex(first, GetCount() - 1);
+    if (selected != nullptr && m_curSel >= first) {
+        if (std::find(rows.begin(), rows.end(), selected) == rows.end()) {
+            m_curSel = m_body->GetItemIndex(selected);
+        } else {
+            m_curSel = -1;
+            SelectItem(m_body->FindSelectableItem(first, false), false);
+        }
     }
     return true;
 }

@@ -49,6 +49,7 @@ protected:
     UINT_PTR m_compareData;
 
 private:
+    friend class CListUI;
     static int __cdecl CompareChildren(void* context, const void* first, const void* second);
 };
 
@@ -172,6 +173,11 @@ protected:
     CListBodyUI* m_body;
     CListHeaderUI* m_header;
     TUIListInfo m_listInfo;
+
+    // Takes the rows out in one pass and renumbers the rows after them once;
+    // a selected row that went passes the selection on as RemoveAt does.
+    // The rows are deleted in the order given. False when none was a row.
+    bool RemoveRows(const std::vector<CControlUI*>& rows);
 
 private:
     IListItemUI* ItemAt(int index) const;

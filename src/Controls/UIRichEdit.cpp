@@ -421,15 +421,7 @@ void CRichEditUI::SetPos(RECT rc) {
     if (IsBarShown(horizontal))
         horizontal->SetPos(RECT{inner.left, inner.bottom, inner.right,
                                 inner.bottom + horizontal->GetFixedHeight()});
-    for (int i = 0; i < m_items.GetSize(); ++i) {
-        CControlUI* child = ChildAt(i);
-        if (!child->IsVisible())
-            continue;
-        if (child->IsFloat())
-            PlaceFloatChild(i);
-        else
-            child->SetPos(inner);
-    }
+    PlaceChildren(std::vector<RECT>(m_items.GetSize(), inner));
 }
 
 SIZE CRichEditUI::MeasureSize(SIZE available) {

@@ -126,7 +126,20 @@ CTreeNodeUI::CTreeNodeUI(CControlUI* parent)
     CContainerUI::Add(m_nodeLayout);
 }
 
-CTreeNodeUI::~CTreeNodeUI() {}
+CTreeNodeUI::~CTreeNodeUI() {
+    // A node deleted while still linked (outside a view, or before its
+    // parent) leaves no pointer to itself behind in either direction.
+    if (m_parentNode != nullptr) {
+        const int at = m_parentNode->m_childNodes.Find(this);
+        if (at >= 0)
+            m_parentNode->m_childNodes.Remove(at);
+    }
+    for (int i = 0; i < m_childNodes.GetSize(); ++i) {
+        CTreeNodeUI* child = static_cast<CTreeNodeUI*>(m_childNodes.GetAt(i));
+        if (child != nullptr && child->m_parentNode == this)
+            child->m_parentNode = nullptr;
+    }
+}
 
 CTreeNodeUI* CTreeNodeUI::FromControl(CControlUI* control) {
     if (control == nullptr)
@@ -332,18 +345,32 @@ bool CTreeNodeUI::AddChildNode(CTreeNodeUI* child) {
 }
 
 bool CTreeNodeUI::RemoveChildNode(CTreeNodeUI* child) {
-    if (child == nullptr || m_childNodes.Find(child) < 0)
+    const int at = child != nullptr ? m_childNodes.Find(child) : -1;
+    if (at < 0)
         return false;
-    // From the leaves up; a child that will not go ends the emptying.
-    while (child->HasChildren()) {
-        if (!child->RemoveChildNode(child->GetChildNode(0)))
-            break;
-    }
-    m_childNodes.Remove(m_childNodes.Find(child));
+    m_childNodes.Remove(at);
     child->m_parentNode = nullptr;
-    if (m_treeView != nullptr)
+    // The view takes the rows of the whole subtree out at once; outside a
+    // view the subtree only comes apart.
+    if (m_treeView != nullptr) {
         m_treeView->Remove(child);
+    } else {
+        std::vector<CControlUI*> unlinked;
+        child->Dismantle(unlinked);
+    }
     return true;
+}
+
+void CTreeNodeUI::Dismantle(std::vector<CControlUI*>& order) {
+    for (int i = 0; i < m_childNodes.GetSize(); ++i) {
+        CTreeNodeUI* child = static_cast<CTreeNodeUI*>(m_childNodes.GetAt(i));
+        if (child == nullptr)
+            continue;
+        child->Dismantle(order);
+        child->m_parentNode = nullptr;
+    }
+    m_childNodes.Empty();
+    order.push_back(this);
 }
 
 bool CTreeNodeUI::HasChildren() const {
@@ -537,10 +564,6 @@ void CTreeViewUI::SetAttribute(const char* name, const char* value) {
 
 void CTreeViewUI::Notify(TUINotify& /*msg*/) {}
 
-CTreeNodeUI* CTreeViewUI::RowNode(int index) const {
-    return NodeInterface(GetItemAt(index));
-}
-
 // -------------------------------------------------------------- adding
 
 bool CTreeViewUI::InsertRows(CTreeNodeUI* node, int index, bool append,
@@ -620,10 +643,6 @@ bool CTreeViewUI::AddAt(CTreeNodeUI* node, CTreeNodeUI* before) {
 bool CTreeViewUI::Remove(CTreeNodeUI* node) {
     if (node == nullptr || GetItemIndex(node) < 0)
         return false;
-    while (node->HasChildren()) {
-        if (!node->Remove(node->GetChildNode(0)))
-            break;
-    }
     // The parent must not keep a pointer to a node about to be deleted.
     if (CTreeNodeUI* parent = node->GetParentNode()) {
         const int at = parent->m_childNodes.Find(node);
@@ -631,7 +650,11 @@ bool CTreeViewUI::Remove(CTreeNodeUI* node) {
             parent->m_childNodes.Remove(at);
         node->SetParentNode(nullptr);
     }
-    return CListUI::RemoveAt(GetItemIndex(node));
+    // All rows of the subtree in one pass, leaves first: row by row, every
+    // removal would renumber every row after it.
+    std::vector<CControlUI*> rows;
+    node->Dismantle(rows);
+    return RemoveRows(rows);
 }
 
 bool CTreeViewUI::RemoveAt(int index) {
@@ -693,51 +716,61 @@ bool CTreeViewUI::OnItemDblClickNotify(void* param) {
 
 // ------------------------------------------------------ ticks and folds
 
-bool CTreeViewUI::CheckSubtree(bool tick, CTreeNodeUI* node) {
-    CUILifeWatch watch(m_life);
-    const int count = node != nullptr ? node->GetChildCount() : GetCount();
-    for (int i = 0; i < count; ++i) {
-        // Re-read at every step: a handler of the change may remove rows.
-        CTreeNodeUI* child = node != nullptr ? node->GetChildNode(i) : RowNode(i);
-        if (child == nullptr)
-            continue;
-        child->GetCheckBox()->Selected(tick);
-        if (watch.Dead())
-            return true;
-        if (child->HasChildren())
-            CheckSubtree(tick, child);
-        if (watch.Dead())
-            return true;
+template <class Visit>
+bool CTreeViewUI::WalkNodes(CTreeNodeUI* node, Visit visit) {
+    if (node == nullptr) {
+        // The body goes with the view.
+        return m_body == nullptr || m_body->WalkChildren([&visit](CControlUI* row, int) {
+            CTreeNodeUI* rowNode = NodeInterface(row);
+            return rowNode == nullptr || visit(rowNode);
+        });
+    }
+    CUILifeWatch self(m_life);
+    CUILifeWatch parent(node->GetLifeToken());
+    for (int i = 0; i < node->GetChildCount(); ++i) {
+        CTreeNodeUI* child = node->GetChildNode(i);
+        const bool more = child == nullptr || visit(child);
+        if (self.Dead() || parent.Dead())
+            return false;
+        if (!more)
+            break;
     }
     return true;
 }
 
+bool CTreeViewUI::CheckSubtree(bool tick, CTreeNodeUI* node) {
+    // Every changed box sends "selectchanged", whose handlers may remove
+    // rows or delete the view.
+    CUILifeWatch self(m_life);
+    WalkNodes(node, [&](CTreeNodeUI* child) {
+        child->GetCheckBox()->Selected(tick);
+        if (!self.Dead() && child->HasChildren())
+            CheckSubtree(tick, child);
+        return !self.Dead();
+    });
+    return true;
+}
+
 void CTreeViewUI::ExpandSubtree(bool expand, CTreeNodeUI* node) {
-    CUILifeWatch watch(m_life);
-    const int count = node != nullptr ? node->GetChildCount() : GetCount();
-    for (int i = 0; i < count; ++i) {
-        CTreeNodeUI* child = node != nullptr ? node->GetChildNode(i) : RowNode(i);
-        if (child == nullptr)
-            continue;
+    CUILifeWatch self(m_life);
+    WalkNodes(node, [&](CTreeNodeUI* child) {
         child->SetVisible(expand);
-        if (watch.Dead())
-            return;
-        if (child->HasChildren() && !child->GetFolderButton()->IsSelected())
+        if (!self.Dead() && child->HasChildren() && !child->GetFolderButton()->IsSelected())
             ExpandSubtree(expand, child);
-        if (watch.Dead())
-            return;
-    }
+        return !self.Dead();
+    });
 }
 
 // --------------------------------------------------------------- setters
 
 template <class Apply>
 void CTreeViewUI::ForEachNodeRow(Apply apply) {
-    // Rows that are not tree nodes are passed by.
-    for (int i = 0; i < GetCount(); ++i) {
-        if (CTreeNodeUI* row = RowNode(i))
-            apply(row);
-    }
+    // Hiding a focused folder button or check box runs "killfocus"
+    // handlers.
+    WalkNodes(nullptr, [&apply](CTreeNodeUI* row) {
+        apply(row);
+        return true;
+    });
 }
 
 void CTreeViewUI::SetFolderButtonsVisible(bool visible) {

@@ -140,6 +140,9 @@ private:
     // linked elsewhere and is neither this node nor one of its ancestors.
     bool CanAdopt(CTreeNodeUI* child) const;
     void SetItemButtonColor(DWORD color);
+    // Empties the child lists of this node's subtree and records its nodes
+    // leaves first, this node last: the order in which they go.
+    void Dismantle(std::vector<CControlUI*>& order);
 };
 
 class CTreeViewUI : public CListUI, public INotifyUI {
@@ -207,7 +210,12 @@ private:
     void DetachRow(CTreeNodeUI* node);
     // The handlers, the view's flags and the view itself on a new row.
     void AdoptRow(CTreeNodeUI* node);
-    CTreeNodeUI* RowNode(int index) const;
+    // visit(node) for each child of node, or for every row that is a tree
+    // node when node is null, as CContainerUI::WalkChildren walks: the
+    // list is read afresh at every step and the walk ends when visit answers
+    // false, or this view or node is deleted (then false).
+    template <class Visit>
+    bool WalkNodes(CTreeNodeUI* node, Visit visit);
     template <class Apply>
     void ForEachNodeRow(Apply apply);
 };

@@ -86,7 +86,8 @@ void CBoxLayoutUI::SetPos(RECT rc) {
 
     CChildMeasure measure(this);
     const TUIBoxLayoutResult result = UIBoxLayout(in, DescribeChildren(), &measure);
-    PlaceChildren(result.rects);
+    if (!PlaceChildren(result.rects))
+        return;
     // The horizontal bar ranges over what the children need at the least:
     // the stretched ones took the width the bar itself added, which would
     // otherwise keep it open for ever.

@@ -346,8 +346,19 @@ CControlUI* CDialogBuilder::ParseChildren(const CXmlNode& node, CControlUI* pare
     }
 }
 
+namespace {
+
+// Tags that the builder answers itself before any registration is asked: a
+// registration of one would never be used, or would silently take the core's
+// place.
+bool IsOwnTag(const char* tag) {
+    return FindCoreTag(tag) != nullptr || IsDeclaration(tag) || strcmp(tag, "Include") == 0;
+}
+
+}  // namespace
+
 bool CDialogBuilder::RegisterControl(const char* tag, UIControlFactory make) {
-    if (tag == nullptr || make == nullptr || FindCoreTag(tag) != nullptr)
+    if (tag == nullptr || make == nullptr || IsOwnTag(tag))
         return false;
     TRegistry& registry = Registry();
     for (int i = 0; i < registry.controlCount; ++i) {
@@ -363,7 +374,7 @@ bool CDialogBuilder::RegisterControl(const char* tag, UIControlFactory make) {
 }
 
 bool CDialogBuilder::RegisterElement(const char* tag, const TBuilderElement& element) {
-    if (tag == nullptr || element.build == nullptr)
+    if (tag == nullptr || element.build == nullptr || IsOwnTag(tag))
         return false;
     TRegistry& registry = Registry();
     for (int i = 0; i < registry.elementCount; ++i) {

@@ -98,8 +98,10 @@ public:
 
     // Process-wide registrations, made at start-up before any skin is built
     // (not guarded for threads). A later registration of a tag replaces the
-    // earlier one; a tag of the core's own table cannot be replaced. False
-    // when the table is full (MAX_REGISTERED) or an argument is null.
+    // earlier one; a tag of the core's own table, "Include" and the
+    // declarations ("Image", "Font", "Default") cannot be replaced. False
+    // for those, when the table is full (MAX_REGISTERED) or an argument is
+    // null.
     enum { MAX_REGISTERED = 64 };
     static bool RegisterControl(const char* tag, UIControlFactory make);
     static bool RegisterElement(const char* tag, const TBuilderElement& element);

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 namespace ProbeUI {
 
@@ -141,6 +142,34 @@ void CContainerUI::RemoveAll() {
     RequestLayout();
 }
 
+int CContainerUI::RemoveChildren(const std::vector<CControlUI*>& doomed) {
+    std::unordered_set<CControlUI*> wanted(doomed.begin(), doomed.end());
+    CUIPtrArray kept(m_items.GetSize());
+    int first = -1;
+    for (int i = 0; i < m_items.GetSize(); ++i) {
+        CControlUI* child = ChildAt(i);
+        // Erased when found: what is left in the set was never a child.
+        if (wanted.erase(child) != 0) {
+            if (first < 0)
+                first = i;
+            continue;
+        }
+        kept.Add(child);
+    }
+    if (first < 0)
+        return -1;
+    RequestLayout();
+    m_items = kept;
+    if (m_autoDestroy) {
+        // Only those taken out go back into the set, so each goes once.
+        for (CControlUI* control : doomed) {
+            if (wanted.insert(control).second)
+                DisposeChild(control);
+        }
+    }
+    return first;
+}
+
 void CContainerUI::DisposeChild(CControlUI* control) {
     if (m_delayedDestroy && m_manager != nullptr)
         m_manager->AddDelayedCleanup(control);
@@ -195,13 +224,26 @@ void CContainerUI::SetMouseChildEnabled(bool on) {
 void CContainerUI::SetVisible(bool visible) {
     if (m_visible == visible)
         return;
+    // Losing the focus runs "killfocus" handlers, here and in every child
+    // hidden below: any of them may delete this container.
+    CUILifeWatch self(m_life);
     CControlUI::SetVisible(visible);
-    for (int i = 0; i < m_items.GetSize(); ++i) ChildAt(i)->SetInternalVisible(IsVisible());
+    if (!self.Dead())
+        PassVisibilityOn();
 }
 
 void CContainerUI::SetInternalVisible(bool visible) {
+    CUILifeWatch self(m_life);
     CControlUI::SetInternalVisible(visible);
-    for (int i = 0; i < m_items.GetSize(); ++i) ChildAt(i)->SetInternalVisible(IsVisible());
+    if (!self.Dead())
+        PassVisibilityOn();
+}
+
+void CContainerUI::PassVisibilityOn() {
+    WalkChildren([this](CControlUI* child, int) {
+        child->SetInternalVisible(IsVisible());
+        return true;
+    });
 }
 
 void CContainerUI::SetMouseEnabled(bool enabled) {
@@ -213,7 +255,13 @@ void CContainerUI::SetMouseEnabled(bool enabled) {
 }
 
 void CContainerUI::SetManager(CManagerUI* manager, CControlUI* parent, bool init) {
-    for (int i = 0; i < m_items.GetSize(); ++i) ChildAt(i)->SetManager(manager, this, init);
+    // Binding runs the children's Init and its handlers.
+    const bool alive = WalkChildren([this, manager, init](CControlUI* child, int) {
+        child->SetManager(manager, this, init);
+        return true;
+    });
+    if (!alive)
+        return;
     if (m_verticalScrollBar != nullptr)
         m_verticalScrollBar->SetManager(manager, this, init);
     if (m_horizontalScrollBar != nullptr)
@@ -298,19 +346,20 @@ SIZE CContainerUI::CChildMeasure::Measure(int index, SIZE available) {
     return child->MeasureSize(available);
 }
 
-void CContainerUI::PlaceChildren(const std::vector<RECT>& rects) {
-    // A child's SetPos may run handlers that change the list: the count is
-    // read again at every step and the rectangles are used only while they
-    // still line up with it.
-    for (int i = 0; i < m_items.GetSize() && i < static_cast<int>(rects.size()); ++i) {
-        CControlUI* child = ChildAt(i);
+bool CContainerUI::PlaceChildren(const std::vector<RECT>& rects) {
+    // The rectangles are used only while they still line up with the list
+    // that the children's OnSize handlers may change.
+    return WalkChildren([this, &rects](CControlUI* child, int i) {
+        if (i >= static_cast<int>(rects.size()))
+            return false;
         if (!child->IsVisible())
-            continue;
+            return true;
         if (child->IsFloat())
             PlaceFloatChild(i);
         else
             child->SetPos(rects[i]);
-    }
+        return true;
+    });
 }
 
 void CContainerUI::SetPos(RECT rc) {
@@ -383,16 +432,21 @@ CControlUI* CContainerUI::FindControl(FINDCONTROLPROC proc, void* data, UINT fla
 
     const RECT inner = GetInnerRect();
     const bool topFirst = (flags & FindTopFirst) != 0;
-    // The callback may change the tree: the count is read at every step.
-    for (int n = 0; n < m_items.GetSize(); ++n) {
-        const int i = topFirst ? m_items.GetSize() - 1 - n : n;
-        CControlUI* child = ChildAt(i);
-        found = child->FindControl(proc, data, flags);
-        if (found == nullptr)
-            continue;
-        if (!hitTest || found->IsFloat() || ::PtInRect(&inner, *static_cast<const POINT*>(data)))
-            return found;
-    }
+    CControlUI* accepted = nullptr;
+    const bool alive = WalkChildren(
+        [&](CControlUI* child, int) {
+            found = child->FindControl(proc, data, flags);
+            if (found != nullptr && (!hitTest || found->IsFloat() ||
+                                     ::PtInRect(&inner, *static_cast<const POINT*>(data))))
+                accepted = found;
+            return accepted == nullptr;
+        },
+        topFirst);
+    // A callback that deleted this container took the children with it.
+    if (!alive)
+        return nullptr;
+    if (accepted != nullptr)
+        return accepted;
     if (!meFirst)
         return CControlUI::FindControl(proc, data, flags);
     return nullptr;
@@ -563,15 +617,16 @@ void CContainerUI::SetScrollPos(SIZE pos) {
     }
     if (dx == 0 && dy == 0)
         return;
-    for (int i = 0; i < m_items.GetSize(); ++i) {
-        CControlUI* child = ChildAt(i);
-        if (!child->IsVisible() || child->IsFloat())
-            continue;
-        RECT rc = child->GetPos();
-        ::OffsetRect(&rc, -dx, -dy);
-        child->SetPos(rc);
-    }
-    Invalidate();
+    const bool alive = WalkChildren([dx, dy](CControlUI* child, int) {
+        if (child->IsVisible() && !child->IsFloat()) {
+            RECT rc = child->GetPos();
+            ::OffsetRect(&rc, -dx, -dy);
+            child->SetPos(rc);
+        }
+        return true;
+    });
+    if (alive)
+        Invalidate();
 }
 
 int CContainerUI::ScrollLineStep() {

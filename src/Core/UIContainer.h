@@ -127,6 +127,18 @@ public:
     // does not fit and hides when everything fits.
     virtual void UpdateScrollBars(RECT rc, int cxRequired, int cyRequired);
 
+    // The one way to walk the children while calling out to them (SetPos
+    // runs OnSize, SetVisible and SetInternalVisible move the focus, SetManager
+    // runs Init, FindControl runs its callback): any of those may run a
+    // handler that changes the list or deletes this container. visit(child,
+    // index) is called for each child, from the first (from the last when
+    // backwards); the count and each child are read afresh at every step, and
+    // the walk ends when visit answers false or this container is deleted.
+    // False only in the last case: nothing of the container may be touched
+    // then.
+    template <class Visit>
+    bool WalkChildren(Visit visit, bool backwards = false);
+
     // Lookups in this container's subtree by name (ignoring case).
     CControlUI* FindDescendant(const char* name);
     bool SetDescendantText(const char* name, const char* text);
@@ -154,8 +166,15 @@ protected:
     RECT GetInnerRect() const;
     // The children as the layout arithmetic sees them.
     std::vector<TUILayoutItem> DescribeChildren() const;
-    // Float children by their fixed position, the others by rects.
-    void PlaceChildren(const std::vector<RECT>& rects);
+    // Takes the listed children out in one pass over the list and disposes
+    // of them as Remove does, in the order listed; controls that are not
+    // children are passed by. The index of the first child taken out, -1
+    // when none was. A removal of thousands of rows costs one pass, not one
+    // per row.
+    int RemoveChildren(const std::vector<CControlUI*>& doomed);
+    // Float children by their fixed position, the others by rects. False
+    // when a handler of theirs deleted this container.
+    bool PlaceChildren(const std::vector<RECT>& rects);
     // Asks the children for their size (MeasureSize).
     class CChildMeasure : public IUILayoutMeasure {
     public:
@@ -188,8 +207,25 @@ protected:
     CScrollBarUI* m_horizontalScrollBar;
 
 private:
+    // Every child's internal visibility follows this container's.
+    void PassVisibilityOn();
     // Deletes or hands to the delayed clean-up, as the flags say.
     void DisposeChild(CControlUI* control);
 };
+
+template <class Visit>
+bool CContainerUI::WalkChildren(Visit visit, bool backwards) {
+    CUILifeWatch self(m_life);
+    for (int n = 0; n < m_items.GetSize(); ++n) {
+        const int i = backwards ? m_items.GetSize() - 1 - n : n;
+        CControlUI* child = ChildAt(i);
+        const bool more = visit(child, i);
+        if (self.Dead())
+            return false;
+        if (!more)
+            break;
+    }
+    return true;
+}
 
 }  // namespace ProbeUI

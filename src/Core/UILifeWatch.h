@@ -62,9 +62,11 @@ public:
     CUIWatchedPtr(const CUIWatchedPtr&) = delete;
     CUIWatchedPtr& operator=(const CUIWatchedPtr&) = delete;
 
-    // Null when the object was null or has been deleted.
+    // Null when the object was null or has been deleted. The raw pointer is
+    // taken only by name: stored in a member it would look watched and not
+    // be, so every place that keeps one says so with Get().
     T* Get() const { return m_watch.Dead() ? nullptr : m_object; }
-    operator T*() const { return Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
     T* operator->() const { return Get(); }
 
 private:

@@ -169,7 +169,7 @@ void CManagerUI::AddDelayedCleanup(CControlUI* control) {
         return;
     control->SetManager(this, nullptr, false);
     // Listed once, so it is deleted once.
-    if (m_delayedCleanup.Find(control) < 0)
+    if (m_delayedListed.insert(control).second)
         m_delayedCleanup.Add(control);
     if (m_hWndHost)
         ::PostMessageA(m_hWndHost, UIMsgDelayedCleanup, 0, 0);
@@ -186,17 +186,36 @@ void CManagerUI::DeleteDelayedControls(bool evenRunning) {
     // which then wait for the next clean-up message.
     CUIPtrArray doomed = m_delayedCleanup;
     m_delayedCleanup.Empty();
+    m_delayedListed.clear();
     for (int i = 0; i < doomed.GetSize(); ++i) {
         CControlUI* control = static_cast<CControlUI*>(doomed.GetAt(i));
         // A handler of the control (or of a control inside it) is still on
         // the stack, below a nested message loop: it waits until that ends.
         if (!evenRunning && IsRunning(control)) {
             m_delayedCleanup.Add(control);
+            m_delayedListed.insert(control);
             m_cleanupDeferred = true;
             continue;
         }
         delete control;
     }
+}
+
+void CManagerUI::RetryDeferredCleanup() {
+    if (!m_cleanupDeferred || m_delayedCleanup.IsEmpty() || !m_hWndHost)
+        return;
+    for (int i = 0; i < m_delayedCleanup.GetSize(); ++i) {
+        if (IsRunning(static_cast<CControlUI*>(m_delayedCleanup.GetAt(i))))
+            return;
+    }
+    m_cleanupDeferred = false;
+    ::PostMessageA(m_hWndHost, UIMsgDelayedCleanup, 0, 0);
+}
+
+void CManagerUI::RetryDeferredCleanups() {
+    const CUIPtrArray& managers = ManagerGlobals().managers;
+    for (int i = 0; i < managers.GetSize(); ++i)
+        static_cast<CManagerUI*>(managers.GetAt(i))->RetryDeferredCleanup();
 }
 
 void CManagerUI::Invalidate(const RECT& rc) {

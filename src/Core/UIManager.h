@@ -30,6 +30,8 @@
 #include "UIStringMap.h"
 #include "UIZip.h"
 
+#include <unordered_set>
+
 namespace ProbeUI {
 
 class CControlUI;
@@ -473,7 +475,18 @@ private:
     // watch over its life token is on the stack, under any manager).
     static bool IsRunning(CControlUI* control);
     void DeleteDelayedControls(bool evenRunning);
+    // Controls whose deletion waited for their handlers: once none of those
+    // runs any more, another clean-up message is posted.
+    void RetryDeferredCleanup();
 
+public:
+    // For the window procedures of every framework window: a handler may
+    // have run under any window's message (a native edit's "return", a
+    // pop-up's click), and the controls it removed go once it has returned,
+    // not when the host window next hears from the system.
+    static void RetryDeferredCleanups();
+
+private:
     // Layout and painting (UIManagerPaint.cpp).
     void PrintClient(HDC hdc, LPARAM flags);
     Fate LayOut();
@@ -546,10 +559,13 @@ private:
     CListenerArray m_messageFilters;   // IMessageFilterUI*
     CUIPtrArray m_postPaintControls;   // CControlUI*
     CUIPtrArray m_delayedCleanup;      // CControlUI*, owned
-    CUIPtrArray m_notifyQueue;         // TUINotify*, owned
-    CUIPtrArray m_foundControls;       // CControlUI*
-    CUIStringMap m_nameTable;          // name -> CControlUI*
-    CUIStringMap m_optionGroups;       // group -> CUIPtrArray*, owned
+    // The same controls, so that listing and forgetting one costs no walk
+    // over a list that a large removal fills with thousands.
+    std::unordered_set<CControlUI*> m_delayedListed;
+    CUIPtrArray m_notifyQueue;    // TUINotify*, owned
+    CUIPtrArray m_foundControls;  // CControlUI*
+    CUIStringMap m_nameTable;     // name -> CControlUI*
+    CUIStringMap m_optionGroups;  // group -> CUIPtrArray*, owned
     CManagerUI* m_resourceParent;
 
     DWORD m_disabledFontColor;

@@ -69,15 +69,15 @@ void CManagerUI::SetFocus(CControlUI* control) {
     // The handlers below may delete either control or this manager.
     CUILifeWatch alive(m_life);
     CUIWatchedPtr<CControlUI> taker(control);
-    if (TakeFocusAway(taker) == ManagerGone)
+    if (TakeFocusAway(taker.Get()) == ManagerGone)
         return;
     if (taker && taker->GetManager() == this && taker->IsVisible() && taker->IsEnabled()) {
-        m_focus = taker;
-        TUIEvent event = MakeEvent(EventSetFocus, taker, m_lastMousePos);
+        m_focus = taker.Get();
+        TUIEvent event = MakeEvent(EventSetFocus, taker.Get(), m_lastMousePos);
         taker->ReceiveEvent(event);
         if (alive.Dead() || !taker)
             return;
-        SendNotify(taker, "setfocus");
+        SendNotify(taker.Get(), "setfocus");
     }
 }
 
@@ -87,11 +87,11 @@ void CManagerUI::SetFocusDeferred(CControlUI* control) {
     if (!control)
         return;
     CUIWatchedPtr<CControlUI> taker(control);
-    if (TakeFocusAway(taker) == ManagerGone || !taker)
+    if (TakeFocusAway(taker.Get()) == ManagerGone || !taker.Get())
         return;
     // The tab stop before the control holds the focus silently, so the next
     // forward move (at the next paint, after the layout) lands on the control.
-    TTabSearch search = {taker, nullptr, false, false};
+    TTabSearch search = {taker.Get(), nullptr, false, false};
     m_focus = m_root ? m_root->FindControl(FindTabStopProc, &search, kTabOrderFlags) : nullptr;
     m_focusNeeded = true;
     if (m_root)
@@ -108,7 +108,7 @@ CManagerUI::Fate CManagerUI::TakeFocusAway(CControlUI* taker) {
     if (alive.Dead())
         return ManagerGone;
     if (old)
-        SendNotify(old, "killfocus");
+        SendNotify(old.Get(), "killfocus");
     if (alive.Dead())
         return ManagerGone;
     m_focus = nullptr;

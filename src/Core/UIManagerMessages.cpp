@@ -52,17 +52,7 @@ bool CManagerUI::HandleWindowMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     const bool handled = HandleMessageCases(uMsg, wParam, lParam, lRes);
     if (alive.Dead())
         return true;
-    // Controls whose deletion waited for their handlers: once those have
-    // returned, another clean-up message deletes them.
-    if (m_cleanupDeferred && !m_delayedCleanup.IsEmpty()) {
-        bool running = false;
-        for (int i = 0; i < m_delayedCleanup.GetSize() && !running; ++i)
-            running = IsRunning(static_cast<CControlUI*>(m_delayedCleanup.GetAt(i)));
-        if (!running) {
-            m_cleanupDeferred = false;
-            ::PostMessageA(m_hWndHost, UIMsgDelayedCleanup, 0, 0);
-        }
-    }
+    RetryDeferredCleanup();
     return handled;
 }
 
@@ -217,11 +207,11 @@ bool CManagerUI::HandleMessageCases(UINT uMsg, WPARAM wParam, LPARAM lParam, LRE
             if (!target)
                 break;
             TUIEvent event = MakeKeyEvent(EventKeyDown, wParam, m_lastMousePos);
-            if (Deliver(target, event) == ManagerGone)
+            if (Deliver(target.Get(), event) == ManagerGone)
                 return true;
             // The key up goes to the same control even when the handler
             // moved the focus.
-            m_key = target;
+            m_key = target.Get();
             break;
         }
         case WM_KEYUP:
@@ -331,7 +321,7 @@ CManagerUI::Fate CManagerUI::OnMouseMove(LPARAM lParam) {
     CUIWatchedPtr<CControlUI> found(FindControl(pt));
     if (found && found->GetManager() != this)
         return ManagerLives;
-    const bool changed = found != m_hover;
+    const bool changed = found.Get() != m_hover;
     if (changed && m_hover) {
         TUIEvent event = MakeEvent(EventMouseLeave, m_hover, pt);
         if (Deliver(m_hover, event) == ManagerGone)
@@ -342,10 +332,10 @@ CManagerUI::Fate CManagerUI::OnMouseMove(LPARAM lParam) {
                            reinterpret_cast<LPARAM>(&m_toolTip));
     }
     if (changed && found) {
-        TUIEvent event = MakeEvent(EventMouseEnter, found, pt);
-        if (Deliver(found, event) == ManagerGone)
+        TUIEvent event = MakeEvent(EventMouseEnter, found.Get(), pt);
+        if (Deliver(found.Get(), event) == ManagerGone)
             return ManagerGone;
-        m_hover = found;
+        m_hover = found.Get();
     }
     CControlUI* target = m_click ? m_click : found.Get();
     if (target) {
@@ -364,12 +354,12 @@ CManagerUI::Fate CManagerUI::OnButtonDown(UINT uMsg, WPARAM wParam, LPARAM lPara
     if (!found || found->GetManager() != this)
         return ManagerLives;
     CUILifeWatch alive(m_life);
-    TUIEvent event = MakeEvent(EventButtonDown, found, pt);
+    TUIEvent event = MakeEvent(EventButtonDown, found.Get(), pt);
     event.keyState = LOWORD(wParam);
     event.wParam = wParam;
     event.lParam = lParam;
     if (uMsg == WM_LBUTTONDOWN)
-        m_click = found;
+        m_click = found.Get();
     if (uMsg != WM_LBUTTONDBLCLK) {
         // Focusing runs handlers that may delete the control.
         found->SetFocus();
@@ -386,10 +376,10 @@ CManagerUI::Fate CManagerUI::OnButtonDown(UINT uMsg, WPARAM wParam, LPARAM lPara
     } else if (uMsg == WM_RBUTTONDOWN) {
         event.kind = EventRButtonDown;
     }
-    if (Deliver(found, event) == ManagerGone)
+    if (Deliver(found.Get(), event) == ManagerGone)
         return ManagerGone;
     if (uMsg != WM_LBUTTONDOWN && found)
-        m_click = found;
+        m_click = found.Get();
     return ManagerLives;
 }
 
@@ -404,7 +394,7 @@ CManagerUI::Fate CManagerUI::EndClick(int kind, WPARAM wParam, LPARAM lParam) {
     if (alive.Dead())
         return ManagerGone;
     if (click) {
-        TUIEvent event = MakeEvent(kind, click, m_lastMousePos);
+        TUIEvent event = MakeEvent(kind, click.Get(), m_lastMousePos);
         event.keyState = LOWORD(wParam);
         if (kind == EventContextMenu) {
             event.lParam = reinterpret_cast<LPARAM>(click.Get());
@@ -412,7 +402,7 @@ CManagerUI::Fate CManagerUI::EndClick(int kind, WPARAM wParam, LPARAM lParam) {
             event.wParam = wParam;
             event.lParam = lParam;
         }
-        if (Deliver(click, event) == ManagerGone)
+        if (Deliver(click.Get(), event) == ManagerGone)
             return ManagerGone;
     }
     m_click = nullptr;

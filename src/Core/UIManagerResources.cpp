@@ -657,9 +657,8 @@ void CManagerUI::ForgetControl(CControlUI* control) {
     }
     // Nor is it painted, or deleted a second time, after it has gone.
     RemovePostPaintControl(control);
-    const int doomed = m_delayedCleanup.Find(control);
-    if (doomed >= 0)
-        m_delayedCleanup.Remove(doomed);
+    if (m_delayedListed.erase(control) != 0)
+        m_delayedCleanup.Remove(m_delayedCleanup.Find(control));
 }
 
 CControlUI* CManagerUI::FindControl(const char* name) const {

@@ -101,21 +101,31 @@ bool CTabLayoutUI::SelectItem(int index) {
         return true;
     const int old = m_curSel;
     m_curSel = index;
-    // Showing, focusing and placing children runs handlers that may change
-    // the list: each step looks the child up again.
-    for (int i = 0; i < m_items.GetSize(); ++i) {
-        CControlUI* child = ChildAt(i);
+    // Hiding a page takes the focus from it and showing one gives it the
+    // focus: "killfocus" and "setfocus" handlers may remove pages, or delete
+    // this tab layout. Then nothing of it is touched again, and the caller
+    // learns that the selection did not go through.
+    CUILifeWatch self(m_life);
+    const bool alive = WalkChildren([this, index, &self](CControlUI* child, int i) {
         if (i != index) {
             child->SetVisible(false);
-            continue;
+            return true;
         }
-        child->SetVisible(true);
-        child->SetFocus();
-        SetPos(m_itemRect);
-    }
+        CUIWatchedPtr<CControlUI> page(child);
+        page->SetVisible(true);
+        if (page)
+            page->SetFocus();
+        if (!self.Dead())
+            SetPos(m_itemRect);
+        return true;
+    });
+    if (!alive)
+        return false;
     RequestParentLayout();
     if (m_manager != nullptr) {
         m_manager->MoveFocus(true);
+        if (self.Dead())
+            return false;
         m_manager->SendNotify(this, "tabselect", static_cast<WPARAM>(index),
                               static_cast<LPARAM>(old));
     }
@@ -138,16 +148,15 @@ void CTabLayoutUI::SetAttribute(const char* name, const char* value) {
 void CTabLayoutUI::SetPos(RECT rc) {
     CControlUI::SetPos(rc);
     const RECT work = GetInsetRect();
-    for (int i = 0; i < m_items.GetSize(); ++i) {
-        CControlUI* child = ChildAt(i);
+    WalkChildren([this, &work](CControlUI* child, int i) {
         if (!child->IsVisible())
-            continue;
+            return true;
         if (child->IsFloat()) {
             PlaceFloatChild(i);
-            continue;
+            return true;
         }
         if (i != m_curSel)
-            continue;
+            return true;
         const RECT pad = child->GetPadding();
         const RECT cell = {work.left + pad.left, work.top + pad.top, work.right - pad.right,
                            work.bottom - pad.bottom};
@@ -157,7 +166,8 @@ void CTabLayoutUI::SetPos(RECT rc) {
         const int cy =
             FitLength(measured.cy, avail.cy, child->GetMinHeight(), child->GetMaxHeight());
         child->SetPos(RECT{cell.left, cell.top, cell.left + cx, cell.top + cy});
-    }
+        return true;
+    });
 }
 
 }  // namespace ProbeUI

@@ -81,7 +81,8 @@ void CTileLayoutUI::SetPos(RECT rc) {
     CChildMeasure measure(this);
     const TUITileLayoutResult result = UITileLayout(in, DescribeChildren(), &measure);
     m_columns = result.columns;
-    PlaceChildren(result.rects);
+    if (!PlaceChildren(result.rects))
+        return;
     UpdateScrollBars(work, 0, result.needed);
 }
 
