@@ -286,7 +286,11 @@ void CActiveXUI::DestroyHostedControl() {
 }
 
 void CActiveXUI::SetPos(RECT rc) {
+    // OnSize handlers may delete this control.
+    CUILifeWatch self(m_life);
     CControlUI::SetPos(rc);
+    if (self.Dead())
+        return;
     if (!m_created)
         CreateHostedControl();
     if (m_control == nullptr || m_site == nullptr)
@@ -311,14 +315,19 @@ void CActiveXUI::ShowHostWindow() {
         ::ShowWindow(m_hostWindow, IsVisible() ? SW_SHOW : SW_HIDE);
 }
 
+// Hiding takes the focus away, and a "killfocus" handler may delete this.
 void CActiveXUI::SetVisible(bool visible) {
+    CUILifeWatch self(m_life);
     CControlUI::SetVisible(visible);
-    ShowHostWindow();
+    if (!self.Dead())
+        ShowHostWindow();
 }
 
 void CActiveXUI::SetInternalVisible(bool visible) {
+    CUILifeWatch self(m_life);
     CControlUI::SetInternalVisible(visible);
-    ShowHostWindow();
+    if (!self.Dead())
+        ShowHostWindow();
 }
 
 void CActiveXUI::Paint(HDC hdc, const RECT& rcPaint) {

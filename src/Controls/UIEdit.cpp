@@ -200,7 +200,11 @@ void CEditUI::SetText(const char* text) {
 }
 
 void CEditUI::SetPos(RECT rc) {
+    // OnSize handlers may delete this control.
+    CUILifeWatch self(m_life);
     CControlUI::SetPos(rc);
+    if (self.Dead())
+        return;
     if (m_window != nullptr) {
         const RECT native = m_window->CalcEditRect();
         ::SetWindowPos(m_window->GetHWND(), nullptr, native.left, native.top,
@@ -214,14 +218,19 @@ void CEditUI::CloseIfHidden() {
         m_manager->SetFocus(nullptr);
 }
 
+// Hiding takes the focus away, and a "killfocus" handler may delete the edit.
 void CEditUI::SetVisible(bool visible) {
+    CUILifeWatch self(m_life);
     CControlUI::SetVisible(visible);
-    CloseIfHidden();
+    if (!self.Dead())
+        CloseIfHidden();
 }
 
 void CEditUI::SetInternalVisible(bool visible) {
+    CUILifeWatch self(m_life);
     CControlUI::SetInternalVisible(visible);
-    CloseIfHidden();
+    if (!self.Dead())
+        CloseIfHidden();
 }
 
 void CEditUI::SetEnabled(bool enabled) {

@@ -53,7 +53,11 @@ CListBodyUI::CListBodyUI(CListUI* owner)
 CListBodyUI::~CListBodyUI() {}
 
 void CListBodyUI::SetPos(RECT rc) {
+    // OnSize handlers may delete this control.
+    CUILifeWatch self(m_life);
     CControlUI::SetPos(rc);
+    if (self.Dead())
+        return;
     RECT work = GetInnerRect();
     const bool hbar = IsBarShown(m_horizontalScrollBar);
     const bool vbar = IsBarShown(m_verticalScrollBar);
@@ -528,7 +532,10 @@ void CListUI::SetTextCallback(IListTextProviderUI* provider) {
 // ------------------------------------------------------ layout and input
 
 void CListUI::SetPos(RECT rc) {
+    CUILifeWatch self(m_life);
     CVerticalLayoutUI::SetPos(rc);
+    if (self.Dead())
+        return;
     const int cx = m_body != nullptr ? m_body->GetScrollPos().cx : 0;
     PlaceColumns(cx);
 }

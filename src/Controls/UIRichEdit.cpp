@@ -390,7 +390,11 @@ LONG CRichEditUI::NaturalHeight(const RECT& inner) const {
 }
 
 void CRichEditUI::SetPos(RECT rc) {
+    // OnSize handlers may delete this control.
+    CUILifeWatch self(m_life);
     CControlUI::SetPos(rc);
+    if (self.Dead())
+        return;
     RECT inner = GetInsetRect();
     CScrollBarUI* vertical = m_verticalScrollBar;
     CScrollBarUI* horizontal = m_horizontalScrollBar;

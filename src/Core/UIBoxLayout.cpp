@@ -65,7 +65,11 @@ void CBoxLayoutUI::SetAttribute(const char* name, const char* value) {
 }
 
 void CBoxLayoutUI::SetPos(RECT rc) {
+    // OnSize handlers may delete this control.
+    CUILifeWatch self(m_life);
     CControlUI::SetPos(rc);
+    if (self.Dead())
+        return;
     const RECT work = GetInnerRect();
     if (m_items.GetSize() == 0) {
         UpdateScrollBars(m_vertical ? work : GetInsetRect(), 0, 0);

@@ -363,7 +363,11 @@ bool CContainerUI::PlaceChildren(const std::vector<RECT>& rects) {
 }
 
 void CContainerUI::SetPos(RECT rc) {
+    // OnSize handlers may delete this control.
+    CUILifeWatch self(m_life);
     CControlUI::SetPos(rc);
+    if (self.Dead())
+        return;
     if (m_items.GetSize() == 0)
         return;
     // Children lie on top of one another over the inner rectangle.

@@ -146,7 +146,11 @@ void CTabLayoutUI::SetAttribute(const char* name, const char* value) {
 }
 
 void CTabLayoutUI::SetPos(RECT rc) {
+    // OnSize handlers may delete this control.
+    CUILifeWatch self(m_life);
     CControlUI::SetPos(rc);
+    if (self.Dead())
+        return;
     const RECT work = GetInsetRect();
     WalkChildren([this, &work](CControlUI* child, int i) {
         if (!child->IsVisible())

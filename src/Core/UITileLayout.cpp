@@ -60,7 +60,11 @@ void CTileLayoutUI::SetAttribute(const char* name, const char* value) {
 }
 
 void CTileLayoutUI::SetPos(RECT rc) {
+    // OnSize handlers may delete this control.
+    CUILifeWatch self(m_life);
     CControlUI::SetPos(rc);
+    if (self.Dead())
+        return;
     if (m_items.GetSize() == 0) {
         UpdateScrollBars(GetInsetRect(), 0, 0);
         return;

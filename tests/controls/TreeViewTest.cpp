@@ -806,3 +806,90 @@ TEST(TreeSkin, NodesOutsideAViewAndTheNodeDefaults) {
     EXPECT_EQ(nullptr, host.Manager().FindControl("after"));
     EXPECT_EQ(2, static_cast<CContainerUI*>(root->GetInterface("Container"))->GetCount());
 }
+
+TEST(TreeFault, ANodeDeletedOutsideAViewLeavesNoLinkBehind) {
+    TreeFixture<> f;
+    CTreeNodeUI* top = f.Family("top", {"a", "b", "c"});
+    CTreeNodeUI* b = top->GetChildNode(1);
+    CTreeNodeUI* b1 = b->GetChildNode(0);
+    delete b;
+    ASSERT_EQ(2, top->GetChildCount());
+    EXPECT_EQ("a c", f.Children(top));
+    EXPECT_EQ(nullptr, b1->GetParentNode());
+    // What is left goes into a view and onto the screen whole.
+    ASSERT_TRUE(f.view->Add(top));
+    f.host.Paint();
+    EXPECT_EQ("top a a1 c c1", f.Rows());
+    delete b1;
+}
+
+namespace {
+
+// A node that counts what the view asks of the rows: renumbering, lookups
+// of its interfaces and the walks over it.
+long g_treeWork = 0;
+
+class CountedNode : public CTreeNodeUI {
+public:
+    void SetIndex(int index) override {
+        ++g_treeWork;
+        CTreeNodeUI::SetIndex(index);
+    }
+    void* GetInterface(const char* name) override {
+        ++g_treeWork;
+        return CTreeNodeUI::GetInterface(name);
+    }
+    CControlUI* FindControl(FINDCONTROLPROC proc, void* data, UINT flags) override {
+        ++g_treeWork;
+        return CTreeNodeUI::FindControl(proc, data, flags);
+    }
+};
+
+// Work of removing, clean-up and repaint included, a node with `children`
+// children that stands between a row above it and a quarter as many rows
+// below, the last child selected; what the user sees is checked.
+long RemoveParentOf(int children) {
+    HostWindow host(300, 400);
+    CTreeViewUI* view = new CTreeViewUI;
+    view->SetAttribute("vscrollbar", "true");
+    host.Manager().SetRootControl(view);
+    CTreeNodeUI* above = new CountedNode;
+    above->SetItemText("above");
+    view->Add(above);
+    CTreeNodeUI* parent = new CountedNode;
+    for (int i = 0; i < children; ++i) parent->AddChildNode(new CountedNode);
+    EXPECT_TRUE(view->Add(parent));
+    for (int i = 0; i < children / 4; ++i) view->Add(new CountedNode);
+    host.Paint();
+    EXPECT_TRUE(view->SelectItem(children + 1));
+
+    g_treeWork = 0;
+    EXPECT_TRUE(view->Remove(parent));
+    host.Pump();  // the delayed clean-up deletes the removed rows
+    host.Paint();
+    const long work = g_treeWork;
+
+    EXPECT_EQ(1 + children / 4, view->GetCount());
+    EXPECT_EQ(0, above->GetRowIndex());
+    // The selection passed to the row that followed the removed ones, and
+    // every row below knows its new place.
+    EXPECT_EQ(1, view->GetCurSel());
+    for (int i : {1, children / 8, children / 4}) {
+        IListItemUI* item = static_cast<IListItemUI*>(view->GetItemAt(i)->GetInterface("ListItem"));
+        EXPECT_EQ(i, item->GetIndex());
+    }
+    const RECT& body = view->GetList()->GetPos();
+    EXPECT_EQ((1 + children / 4) * 18 - (body.bottom - body.top), view->GetScrollRange().cy);
+    return work;
+}
+
+}  // namespace
+
+// Four times the children, about four times the work: each removed row and
+// each row after them is dealt with a few times, never once per removed row.
+TEST(TreeScale, RemovingANodeOfManyChildrenIsLinear) {
+    const long small = RemoveParentOf(2500);
+    const long large = RemoveParentOf(10000);
+    EXPECT_LE(large, 4 * small + 100) << small << " -> " << large;
+    EXPECT_LE(large, 20L * 12500) << large;
+}

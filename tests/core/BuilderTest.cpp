@@ -396,6 +396,13 @@ TEST_F(Builder, RegisteredTagsAndElementsJoinTheTable) {
     EXPECT_FALSE(CDialogBuilder::RegisterControl(nullptr, MakeProbe));
     EXPECT_FALSE(CDialogBuilder::RegisterControl("Registered", nullptr));
     EXPECT_FALSE(CDialogBuilder::RegisterElement("Bundle", TBuilderElement{nullptr, nullptr}));
+    // Nor can an element step take a tag that the builder answers itself.
+    for (const char* own : {"Control", "TabLayout", "Include", "Font"}) {
+        SCOPED_TRACE(own);
+        EXPECT_FALSE(
+            CDialogBuilder::RegisterElement(own, TBuilderElement{BuildBundle, BundleInner}));
+        EXPECT_FALSE(CDialogBuilder::RegisterControl(own, MakeProbe));
+    }
     ASSERT_TRUE(CDialogBuilder::RegisterControl("Registered", MakeRefuser));
     // A later registration of a tag replaces the earlier one.
     ASSERT_TRUE(CDialogBuilder::RegisterControl("Registered", MakeProbe));
@@ -424,6 +431,7 @@ TEST_F(Builder, RegisteredTagsAndElementsJoinTheTable) {
     CControlUI* bundle = Children(root)->GetItemAt(1);
     EXPECT_EQ("inner,nested", Names(bundle));
     EXPECT_EQ("x", Names(Children(bundle)->GetItemAt(0)));
+    EXPECT_STREQ("ControlUI", Children(root)->GetItemAt(2)->GetClassName());
     delete root;
 
     // A step that finds no place ends its level with null.

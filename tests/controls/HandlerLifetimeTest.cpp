@@ -1,0 +1,344 @@
+// Handlers that delete what is walking over them, as an application meets
+// it: a page's focus handler that removes the tab layout selecting it, an
+// edit's "killfocus" that deletes the container being hidden, OnSize, OnInit
+// and lookup callbacks that delete the layout placing, binding or searching
+// its children, a focus handler that deletes the tree view walking its rows.
+// Each case runs in a child process whose deleted walkers are poisoned, not
+// freed: a walk that goes on over one reads a broken list or table and the
+// child ends abnormally instead of passing.
+//
+// And a control removed from its own handler under a native window's
+// message: it goes once that handler has returned, without waiting for
+// unrelated input to reach the host window.
+#include "UICommon.h"
+
+#include "UIBoxLayout.h"
+#include "UIButton.h"
+#include "UIEdit.h"
+#include "UITabLayout.h"
+#include "UITreeView.h"
+
+#include "ControlTestSupport.h"
+#include "WindowHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+using namespace ProbeUI;
+using namespace controltest;
+
+namespace {
+
+const char kScenarioVariable[] = "PROBEUI_WALKER_SCENARIO";
+
+// Deleted objects keep their memory, filled with 0xDD.
+template <class T>
+class Poisoned : public T {
+public:
+    static void operator delete(void* p, size_t size) {
+        volatile unsigned char* bytes = static_cast<unsigned char*>(p);
+        for (size_t i = 0; i < size; ++i) bytes[i] = 0xDD;
+    }
+};
+
+// What the handlers delete: the victim leaves the holder (which deletes at
+// once), or is deleted outright when it has no holder. Emptying deletes
+// everything the holder has.
+CContainerUI* g_holder = nullptr;
+CControlUI* g_victim = nullptr;
+bool g_empty = false;
+bool g_doomed = false;
+
+void Doom() {
+    if (g_doomed)
+        return;
+    g_doomed = true;
+    if (g_holder == nullptr)
+        delete g_victim;
+    else if (g_empty)
+        g_holder->RemoveAll();
+    else
+        g_holder->Remove(g_victim);
+}
+
+bool DoomFromDelegate(void*) {
+    Doom();
+    return true;
+}
+
+CControlUI* DoomFromLookup(CControlUI*, void*) {
+    Doom();
+    return nullptr;
+}
+
+// Dooms on one notification of one control.
+class Doomer : public INotifyUI {
+public:
+    Doomer(const char* type, CControlUI* sender) : m_type(type), m_sender(sender) {}
+    void Notify(TUINotify& msg) override {
+        if (msg.sender == m_sender && msg.type == m_type)
+            Doom();
+    }
+
+private:
+    const char* m_type;
+    CControlUI* m_sender;
+};
+
+// A window whose root holds the victim and deletes what leaves it at once.
+struct Scene {
+    Scene() : host(300, 300), holder(new CVerticalLayoutUI) {
+        holder->SetDelayedDestroy(false);
+        host.Manager().SetRootControl(holder);
+        g_holder = holder;
+    }
+    void Show(CControlUI* victim) {
+        g_victim = victim;
+        holder->Add(victim);
+        host.Paint();
+    }
+    void Listen(const char* type, CControlUI* sender) {
+        doomer.reset(new Doomer(type, sender));
+        host.Manager().AddNotifyListener(doomer.get());
+    }
+    // The window goes on working: laid out, painted and hovered anew.
+    void StillWorks() {
+        EXPECT_TRUE(g_doomed);
+        host.Paint();
+        winharness::SendMouse(host.Hwnd(), WM_MOUSEMOVE, 50, 50);
+        winharness::PumpMessages(20);
+    }
+
+    HostWindow host;
+    CContainerUI* holder;
+    std::unique_ptr<Doomer> doomer;
+};
+
+CControlUI* Field() {
+    CControlUI* c = new Poisoned<CControlUI>;
+    c->SetFixedHeight(40);
+    return c;
+}
+
+// A box of three fields, the victim of the layout walks.
+CContainerUI* Box(bool scrolls = false) {
+    CContainerUI* box = new Poisoned<CVerticalLayoutUI>;
+    if (scrolls)
+        box->SetAttribute("vscrollbar", "true");
+    for (int i = 0; i < 3; ++i) {
+        CControlUI* c = Field();
+        if (scrolls)
+            c->SetFixedHeight(200);
+        box->Add(c);
+    }
+    return box;
+}
+
+// A tab layout of two pages, each a box holding one focusable field.
+CTabLayoutUI* Tabs() {
+    CTabLayoutUI* tab = new Poisoned<CTabLayoutUI>;
+    for (int i = 0; i < 2; ++i) {
+        CContainerUI* page = new Poisoned<CVerticalLayoutUI>;
+        page->Add(Field());
+        tab->Add(page);
+    }
+    return tab;
+}
+
+CControlUI* PageField(CTabLayoutUI* tab, int page) {
+    return static_cast<CContainerUI*>(tab->GetItemAt(page))->GetItemAt(0);
+}
+
+// A box with an edit (its native window open) and a field after it.
+CEditUI* OpenEditIn(Scene& s, CContainerUI* box) {
+    CEditUI* edit = new Poisoned<CEditUI>;
+    edit->SetFixedHeight(30);
+    box->Add(edit);
+    box->Add(Field());
+    winharness::ActivateWindow(s.host.Hwnd());
+    s.host.Paint();
+    s.host.Manager().SetFocus(edit);
+    EXPECT_NE(nullptr, ::FindWindowExA(s.host.Hwnd(), nullptr, "EditWnd", nullptr));
+    return edit;
+}
+
+CTreeViewUI* Tree(Scene& s) {
+    CTreeViewUI* view = new Poisoned<CTreeViewUI>;
+    s.Show(view);
+    for (const char* text : {"a", "b", "c"}) {
+        CTreeNodeUI* node = new CTreeNodeUI;
+        node->SetItemText(text);
+        view->Add(node);
+    }
+    s.host.Paint();
+    return view;
+}
+
+void RunScenario(const std::string& name) {
+    Scene s;
+    if (name == "tab-killfocus-removes-tab" || name == "tab-killfocus-empties-parent") {
+        CTabLayoutUI* tab = Tabs();
+        s.Show(tab);
+        g_empty = name == "tab-killfocus-empties-parent";
+        s.host.Manager().SetFocus(PageField(tab, 0));
+        s.Listen("killfocus", PageField(tab, 0));
+        EXPECT_FALSE(tab->SelectItem(1));
+        EXPECT_EQ(0, s.holder->GetCount());
+    } else if (name == "tab-setfocus-removes-tab") {
+        CTabLayoutUI* tab = Tabs();
+        s.Show(tab);
+        s.Listen("setfocus", tab->GetItemAt(1));
+        EXPECT_FALSE(tab->SelectItem(1));
+    } else if (name == "tab-onsize-removes-tab") {
+        CTabLayoutUI* tab = Tabs();
+        s.Show(tab);
+        tab->GetItemAt(0)->OnSize += &DoomFromDelegate;
+        tab->SetPos(Rc(0, 0, 200, 200));
+    } else if (name == "hide-box-with-open-edit") {
+        CContainerUI* box = new Poisoned<CVerticalLayoutUI>;
+        s.Show(box);
+        s.Listen("killfocus", OpenEditIn(s, box));
+        box->SetVisible(false);
+    } else if (name == "hide-parent-of-box-with-open-edit") {
+        CContainerUI* outer = new Poisoned<CVerticalLayoutUI>;
+        CContainerUI* box = new Poisoned<CVerticalLayoutUI>;
+        outer->Add(box);
+        outer->Add(Field());
+        s.Show(outer);
+        s.Listen("killfocus", OpenEditIn(s, box));
+        outer->SetVisible(false);
+    } else if (name == "layout-onsize") {
+        CContainerUI* box = Box();
+        s.Show(box);
+        box->GetItemAt(0)->OnSize += &DoomFromDelegate;
+        box->SetPos(Rc(0, 0, 250, 250));
+    } else if (name == "scroll-onsize") {
+        CContainerUI* box = Box(true);
+        s.Show(box);
+        ASSERT_GT(box->GetScrollRange().cy, 0);
+        box->GetItemAt(0)->OnSize += &DoomFromDelegate;
+        box->SetScrollPos(SIZE{0, 50});
+    } else if (name == "bind-oninit") {
+        CContainerUI* box = Box();
+        g_holder = nullptr;
+        g_victim = box;
+        box->GetItemAt(0)->OnInit += &DoomFromDelegate;
+        box->SetManager(&s.host.Manager(), nullptr, true);
+    } else if (name == "lookup-callback") {
+        CContainerUI* box = Box();
+        s.Show(box);
+        EXPECT_EQ(nullptr, box->FindControl(&DoomFromLookup, nullptr, 0));
+    } else if (name == "tree-folder-buttons") {
+        CTreeViewUI* view = Tree(s);
+        CControlUI* folder =
+            static_cast<CTreeNodeUI*>(view->GetItemAt(1)->GetInterface("TreeNode"))
+                ->GetFolderButton();
+        s.host.Manager().SetFocus(folder);
+        s.Listen("killfocus", folder);
+        view->SetFolderButtonsVisible(false);
+    } else if (name == "tree-fold-all") {
+        CTreeViewUI* view = Tree(s);
+        s.host.Manager().SetFocus(view->GetItemAt(1));
+        s.Listen("killfocus", view->GetItemAt(1));
+        view->ExpandSubtree(false, nullptr);
+    } else {
+        FAIL() << "unknown scenario " << name;
+    }
+    s.StillWorks();
+    if (s.doomer)
+        s.host.Manager().RemoveNotifyListener(s.doomer.get());
+}
+
+}  // namespace
+
+// The child's part; run only by WalkerGone below.
+TEST(WalkerGoneChild, Scenario) {
+    const char* scenario = getenv(kScenarioVariable);
+    if (scenario == nullptr)
+        GTEST_SKIP() << "run by WalkerGone in a process of its own";
+    RunScenario(scenario);
+}
+
+TEST(WalkerGone, AWalkOverChildrenStopsWhenAHandlerDeletesTheWalker) {
+    for (const char* scenario :
+         {"tab-killfocus-removes-tab", "tab-killfocus-empties-parent", "tab-setfocus-removes-tab",
+          "tab-onsize-removes-tab", "hide-box-with-open-edit", "hide-parent-of-box-with-open-edit",
+          "layout-onsize", "scroll-onsize", "bind-oninit", "lookup-callback",
+          "tree-folder-buttons", "tree-fold-all"}) {
+        SCOPED_TRACE(scenario);
+        const winharness::ChildResult child =
+            winharness::RunSelf("WalkerGoneChild.Scenario", kScenarioVariable, scenario, 60000);
+        ASSERT_TRUE(child.started);
+        EXPECT_TRUE(child.finished) << child.output;
+        EXPECT_EQ(0u, child.exitCode) << child.output;
+        EXPECT_NE(std::string::npos, child.output.find("[  PASSED  ] 1 test")) << child.output;
+    }
+}
+
+namespace {
+
+// An edit that says when it is deleted.
+class TrackedEdit : public CEditUI {
+public:
+    explicit TrackedEdit(bool* alive) : m_alive(alive) { *m_alive = true; }
+    ~TrackedEdit() override { *m_alive = false; }
+
+private:
+    bool* m_alive;
+};
+
+// Removes the edit from its "return" handler, then runs a nested message
+// loop (as a message box would), in which the clean-up message arrives
+// while the handler is still running.
+class RemoveThenWait : public INotifyUI {
+public:
+    RemoveThenWait(CContainerUI* parent, const bool* alive) : m_parent(parent), m_alive(alive) {}
+    void Notify(TUINotify& msg) override {
+        if (msg.type != "return")
+            return;
+        m_parent->Remove(msg.sender);
+        winharness::PumpMessages(100);
+        aliveInLoop = *m_alive;
+    }
+    bool aliveInLoop = false;
+
+private:
+    CContainerUI* m_parent;
+    const bool* m_alive;
+};
+
+}  // namespace
+
+TEST(CleanupAfterHandler, AControlRemovedUnderANativeWindowsMessageGoesWhenItsHandlerReturns) {
+    HostWindow host(240, 100);
+    CContainerUI* root = new CVerticalLayoutUI;
+    bool alive = false;
+    CEditUI* edit = new TrackedEdit(&alive);
+    edit->SetFixedHeight(30);
+    root->Add(edit);
+    host.Manager().SetRootControl(root);
+    winharness::ActivateWindow(host.Hwnd());
+    host.Paint();
+    host.Manager().SetFocus(edit);
+    HWND native = ::FindWindowExA(host.Hwnd(), nullptr, "EditWnd", nullptr);
+    ASSERT_NE(nullptr, native);
+    RemoveThenWait handler(root, &alive);
+    host.Manager().AddNotifyListener(&handler);
+
+    ::SendMessageA(native, WM_KEYDOWN, VK_RETURN, 0);
+    // Not while its handler ran, even though the clean-up message came.
+    EXPECT_TRUE(handler.aliveInLoop);
+    EXPECT_EQ(0, root->GetCount());
+    // Nothing else reaches the host: only a clean-up message that the end
+    // of the handler asked for can delete it now.
+    MSG msg;
+    while (::PeekMessageA(&msg, host.Hwnd(), UIMsgDelayedCleanup, UIMsgDelayedCleanup, PM_REMOVE))
+        ::DispatchMessageA(&msg);
+    EXPECT_FALSE(alive);
+    host.Manager().RemoveNotifyListener(&handler);
+    winharness::PumpMessages(50);
+    EXPECT_FALSE(::IsWindow(native));
+}
