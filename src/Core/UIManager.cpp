@@ -67,6 +67,7 @@ CManagerUI::CManagerUI()
       m_captured(false),
       m_usesVirtualWnd(false),
       m_cleanupDeferred(false),
+      m_cleanupPosted(false),
       m_resourceParent(nullptr),
       m_disabledFontColor(0xFFA7A6AA),
       m_defaultFontColor(0xFF000000),
@@ -171,8 +172,7 @@ void CManagerUI::AddDelayedCleanup(CControlUI* control) {
     // Listed once, so it is deleted once.
     if (m_delayedListed.insert(control).second)
         m_delayedCleanup.Add(control);
-    if (m_hWndHost)
-        ::PostMessageA(m_hWndHost, UIMsgDelayedCleanup, 0, 0);
+    PostCleanup();
 }
 
 bool CManagerUI::IsRunning(CControlUI* control) {
@@ -209,7 +209,12 @@ void CManagerUI::RetryDeferredCleanup() {
             return;
     }
     m_cleanupDeferred = false;
-    ::PostMessageA(m_hWndHost, UIMsgDelayedCleanup, 0, 0);
+    PostCleanup();
+}
+
+void CManagerUI::PostCleanup() {
+    if (m_hWndHost && !m_cleanupPosted)
+        m_cleanupPosted = ::PostMessageA(m_hWndHost, UIMsgDelayedCleanup, 0, 0) != FALSE;
 }
 
 void CManagerUI::RetryDeferredCleanups() {

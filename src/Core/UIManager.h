@@ -478,6 +478,7 @@ private:
     // Controls whose deletion waited for their handlers: once none of those
     // runs any more, another clean-up message is posted.
     void RetryDeferredCleanup();
+    void PostCleanup();
 
 public:
     // For the window procedures of every framework window: a handler may
@@ -552,6 +553,9 @@ private:
     bool m_captured;
     bool m_usesVirtualWnd;
     bool m_cleanupDeferred;  // a clean-up left controls whose handlers ran
+    // A clean-up message is on its way: a removal of thousands of rows posts
+    // one, not one per row.
+    bool m_cleanupPosted;
 
     CListenerArray m_notifyListeners;  // INotifyUI*
     CUIPtrArray m_timers;              // TUITimer*, owned

@@ -48,6 +48,9 @@ CManagerUI::Fate CManagerUI::Deliver(CControlUI* control, TUIEvent& event) {
 bool CManagerUI::HandleWindowMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
     if (!m_hWndHost)
         return false;
+    // Arrived, whoever handles it: the next removal posts another.
+    if (uMsg == UIMsgDelayedCleanup)
+        m_cleanupPosted = false;
     CUILifeWatch alive(m_life);
     const bool handled = HandleMessageCases(uMsg, wParam, lParam, lRes);
     if (alive.Dead())

@@ -69,7 +69,11 @@ bool DoomFromDelegate(void*) {
     return true;
 }
 
+// Calls of the lookup callback: none may come once the walker is gone.
+int g_lookups = 0;
+
 CControlUI* DoomFromLookup(CControlUI*, void*) {
+    ++g_lookups;
     Doom();
     return nullptr;
 }
@@ -231,11 +235,11 @@ void RunScenario(const std::string& name) {
         CContainerUI* box = Box();
         s.Show(box);
         EXPECT_EQ(nullptr, box->FindControl(&DoomFromLookup, nullptr, 0));
+        EXPECT_EQ(1, g_lookups);
     } else if (name == "tree-folder-buttons") {
         CTreeViewUI* view = Tree(s);
-        CControlUI* folder =
-            static_cast<CTreeNodeUI*>(view->GetItemAt(1)->GetInterface("TreeNode"))
-                ->GetFolderButton();
+        CControlUI* folder = static_cast<CTreeNodeUI*>(view->GetItemAt(1)->GetInterface("TreeNode"))
+                                 ->GetFolderButton();
         s.host.Manager().SetFocus(folder);
         s.Listen("killfocus", folder);
         view->SetFolderButtonsVisible(false);
@@ -266,8 +270,8 @@ TEST(WalkerGone, AWalkOverChildrenStopsWhenAHandlerDeletesTheWalker) {
     for (const char* scenario :
          {"tab-killfocus-removes-tab", "tab-killfocus-empties-parent", "tab-setfocus-removes-tab",
           "tab-onsize-removes-tab", "hide-box-with-open-edit", "hide-parent-of-box-with-open-edit",
-          "layout-onsize", "scroll-onsize", "bind-oninit", "lookup-callback",
-          "tree-folder-buttons", "tree-fold-all"}) {
+          "layout-onsize", "scroll-onsize", "bind-oninit", "lookup-callback", "tree-folder-buttons",
+          "tree-fold-all"}) {
         SCOPED_TRACE(scenario);
         const winharness::ChildResult child =
             winharness::RunSelf("WalkerGoneChild.Scenario", kScenarioVariable, scenario, 60000);

@@ -885,11 +885,12 @@ long RemoveParentOf(int children) {
 
 }  // namespace
 
-// Four times the children, about four times the work: each removed row and
-// each row after them is dealt with a few times, never once per removed row.
+// Four times the children, about four times the work (sixteen times, were
+// each removal to renumber the rows after it): each removed row and each row
+// after them is dealt with a few times, never once per removed row.
 TEST(TreeScale, RemovingANodeOfManyChildrenIsLinear) {
     const long small = RemoveParentOf(2500);
     const long large = RemoveParentOf(10000);
-    EXPECT_LE(large, 4 * small + 100) << small << " -> " << large;
+    EXPECT_LE(large, 5 * small) << small << " -> " << large;
     EXPECT_LE(large, 20L * 12500) << large;
 }

@@ -1,0 +1,123 @@
+// tree-remove-bench: what a tree view with many rows costs a user's window.
+// A node gets n children one by one, as an application fills a tree, and is
+// then removed again; each phase is timed until its result is on screen,
+// the removal's delayed clean-up (the rows' deletion) included. Printed per
+// n: the add and the remove time in seconds, and whether every removed row
+// was deleted. The exit status is 1 when the removal of the largest n took
+// longer than adding its children did, or left rows undeleted.
+//
+// Run it under Wine on a display (an Xvfb of its own, as bench/startup
+// does): wine tree-remove-bench.exe [n ...] (default 2500 10000).
+#include "UICommon.h"
+
+#include "UIManager.h"
+#include "UITreeView.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using namespace ProbeUI;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Rows that say they were deleted: the clean-up is timed only when it ran.
+int g_deleted = 0;
+
+class CountedNode : public CTreeNodeUI {
+public:
+    ~CountedNode() override { ++g_deleted; }
+};
+
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    CManagerUI* manager = reinterpret_cast<CManagerUI*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    LRESULT result = 0;
+    if (manager != nullptr && manager->HandleWindowMessage(msg, wParam, lParam, result))
+        return result;
+    return ::DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+// Lays out and paints what is pending, and handles every queued message
+// (the clean-up message among them).
+void Settle(HWND hwnd) {
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageA(&msg);
+    }
+    ::InvalidateRect(hwnd, nullptr, FALSE);
+    ::UpdateWindow(hwnd);
+}
+
+struct Timing {
+    double add;
+    double remove;
+    bool complete;  // every row gone and deleted
+};
+
+Timing Run(HWND hwnd, CManagerUI& manager, int children) {
+    CTreeViewUI* view = new CTreeViewUI;
+    view->SetAttribute("vscrollbar", "true");
+    manager.SetRootControl(view);
+    CTreeNodeUI* top = new CTreeNodeUI;
+    top->SetItemText("top");
+    view->Add(top);
+    Settle(hwnd);
+
+    Timing timing;
+    Clock::time_point start = Clock::now();
+    char text[32];
+    for (int i = 0; i < children; ++i) {
+        CTreeNodeUI* child = new CountedNode;
+        snprintf(text, sizeof text, "row %d", i);
+        child->SetItemText(text);
+        top->AddChildNode(child);
+    }
+    Settle(hwnd);
+    timing.add = Since(start);
+
+    g_deleted = 0;
+    start = Clock::now();
+    view->Remove(top);
+    Settle(hwnd);
+    timing.remove = Since(start);
+    timing.complete = view->GetCount() == 0 && g_deleted == children;
+    return timing;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) sizes.push_back(atoi(argv[i]));
+    if (sizes.empty())
+        sizes = {2500, 10000};
+
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = HostProc;
+    wc.hInstance = ::GetModuleHandleA(nullptr);
+    wc.lpszClassName = "tree-remove-bench";
+    ::RegisterClassA(&wc);
+    HWND hwnd = ::CreateWindowExA(0, wc.lpszClassName, "tree-remove-bench", WS_POPUP | WS_VISIBLE,
+                                  0, 0, 400, 600, nullptr, nullptr, wc.hInstance, nullptr);
+    CManagerUI manager;
+    manager.Init(hwnd);
+    ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&manager));
+
+    printf("%8s %10s %10s %8s\n", "children", "add s", "remove s", "deleted");
+    Timing last = {0, 0, false};
+    for (int n : sizes) {
+        last = Run(hwnd, manager, n);
+        printf("%8d %10.3f %10.3f %8s\n", n, last.add, last.remove, last.complete ? "all" : "NOT");
+    }
+    ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+    ::DestroyWindow(hwnd);
+    return last.complete && last.remove <= last.add ? 0 : 1;
+}
