@@ -35,8 +35,10 @@ void SetIntOption(SOCKET s, int option, int value) {
 }
 
 // Receives or sends until the connection's own clock reaches the phase
-// length, the peer stops, or the phase is retired.
-void Transfer(SOCKET s, PhaseBlock* phase, int i, int sendCallBytes) {
+// length, the peer stops, or the phase is retired. An upload bounds its send
+// buffer to sendBufferBytes once it has sent for SendBufferDelayMs, and counts
+// only what it sends from then on.
+void Transfer(SOCKET s, PhaseBlock* phase, int i, int sendCallBytes, int sendBufferBytes) {
     char* receiveBuffer = nullptr;
     if (!phase->isUpload) {
         receiveBuffer = new (std::nothrow) char[ReceiveBufferBytes];
@@ -47,10 +49,18 @@ void Transfer(SOCKET s, PhaseBlock* phase, int i, int sendCallBytes) {
     const DWORD limit = static_cast<DWORD>(phase->phaseSeconds > 0 ? phase->phaseSeconds : 0);
     while ((timeGetTime() - start) / 1000 < limit &&
            !phase->retired.load(std::memory_order_relaxed)) {
+        if (sendBufferBytes > 0 && timeGetTime() - start >= SendBufferDelayMs) {
+            SetIntOption(s, SO_SNDBUF, sendBufferBytes);
+            sendBufferBytes = 0;
+        }
         int moved = phase->isUpload ? send(s, UploadZeros, sendCallBytes, 0)
                                     : recv(s, receiveBuffer, ReceiveBufferBytes, 0);
         if (moved < 1)
             break;
+        // What the system took in before the bound was set still sits in
+        // its buffer, far above what the line carried in that time.
+        if (sendBufferBytes > 0)
+            continue;
         phase->ConnectionBytes[i].fetch_add(static_cast<uint64_t>(moved),
                                             std::memory_order_relaxed);
     }
@@ -152,10 +162,11 @@ unsigned __stdcall HttpConnectionThread(void* param) {
         SetIntOption(s, SO_SNDTIMEO, ConnectionTimeoutMs);
         SetIntOption(s, SO_RCVTIMEO, ConnectionTimeoutMs);
         SetIntOption(s, SO_RCVBUF, ReceiveBufferBytes);
-        // An upload's send buffer is sized once it has connected, from the
-        // round trip; left to the system's automatic sizing it would take in
-        // seconds of the line at the start and whenever the line's queue
-        // grows, and all of it would be counted.
+        // An upload's send buffer is sized from the round trip once it has
+        // connected, and bounded once it has sent for a moment (Transfer);
+        // left to the system's automatic sizing it would take in seconds of
+        // the line at the start and whenever the line's queue grows, and all
+        // of it would be counted.
         if (!phase->isUpload)
             SetIntOption(s, SO_SNDBUF, DownloadSendBufferBytes);
 
@@ -169,17 +180,16 @@ unsigned __stdcall HttpConnectionThread(void* param) {
         if (connect(s, reinterpret_cast<const sockaddr*>(&server), sizeof server) == 0 &&
             !phase->retired.load(std::memory_order_relaxed)) {
             NoteConnectTime(phase, static_cast<int32_t>(timeGetTime() - connectStart));
-            int sendCallBytes = UploadSendBytes;
+            int sendCallBytes = UploadSendBytes, sendBuffer = 0;
             if (phase->isUpload) {
-                const int sendBuffer = UploadSendBufferBytes(
-                    phase->uploadBandwidthMbps, phase->connections, phase->fastestConnectMs.load());
-                SetIntOption(s, SO_SNDBUF, sendBuffer);
+                sendBuffer = UploadSendBufferBytes(phase->uploadBandwidthMbps, phase->connections,
+                                                   phase->fastestConnectMs.load());
                 sendCallBytes = UploadSendCallBytes(sendBuffer);
             }
             char request[RequestBufferBytes];
             int len = BuildRequest(phase->url, phase->isUpload, request, sizeof request);
             if (send(s, request, len, 0) == len)
-                Transfer(s, phase, i, sendCallBytes);
+                Transfer(s, phase, i, sendCallBytes, sendBuffer);
         }
         closesocket(s);
     }

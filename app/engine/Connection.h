@@ -32,6 +32,14 @@ constexpr int DownloadSendBufferBytes = 65536;
 // rate it keeps the fixed, safe size.
 constexpr int UnknownRateSendBufferBytes = 65536;
 constexpr int SendBufferMarginMs = 50;
+// The bound is set once the connection has sent for this long, not from its
+// first byte: with the size fixed from the start, the receiving server's
+// window sometimes never grew past its first 56 KB (one connection then
+// carried 15.3 of 20 Mbit/s at 30 ms for the whole phase, in about one run
+// of five), while its automatic growth always started within this time.
+// What a connection sends before then is not counted: the system's automatic
+// sizing takes in far more than the line carries at the start.
+constexpr int SendBufferDelayMs = 200;
 constexpr int MinUploadSendBufferBytes = 16384;
 constexpr int MaxUploadSendBufferBytes = 33554432;
 constexpr int RequestBufferBytes = 1024;

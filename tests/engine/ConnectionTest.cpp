@@ -192,9 +192,11 @@ TEST(ConnectionWire, ExactRequestBytesOfDownloadAndUpload) {
               r.last);
 
     {
+        // The record server takes 256 KiB of the body and closes, well
+        // within the first 200 ms, whose bytes an upload does not count: the
+        // body it received is checked below instead of the counter.
         OneConnection c("http://127.0.0.1:12350" + up, 1, 2);
         EXPECT_EQ(1, c.finished());
-        EXPECT_GT(c.bytes(), 0u);
     }
     r = fixtures::RecordedRequests(up);
     ASSERT_EQ(1, r.count);
