@@ -34,36 +34,54 @@ void SetIntOption(SOCKET s, int option, int value) {
     setsockopt(s, SOL_SOCKET, option, reinterpret_cast<const char*>(&value), sizeof value);
 }
 
+// How one connection moves its bytes. A download receives and counts from
+// its first byte. An upload sends callBytes at a time and, once it has sent
+// for SendBufferDelayMs, bounds its send buffer to boundBytes.
+struct TransferPlan {
+    int sendCallBytes = UploadSendBytes;
+    int boundBytes = 0;  // 0: the connection never bounds its buffer (download)
+};
+
 // Receives or sends until the connection's own clock reaches the phase
-// length, the peer stops, or the phase is retired. An upload bounds its send
-// buffer to sendBufferBytes once it has sent for SendBufferDelayMs, and counts
-// only what it sends from then on.
-void Transfer(SOCKET s, PhaseBlock* phase, int i, int sendCallBytes, int sendBufferBytes) {
+// length, the peer stops, or the phase is retired.
+//
+// An upload holds back what it sends before its bound is set: the system's
+// automatic sizing takes in far more than the line carries at the start, so
+// while the connection goes on, those bytes would lift its first second far
+// above the line. A connection that ends before its bound is set (a server
+// that takes a short body and closes, or resets) counts them after all: they
+// are no longer in a buffer the line has yet to carry, they went.
+void Transfer(SOCKET s, PhaseBlock* phase, int i, const TransferPlan& plan) {
     char* receiveBuffer = nullptr;
     if (!phase->isUpload) {
         receiveBuffer = new (std::nothrow) char[ReceiveBufferBytes];
         if (!receiveBuffer)
             return;
     }
+    enum class Counting { Everything, HeldUntilBound };
+    Counting counting = plan.boundBytes > 0 ? Counting::HeldUntilBound : Counting::Everything;
+    uint64_t held = 0;
     const DWORD start = timeGetTime();
     const DWORD limit = static_cast<DWORD>(phase->phaseSeconds > 0 ? phase->phaseSeconds : 0);
     while ((timeGetTime() - start) / 1000 < limit &&
            !phase->retired.load(std::memory_order_relaxed)) {
-        if (sendBufferBytes > 0 && timeGetTime() - start >= SendBufferDelayMs) {
-            SetIntOption(s, SO_SNDBUF, sendBufferBytes);
-            sendBufferBytes = 0;
+        if (counting == Counting::HeldUntilBound && timeGetTime() - start >= SendBufferDelayMs) {
+            SetIntOption(s, SO_SNDBUF, plan.boundBytes);
+            counting = Counting::Everything;
+            held = 0;
         }
-        int moved = phase->isUpload ? send(s, UploadZeros, sendCallBytes, 0)
+        int moved = phase->isUpload ? send(s, UploadZeros, plan.sendCallBytes, 0)
                                     : recv(s, receiveBuffer, ReceiveBufferBytes, 0);
         if (moved < 1)
             break;
-        // What the system took in before the bound was set still sits in
-        // its buffer, far above what the line carried in that time.
-        if (sendBufferBytes > 0)
-            continue;
-        phase->ConnectionBytes[i].fetch_add(static_cast<uint64_t>(moved),
-                                            std::memory_order_relaxed);
+        if (counting == Counting::HeldUntilBound)
+            held += static_cast<uint64_t>(moved);
+        else
+            phase->ConnectionBytes[i].fetch_add(static_cast<uint64_t>(moved),
+                                                std::memory_order_relaxed);
     }
+    if (counting == Counting::HeldUntilBound)
+        phase->ConnectionBytes[i].fetch_add(held, std::memory_order_relaxed);
     delete[] receiveBuffer;
 }
 
@@ -180,16 +198,16 @@ unsigned __stdcall HttpConnectionThread(void* param) {
         if (connect(s, reinterpret_cast<const sockaddr*>(&server), sizeof server) == 0 &&
             !phase->retired.load(std::memory_order_relaxed)) {
             NoteConnectTime(phase, static_cast<int32_t>(timeGetTime() - connectStart));
-            int sendCallBytes = UploadSendBytes, sendBuffer = 0;
+            TransferPlan plan;
             if (phase->isUpload) {
-                sendBuffer = UploadSendBufferBytes(phase->uploadBandwidthMbps, phase->connections,
-                                                   phase->fastestConnectMs.load());
-                sendCallBytes = UploadSendCallBytes(sendBuffer);
+                plan.boundBytes = UploadSendBufferBytes(
+                    phase->uploadBandwidthMbps, phase->connections, phase->fastestConnectMs.load());
+                plan.sendCallBytes = UploadSendCallBytes(plan.boundBytes);
             }
             char request[RequestBufferBytes];
             int len = BuildRequest(phase->url, phase->isUpload, request, sizeof request);
             if (send(s, request, len, 0) == len)
-                Transfer(s, phase, i, sendCallBytes, sendBuffer);
+                Transfer(s, phase, i, plan);
         }
         closesocket(s);
     }

@@ -37,8 +37,9 @@ constexpr int SendBufferMarginMs = 50;
 // window sometimes never grew past its first 56 KB (one connection then
 // carried 15.3 of 20 Mbit/s at 30 ms for the whole phase, in about one run
 // of five), while its automatic growth always started within this time.
-// What a connection sends before then is not counted: the system's automatic
-// sizing takes in far more than the line carries at the start.
+// What a connection that goes on sent before then is not counted: the
+// system's automatic sizing takes in far more than the line carries at the
+// start. A connection that ends sooner counts it (its bytes went).
 constexpr int SendBufferDelayMs = 200;
 constexpr int MinUploadSendBufferBytes = 16384;
 constexpr int MaxUploadSendBufferBytes = 33554432;

@@ -3,7 +3,7 @@
 
 #include "TestRun.h"
 
-#include <process.h>
+#include "WorkerThread.h"
 
 #include <cstring>
 #include <new>
@@ -14,17 +14,9 @@ ProgressRecord CurrentProgress;
 
 namespace {
 
-// The window the running test reports to.
-std::atomic<HWND> ReportWindow{nullptr};
-
-// The phases of the running test that the engine has reported ended.
-enum : int { DownloadEnded = 1, UploadEnded = 2 };
-std::atomic<int> EndedPhases{0};
-
-// Starts a worker whose handle the run keeps, to know when it has ended.
-HANDLE StartKeptThread(unsigned(__stdcall* proc)(void*), void* argument) {
-    return reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, proc, argument, 0, nullptr));
-}
+// The run whose test reports now, for the measurement's callback, which has
+// no argument of its own to carry it.
+std::atomic<TestRun*> ReportingRun{nullptr};
 
 bool StillRunning(HANDLE thread) {
     return thread != nullptr && WaitForSingleObject(thread, 0) == WAIT_TIMEOUT;
@@ -73,14 +65,20 @@ void PostProgressStep(const ProgressRecord* record, uint32_t run, int phase, int
 // The end of a phase is noted before its report goes out: the window that
 // handles the final report must find both phases' ends and byte counts.
 int MeasureCallback(int32_t code, int32_t value) {
-    if (code == DownloadDone)
-        EndedPhases.fetch_or(DownloadEnded);
-    else if (code == UploadDone)
-        EndedPhases.fetch_or(UploadEnded);
-    if (code == LiveDownloadCode || code == LiveUploadCode || code == FinishedCode)
-        PostMessageA(ReportWindow.load(), WM_MEASUREPROGRESS, static_cast<WPARAM>(code),
-                     static_cast<LPARAM>(value));
+    TestRun* run = ReportingRun.load();
+    if (run != nullptr)
+        run->Note(code, value);
     return 0;
+}
+
+void TestRun::Note(int32_t code, int32_t value) {
+    if (code == DownloadDone)
+        endedPhases.fetch_or(DownloadEnded);
+    else if (code == UploadDone)
+        endedPhases.fetch_or(UploadEnded);
+    if (code == LiveDownloadCode || code == LiveUploadCode || code == FinishedCode)
+        PostMessageA(reportWindow.load(), WM_MEASUREPROGRESS, static_cast<WPARAM>(code),
+                     static_cast<LPARAM>(value));
 }
 
 // Time-driven: it never looks at the measurement. Each step goes to the
@@ -113,11 +111,17 @@ unsigned __stdcall ProgressThread(void* argument) {
 
 // A window's first test finds no phase ended: a report of the result that
 // comes before any test (a test rig's) judges no phase unreached.
-TestRun::TestRun() : claimed(false), measureThread(nullptr), progressThread(nullptr) {
-    EndedPhases.store(0);
-}
+TestRun::TestRun()
+    : claimed(false),
+      measureThread(nullptr),
+      progressThread(nullptr),
+      endedPhases(0),
+      reportWindow(nullptr) {}
 
+// A measurement still running reports to nobody once its run has gone.
 TestRun::~TestRun() {
+    TestRun* self = this;
+    ReportingRun.compare_exchange_strong(self, nullptr);
     Forget(measureThread);
     Forget(progressThread);
 }
@@ -126,7 +130,7 @@ bool TestRun::Claim() {
     if (Running())
         return false;
     claimed = true;
-    EndedPhases.store(0);
+    endedPhases.store(0);
     CurrentJob.downloadMbps = 0.0;
     CurrentJob.uploadMbps = 0.0;
     CurrentJob.reserved = 0;
@@ -138,10 +142,11 @@ bool TestRun::Claim() {
 }
 
 void TestRun::Start(HWND window) {
-    ReportWindow.store(window);
+    reportWindow.store(window);
+    ReportingRun.store(this);
     CurrentJob.callback = MeasureCallback;
     Forget(measureThread);
-    measureThread = StartKeptThread(MeasureThread, &CurrentJob);
+    StartWorker(MeasureThread, &CurrentJob, &measureThread);
     claimed = false;
 
     CurrentProgress.downloadSeconds = DefaultPhaseSeconds;
@@ -150,7 +155,7 @@ void TestRun::Start(HWND window) {
     CurrentProgress.window = window;
     CurrentProgress.run.fetch_add(1);
     Forget(progressThread);
-    progressThread = StartKeptThread(ProgressThread, &CurrentProgress);
+    StartWorker(ProgressThread, &CurrentProgress, &progressThread);
 }
 
 bool TestRun::Running() const {
@@ -171,18 +176,13 @@ bool TestRun::StepIsCurrent(LPARAM lParam) const {
 }
 
 PhaseReach TestRun::Reach() const {
-    int ended = EndedPhases.load();
+    int ended = endedPhases.load();
     return {(ended & DownloadEnded) != 0 && CurrentJob.downloadBytes.load() == 0,
             (ended & UploadEnded) != 0 && CurrentJob.uploadBytes.load() == 0};
 }
 
 void TestRun::UploadResult() {
     ResultRecord* copy = new (std::nothrow) ResultRecord(CurrentResult);
-    if (copy == nullptr)
-        return;
-    uintptr_t thread = _beginthreadex(nullptr, 0, UploadCopyThread, copy, 0, nullptr);
-    if (thread == 0)
+    if (copy != nullptr && !StartWorker(UploadCopyThread, copy))
         delete copy;
-    else
-        CloseHandle(reinterpret_cast<HANDLE>(thread));
 }

@@ -45,8 +45,8 @@ extern MeasureJob CurrentJob;
 extern ResultRecord CurrentResult;
 extern ProgressRecord CurrentProgress;
 
-// The measurement's callback: notes the end of each phase and posts the
-// reports the window shows (live rates and the final one) as WM_MEASUREPROGRESS.
+// The measurement's callback: hands each report to the run that started the
+// test (TestRun::Note).
 int MeasureCallback(int32_t code, int32_t value);
 // Thread procedure (ProgressRecord*): the progress steps by the clock.
 unsigned __stdcall ProgressThread(void* record);
@@ -78,8 +78,17 @@ public:
     // Sends CurrentResult, as it is now, to the web service.
     static void UploadResult();
 
+    // The measurement's report of code with value, on its thread: the end
+    // of a phase is noted, and the reports the window shows are posted to it.
+    void Note(int32_t code, int32_t value);
+
 private:
+    // The phases of the test that the engine has reported ended.
+    enum : int { DownloadEnded = 1, UploadEnded = 2 };
+
     bool claimed;  // from Claim to Start
     HANDLE measureThread;
     HANDLE progressThread;
+    std::atomic<int> endedPhases;
+    std::atomic<HWND> reportWindow;  // the window the test was started for
 };

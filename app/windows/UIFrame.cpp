@@ -14,9 +14,9 @@
 #include "ServerChoice.h"
 #include "TestLogic.h"
 #include "UIUserInfo.h"
+#include "WorkerThread.h"
 
-#include <process.h>
-
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,16 +30,6 @@ std::atomic<int32_t> ConnectionType{0};
 PingRecord WebServicePing;
 
 namespace {
-
-// Starts a detached worker; its handle is closed at once unless kept.
-HANDLE StartThread(unsigned(__stdcall* proc)(void*), void* argument, bool keep = false) {
-    uintptr_t handle = _beginthreadex(nullptr, 0, proc, argument, 0, nullptr);
-    if (handle != 0 && !keep) {
-        CloseHandle(reinterpret_cast<HANDLE>(handle));
-        return nullptr;
-    }
-    return reinterpret_cast<HANDLE>(handle);
-}
 
 template <size_t N>
 void CopyField(char (&field)[N], const char* text) {
@@ -71,13 +61,21 @@ namespace {
 // The processor load takes 100 ms to sample, and nothing else of the first
 // paint waits that long: at start-up it is sampled here, beside the first
 // paint, and its label follows a moment later.
+// The load travels in the message itself, in hundredths of a per cent.
+WPARAM LoadToMessage(double percent) {
+    if (!(percent > 0.0))
+        return 0;  // also not a number
+    return static_cast<WPARAM>(std::lround((percent < 100.0 ? percent : 100.0) * 100.0));
+}
+
+double LoadFromMessage(WPARAM hundredths) {
+    return static_cast<double>(hundredths) / 100.0;
+}
+
 unsigned __stdcall StartupLoadThread(void* window) {
     double load = 0.0;
     ReadProcessorLoad(&load);
-    double* copy = new (std::nothrow) double(load);
-    if (copy != nullptr &&
-        !PostMessageA(static_cast<HWND>(window), WM_STARTUPLOAD, reinterpret_cast<WPARAM>(copy), 0))
-        delete copy;
+    PostMessageA(static_cast<HWND>(window), WM_STARTUPLOAD, LoadToMessage(load), 0);
     return 0;
 }
 
@@ -110,6 +108,9 @@ void UIFrame::OnSkinAttached() {
         m_pm.FindControl("switchInfo") ? m_pm.FindControl("switchInfo")->GetInterface("TabLayout")
                                        : nullptr);
     speedLabel = m_pm.FindControl("tips_curr_speed");
+    firstRateText = speedLabel != nullptr ? speedLabel->GetText().GetData() : "";
+    CControlUI* progressLabel = m_pm.FindControl("tips_curr_proc");
+    firstProgressText = progressLabel != nullptr ? progressLabel->GetText().GetData() : "";
     serverIndex = -1;
     MainWindowHandle.store(m_hWnd);
 
@@ -120,7 +121,7 @@ void UIFrame::OnSkinAttached() {
 
     StartLookup();
     FillPerfPanel(true);
-    StartThread(AddressChangeWatcher, reinterpret_cast<void*>(&AddressChangedCallback));
+    StartWorker(AddressChangeWatcher, reinterpret_cast<void*>(&AddressChangedCallback));
 }
 
 void UIFrame::OnWindowInitNotify() {}
@@ -207,11 +208,7 @@ LRESULT UIFrame::HandleOtherMessage(UINT message, WPARAM wParam, LPARAM lParam, 
                 ApplyProgressStep(static_cast<int>(wParam), LOWORD(lParam));
             break;
         case WM_STARTUPLOAD:
-            if (wParam != 0) {
-                double* load = reinterpret_cast<double*>(wParam);
-                SetControlText("perf_cpuload", CpuLoadText(*load));
-                delete load;
-            }
+            SetControlText("perf_cpuload", CpuLoadText(LoadFromMessage(wParam)));
             break;
         case WM_PINGREPLY:
         case WM_PINGMEAN:
@@ -259,6 +256,17 @@ void UIFrame::ApplyProgressStep(int phase, int percent) {
         bar->SetAttribute("value", std::to_string(percent).c_str());
 }
 
+// The progress page as the skin first showed it: the last test's live rate
+// and progress would otherwise stand there until this test's first reports
+// (and for as long as the gigabit notice waits).
+void UIFrame::ShowProgressStart() {
+    if (speedLabel != nullptr)
+        speedLabel->SetText(firstRateText.c_str());
+    SetControlText("tips_curr_proc", firstProgressText);
+    if (CControlUI* bar = m_pm.FindControl("bar_process"))
+        bar->SetAttribute("value", "0");
+}
+
 void UIFrame::SetControlText(const char* name, const std::string& text) {
     if (CControlUI* control = m_pm.FindControl(name))
         control->SetText(text.c_str());
@@ -282,7 +290,7 @@ void UIFrame::SelectPage(CTabLayoutUI* tab, int page) {
 
 void UIFrame::StartLookup() {
     SelectPage(infoTab, 0);
-    StartThread(ServerApiThread, reinterpret_cast<void*>(&ServerAnswerCallback));
+    StartWorker(ServerApiThread, reinterpret_cast<void*>(&ServerAnswerCallback));
 }
 
 void UIFrame::RestartAccountLookup() {
@@ -295,6 +303,7 @@ void UIFrame::StartMeasurement() {
     // loop lets through while it waits) is ignored.
     if (!run.Claim())
         return;
+    ShowProgressStart();
     SelectPage(switchTab, 1);
     RefreshPerfPanel();
 
@@ -424,7 +433,7 @@ void UIFrame::ServerSetup(const char* firstServer, const char* secondServer) {
         WebServicePing.window = MainWindowHandle.load();
         WebServicePing.host = HostWithoutPort(WebServiceHost());
     }
-    StartThread(PingThread, &WebServicePing);
+    StartWorker(PingThread, &WebServicePing);
     SetControlText("perf_serv", "服务器 " + servers.first);
 }
 
@@ -436,10 +445,7 @@ void UIFrame::FillPerfPanel(bool loadLater) {
     uint32_t maxMhz = 0, processors = 0;
     ReadProcessorInfo(&maxMhz, &processors);
     SetControlText("perf_cpuinfo", CpuInfoText(processors, maxMhz));
-    HANDLE sampler = loadLater ? StartThread(StartupLoadThread, m_hWnd, true) : nullptr;
-    if (sampler != nullptr) {
-        CloseHandle(sampler);
-    } else {
+    if (!loadLater || !StartWorker(StartupLoadThread, m_hWnd)) {
         double load = 0.0;
         ReadProcessorLoad(&load);
         SetControlText("perf_cpuload", CpuLoadText(load));

@@ -29,7 +29,7 @@
 // TestRun.h).
 constexpr UINT WM_SERVERANSWER = WM_USER + 101;  // wParam: std::string* answer, taken over
 constexpr UINT WM_ADDRESSCHANGED = WM_USER + 102;
-constexpr UINT WM_STARTUPLOAD = WM_USER + 112;  // wParam: double* load in per cent, taken over
+constexpr UINT WM_STARTUPLOAD = WM_USER + 112;  // wParam: load in hundredths of a per cent
 
 // Process-wide values of the application.
 extern std::atomic<HWND> MainWindowHandle;
@@ -87,11 +87,16 @@ private:
     void FillPerfPanel(bool loadLater);
     void StartLookup();
     void ApplyProgressStep(int phase, int percent);
+    void ShowProgressStart();
     void ApplyRate(int code, int32_t kbps);
 
     ProbeUI::CTabLayoutUI* switchTab;
     ProbeUI::CTabLayoutUI* infoTab;
     ProbeUI::CControlUI* speedLabel;
+    // The skin's own texts of the live rate and the progress, which every
+    // test starts from.
+    std::string firstRateText;
+    std::string firstProgressText;
     int32_t serverIndex;
     AccountInfo accountInfo;
     char downloadUrl[128];

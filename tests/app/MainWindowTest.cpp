@@ -9,6 +9,7 @@
 
 #include "UIControl.h"
 #include "UIManager.h"
+#include "UIProgress.h"
 #include "UITabLayout.h"
 
 #include "UIFrame.h"
@@ -582,6 +583,60 @@ TEST_F(MeasurementRoad, TheResultPageShowsNothingOfTheLastTest) {
     EXPECT_NE(speed.find(" Mbps / 上传 "), std::string::npos) << speed;
     EXPECT_EQ(Text("result_comment"), "");
     EXPECT_EQ(Text("result_bw"), "");
+}
+
+// A new test's progress page shows the new test's start from the moment it
+// shows, not the last test's live rate and progress: on an ordinary line,
+// and on a gigabit line while its adapter notice waits.
+TEST_F(MeasurementRoad, ANewTestShowsItsOwnStartNotTheLastTestsRate) {
+    for (const char* down : {"100", "2000"}) {
+        SCOPED_TRACE(down);
+        ASSERT_TRUE(OpenFor("fresh01", "127.0.0.3", down, "20"));
+        CControlUI* rate = frame->GetManager().FindControl("tips_curr_speed");
+        CControlUI* progress = frame->GetManager().FindControl("tips_curr_proc");
+        CControlUI* barControl = frame->GetManager().FindControl("bar_process");
+        ASSERT_TRUE(rate && progress && barControl);
+        auto* bar = static_cast<CProgressUI*>(barControl->GetInterface("Progress"));
+        ASSERT_NE(bar, nullptr);
+        const std::string firstRate = rate->GetText().GetData();
+        const std::string firstProgress = progress->GetText().GetData();
+        ASSERT_EQ(firstRate, "即时下载速度...");
+
+        {
+            MessageBoxCloser notices("2000M测速启用网卡");
+            Click("bt_start_speed");
+            ASSERT_TRUE(WaitForTheEnd());
+        }
+        // The first test left its last live rate and some progress behind.
+        ASSERT_NE(std::string(rate->GetText().GetData()), firstRate);
+        bar->SetValue(40);
+        progress->SetText("下载测速进度:40%");
+        Click("bt_restart_speed");
+
+        // The notice's closer reads the page while the notice waits; the
+        // window's thread is then in the notice's loop and writes none of it.
+        std::string rateDuringNotice, progressDuringNotice;
+        int barDuringNotice = -1;
+        MessageBoxCloser notices("2000M测速启用网卡", 300, [&] {
+            rateDuringNotice = rate->GetText().GetData();
+            progressDuringNotice = progress->GetText().GetData();
+            barDuringNotice = bar->GetValue();
+        });
+        Click("bt_start_speed");
+        ASSERT_EQ(Page("switch"), 1);
+        EXPECT_EQ(std::string(rate->GetText().GetData()), firstRate);
+        EXPECT_EQ(std::string(progress->GetText().GetData()), firstProgress);
+        EXPECT_EQ(bar->GetValue(), 0);
+        if (std::string(down) == "2000") {
+            EXPECT_EQ(notices.count(), 1);
+            EXPECT_EQ(rateDuringNotice, firstRate);
+            EXPECT_EQ(progressDuringNotice, firstProgress);
+            EXPECT_EQ(barDuringNotice, 0);
+        }
+        ASSERT_TRUE(WaitForTheEnd());
+        DestroyWindow(frame->GetHWND());
+        winharness::PumpMessages(50);
+    }
 }
 
 // The program itself: a second start brings the first forward and ends.

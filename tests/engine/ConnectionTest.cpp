@@ -191,12 +191,14 @@ TEST(ConnectionWire, ExactRequestBytesOfDownloadAndUpload) {
                   "Accept: */*\r\nAccept-Encoding: gzip, deflate\r\nConnection: close\r\n\r\n",
               r.last);
 
+    uint64_t uploaded = 0;
     {
-        // The record server takes 256 KiB of the body and closes, well
-        // within the first 200 ms, whose bytes an upload does not count: the
-        // body it received is checked below instead of the counter.
+        // The record server takes 256 KiB of the body and closes, well within
+        // the time before an upload bounds its send buffer: what went before
+        // the close is counted all the same.
         OneConnection c("http://127.0.0.1:12350" + up, 1, 2);
         EXPECT_EQ(1, c.finished());
+        uploaded = c.bytes();
     }
     r = fixtures::RecordedRequests(up);
     ASSERT_EQ(1, r.count);
@@ -210,6 +212,9 @@ TEST(ConnectionWire, ExactRequestBytesOfDownloadAndUpload) {
     const std::string body = r.last.substr(head.size());
     EXPECT_GE(body.size(), 65536u);
     EXPECT_EQ(std::string::npos, body.find_first_not_of('\0')) << "the body is zero bytes only";
+    // The count holds the request and what the server took; a send the
+    // close cut short may be missing from it.
+    EXPECT_GE(uploaded + UploadSendBytes, head.size() + body.size());
 }
 
 TEST(ConnectionWire, PeersThatRefuseResetTrickleOrStaySilent) {

@@ -206,6 +206,23 @@ TEST(MeasureRunFailures, RefusedEverywhereEndsQuicklyWithZeroResults) {
     EXPECT_LT(run.millis, 4500u);
 }
 
+// A server that takes a short upload body and closes within milliseconds:
+// the phase has no rate to give, but it did reach its server, and its bytes
+// say so whether or not the connections size their buffers from a contract.
+TEST(MeasureRunFailures, AnUploadCutShortByItsServerStillCountsWhatWent) {
+    for (double contracted : {0.0, 50.0}) {
+        SCOPED_TRACE(contracted);
+        // The download connects (and so gives the upload its round trip) and
+        // is closed at once.
+        const std::string base = "http://127.0.0.1:12350", path = fixtures::UniquePath("short-up");
+        MeasuredRun run(base + fixtures::UniquePath("short-down"), base + path, 2, "", contracted);
+        ASSERT_EQ(0, run.result);
+        EXPECT_EQ(2, fixtures::RecordedRequests(path).count);
+        EXPECT_EQ(0.0, run.job.uploadMbps) << "one second gives no result";
+        EXPECT_GE(run.job.uploadBytes.load(), 2 * 256 * 1024 - 2 * UploadSendBytes);
+    }
+}
+
 TEST(MeasureRunFailures, UnusableUrlsAndUnknownHostsReportNothing) {
     const struct {
         std::string down, up;
