@@ -13,11 +13,20 @@ void CopyClient(HWND hwnd, dibfix::DibCanvas& canvas) {
 HCURSOR CursorAt(HWND hwnd, int x, int y) {
     POINT screen = {x, y};
     ClientToScreen(hwnd, &screen);
-    SetCursorPos(screen.x, screen.y);
-    SetCursor(LoadCursorA(NULL, IDC_CROSS));
-    SendMessageA(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd),
-                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-    return GetCursor();
+    // The pointer is shared by every test process on the display: an answer
+    // counts only when the pointer stayed put across it.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        SetCursorPos(screen.x, screen.y);
+        SetCursor(LoadCursorA(NULL, IDC_CROSS));
+        SendMessageA(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd),
+                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        const HCURSOR shown = GetCursor();
+        POINT now;
+        if (GetCursorPos(&now) && now.x == screen.x && now.y == screen.y)
+            return shown;
+        Sleep(10);
+    }
+    return NULL;
 }
 
 }  // namespace winread

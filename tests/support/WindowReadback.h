@@ -14,7 +14,8 @@ void CopyClient(HWND hwnd, dibfix::DibCanvas& canvas);
 
 // Puts the pointer on client point (x, y), lets the window answer
 // WM_SETCURSOR there and gives the cursor then current. The cursor is set
-// to IDC_CROSS first, so a window that sets none answers that.
+// to IDC_CROSS first, so a window that sets none answers that. Null when
+// other processes kept moving the pointer away.
 HCURSOR CursorAt(HWND hwnd, int x, int y);
 
 }  // namespace winread
