@@ -187,16 +187,16 @@ void CListHeaderItemUI::HandleEvent(TUIEvent& event) {
             }
             break;
         case EventMouseEnter:
-            if (IsEnabled()) {
-                m_buttonState |= UIStateHot;
-                Invalidate();
-            }
-            return;
         case EventMouseLeave:
-            if (IsEnabled()) {
+            // A disabled item shows no hover; its parent may still want to
+            // know where the pointer is.
+            if (!IsEnabled())
+                break;
+            if (event.kind == EventMouseEnter)
+                m_buttonState |= UIStateHot;
+            else
                 m_buttonState &= ~UIStateHot;
-                Invalidate();
-            }
+            Invalidate();
             return;
         default:
             break;
@@ -248,7 +248,12 @@ SIZE CListHeaderItemUI::MeasureSize(SIZE available) {
 }
 
 void CListHeaderItemUI::PaintStateImage(HDC hdc) {
-    UpdateFocusAndDisabled(m_buttonState);
+    // A disabled item has no state at all, not even a disabled one: it
+    // shows its normal image.
+    if (IsEnabled())
+        UpdateFocusAndDisabled(m_buttonState);
+    else
+        m_buttonState = 0;
     DrawStateImage(hdc,
                    ChooseStateImage(m_buttonState, {{UIStatePushed, &m_pushedImage},
                                                     {UIStateHot, &m_hotImage},

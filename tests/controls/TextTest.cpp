@@ -1,6 +1,8 @@
 // The text control: links recorded by a markup paint (at most eight), the
 // "link" notification from a release over one, plain and empty texts, the
-// swallowed right click, and measuring wrapped text.
+// swallowed right click, and measuring wrapped text; and in a window driven
+// by mouse messages, the hovered link, the hand cursor, clicks, presses and
+// double clicks on links.
 #include "UICommon.h"
 
 #include "UIBoxLayout.h"
@@ -10,12 +12,15 @@
 #include "UIText.h"
 
 #include "ControlTestSupport.h"
+#include "WindowReadback.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace ProbeUI;
 using namespace controltest;
@@ -181,5 +186,199 @@ TEST(Text, ATrailingLineBreakAddsALine) {
         EXPECT_EQ(RGB(0, 0xFF, 0), ::GetPixel(dc, 150, top));
         EXPECT_NE(RGB(0, 0xFF, 0), ::GetPixel(dc, 150, top - 1));
         ::ReleaseDC(host.Hwnd(), dc);
+    }
+}
+
+namespace {
+
+// A text of two links with plain words between them, above a plain control,
+// in a real window. Links are red, the hovered one blue.
+struct LinkWindow {
+    LinkWindow() : host(400, 120), pixels(400, 120), clicks("link") {
+        CVerticalLayoutUI* column = new CVerticalLayoutUI;
+        text = new CTextUI;
+        text->SetShowHtml(true);
+        text->SetText("{a first}one one{/a} plain words {a second}two two{/a}");
+        text->SetFixedHeight(40);
+        column->Add(text);
+        column->Add(new CControlUI);
+        host.Manager().SetLinkFontColor(0xFFFF0000);
+        host.Manager().SetLinkHoverFontColor(0xFF0000FF);
+        host.Manager().SetRootControl(column);
+        host.Manager().AddNotifyListener(&clicks);
+        Show();
+        links = Spans(Reddish);
+        const Ink ink = FindInk(pixels, Reddish);
+        y = (ink.top + ink.bottom) / 2;
+    }
+    ~LinkWindow() { host.Manager().RemoveNotifyListener(&clicks); }
+
+    void Show() {
+        host.Paint();
+        winread::CopyClient(host.Hwnd(), pixels);
+    }
+    // The runs of columns of the text that hold matching pixels: one per
+    // link, as a link is underlined.
+    std::vector<std::pair<int, int>> Spans(bool (*match)(uint32_t)) const {
+        std::vector<std::pair<int, int>> spans;
+        for (int x = 0; x < pixels.width(); ++x) {
+            bool hit = false;
+            for (int row = 0; row < 40 && !hit; ++row) hit = match(pixels.Rgb(x, row));
+            if (!hit)
+                continue;
+            if (!spans.empty() && spans.back().second == x)
+                spans.back().second = x + 1;
+            else
+                spans.push_back({x, x + 1});
+        }
+        return spans;
+    }
+    int LinkX(int link) const { return (links[link].first + links[link].second) / 2; }
+    int PlainX() const { return (links[0].second + links[1].first) / 2; }
+
+    // Sends a mouse message through the window procedure; true when it left
+    // the text's rectangle waiting for a repaint.
+    bool Repaints(UINT msg, int x, int atY) {
+        ::ValidateRect(host.Hwnd(), nullptr);
+        winharness::SendMouse(host.Hwnd(), msg, x, atY);
+        RECT update;
+        if (!::GetUpdateRect(host.Hwnd(), &update, FALSE))
+            return false;
+        EXPECT_TRUE(RectIs(update, text->GetPos()));
+        return true;
+    }
+
+    HostWindow host;
+    dibfix::DibCanvas pixels;
+    NotifyRecorder clicks;
+    CTextUI* text;
+    std::vector<std::pair<int, int>> links;
+    int y = 0;
+};
+
+}  // namespace
+
+// The link under the pointer is drawn in the hover colour: the text repaints
+// when the pointer comes onto a link, goes to another or off every link, and
+// only then.
+TEST(TextLinks, HoverFollowsThePointer) {
+    LinkWindow w;
+    ASSERT_EQ(2u, w.links.size());
+    ASSERT_TRUE(w.Spans(Bluish).empty());
+    const int l0 = w.LinkX(0), l1 = w.LinkX(1), plain = w.PlainX();
+    struct Step {
+        const char* what;
+        UINT msg;
+        int x, y;
+        bool repaints;
+        int hovered;  // the link shown in the hover colour, -1 none
+    } steps[] = {
+        {"onto the first link", WM_MOUSEMOVE, l0, w.y, true, 0},
+        {"along the first link", WM_MOUSEMOVE, l0 + 2, w.y, false, 0},
+        {"onto the second link", WM_MOUSEMOVE, l1, w.y, true, 1},
+        {"onto plain words", WM_MOUSEMOVE, plain, w.y, true, -1},
+        {"along plain words", WM_MOUSEMOVE, plain + 2, w.y, false, -1},
+        {"back onto the second link", WM_MOUSEMOVE, l1, w.y, true, 1},
+        {"down onto the control below", WM_MOUSEMOVE, l1, 80, true, -1},
+        {"back onto the first link", WM_MOUSEMOVE, l0, w.y, true, 0},
+        {"out of the window", WM_MOUSELEAVE, 0, 0, true, -1},
+        {"back onto plain words", WM_MOUSEMOVE, plain, w.y, false, -1},
+        {"out again, no link hovered", WM_MOUSELEAVE, 0, 0, false, -1},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        EXPECT_EQ(s.repaints, w.Repaints(s.msg, s.x, s.y));
+        w.Show();
+        std::vector<std::pair<int, int>> blue, red = w.links;
+        if (s.hovered >= 0) {
+            blue.push_back(w.links[s.hovered]);
+            red.erase(red.begin() + s.hovered);
+        }
+        EXPECT_EQ(blue, w.Spans(Bluish));
+        EXPECT_EQ(red, w.Spans(Reddish));
+    }
+}
+
+TEST(TextLinks, HandCursorOverALinkOnly) {
+    LinkWindow w;
+    ASSERT_EQ(2u, w.links.size());
+    const HCURSOR hand = ::LoadCursorA(nullptr, IDC_HAND);
+    const HCURSOR arrow = ::LoadCursorA(nullptr, IDC_ARROW);
+    struct Case {
+        const char* where;
+        int x, y;
+        bool enabled;
+        HCURSOR cursor;
+    } cases[] = {
+        {"first link", w.LinkX(0), w.y, true, hand},
+        {"second link", w.LinkX(1), w.y, true, hand},
+        {"plain words", w.PlainX(), w.y, true, arrow},
+        {"below the words", w.LinkX(0), 38, true, arrow},
+        {"the control below", w.LinkX(0), 80, true, arrow},
+        {"link of a disabled text", w.LinkX(0), w.y, false, arrow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        w.text->SetEnabled(c.enabled);
+        w.Show();
+        EXPECT_EQ(c.cursor, winread::CursorAt(w.host.Hwnd(), c.x, c.y));
+    }
+}
+
+TEST(TextLinks, ClickSendsTheLinkIndex) {
+    LinkWindow w;
+    ASSERT_EQ(2u, w.links.size());
+    struct Case {
+        const char* where;
+        int x;
+        int link;  // -1: no "link" sent
+        const char* name;
+    } cases[] = {
+        {"first link", w.LinkX(0), 0, "first"},
+        {"second link", w.LinkX(1), 1, "second"},
+        {"plain words", w.PlainX(), -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        w.clicks.m_seen.clear();
+        w.host.Click(c.x, w.y);
+        if (c.link < 0) {
+            EXPECT_TRUE(w.clicks.m_seen.empty());
+            continue;
+        }
+        ASSERT_EQ(1u, w.clicks.m_seen.size());
+        EXPECT_EQ(static_cast<WPARAM>(c.link), w.clicks.m_seen[0].wParam);
+        EXPECT_EQ(w.text, w.clicks.m_seen[0].sender);
+        const CUIString* name = w.text->GetLinkContent(static_cast<int>(w.clicks.m_seen[0].wParam));
+        ASSERT_NE(nullptr, name);
+        EXPECT_STREQ(c.name, name->GetData());
+    }
+}
+
+// A press on a link repaints the text (enabled or not); a double click does
+// so only while it is enabled; neither does anything on plain words.
+TEST(TextLinks, PressAndDoubleClickOnALinkRepaint) {
+    LinkWindow w;
+    ASSERT_EQ(2u, w.links.size());
+    struct Case {
+        const char* what;
+        UINT msg;
+        int x;
+        bool enabled;
+        bool repaints;
+    } cases[] = {
+        {"press on a link", WM_LBUTTONDOWN, w.LinkX(0), true, true},
+        {"press on plain words", WM_LBUTTONDOWN, w.PlainX(), true, false},
+        {"double click on a link", WM_LBUTTONDBLCLK, w.LinkX(1), true, true},
+        {"double click on plain words", WM_LBUTTONDBLCLK, w.PlainX(), true, false},
+        {"press on a link, disabled", WM_LBUTTONDOWN, w.LinkX(1), false, true},
+        {"double click on a link, disabled", WM_LBUTTONDBLCLK, w.LinkX(0), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.text->SetEnabled(c.enabled);
+        w.Show();
+        EXPECT_EQ(c.repaints, w.Repaints(c.msg, c.x, w.y));
+        winharness::SendMouse(w.host.Hwnd(), WM_LBUTTONUP, c.x, w.y);
     }
 }
