@@ -14,9 +14,10 @@ ProgressRecord CurrentProgress;
 
 namespace {
 
-// The run whose test reports now, for the measurement's callback, which has
-// no argument of its own to carry it.
-std::atomic<TestRun*> ReportingRun{nullptr};
+// The reports of the run whose test is measured now, for the measurement's
+// callback, which has no argument of its own to carry them. Read and
+// written only through std::atomic_load and std::atomic_store.
+std::shared_ptr<TestRun::Reports> Reporting;
 
 bool StillRunning(HANDLE thread) {
     return thread != nullptr && WaitForSingleObject(thread, 0) == WAIT_TIMEOUT;
@@ -65,19 +66,18 @@ void PostProgressStep(const ProgressRecord* record, uint32_t run, int phase, int
 // The end of a phase is noted before its report goes out: the window that
 // handles the final report must find both phases' ends and byte counts.
 int MeasureCallback(int32_t code, int32_t value) {
-    TestRun* run = ReportingRun.load();
-    if (run != nullptr)
-        run->Note(code, value);
+    if (std::shared_ptr<TestRun::Reports> reports = std::atomic_load(&Reporting))
+        reports->Note(code, value);
     return 0;
 }
 
-void TestRun::Note(int32_t code, int32_t value) {
+void TestRun::Reports::Note(int32_t code, int32_t value) {
     if (code == DownloadDone)
         endedPhases.fetch_or(DownloadEnded);
     else if (code == UploadDone)
         endedPhases.fetch_or(UploadEnded);
     if (code == LiveDownloadCode || code == LiveUploadCode || code == FinishedCode)
-        PostMessageA(reportWindow.load(), WM_MEASUREPROGRESS, static_cast<WPARAM>(code),
+        PostMessageA(window.load(), WM_MEASUREPROGRESS, static_cast<WPARAM>(code),
                      static_cast<LPARAM>(value));
 }
 
@@ -115,13 +115,9 @@ TestRun::TestRun()
     : claimed(false),
       measureThread(nullptr),
       progressThread(nullptr),
-      endedPhases(0),
-      reportWindow(nullptr) {}
+      reports(std::make_shared<Reports>()) {}
 
-// A measurement still running reports to nobody once its run has gone.
 TestRun::~TestRun() {
-    TestRun* self = this;
-    ReportingRun.compare_exchange_strong(self, nullptr);
     Forget(measureThread);
     Forget(progressThread);
 }
@@ -130,7 +126,7 @@ bool TestRun::Claim() {
     if (Running())
         return false;
     claimed = true;
-    endedPhases.store(0);
+    reports->endedPhases.store(0);
     CurrentJob.downloadMbps = 0.0;
     CurrentJob.uploadMbps = 0.0;
     CurrentJob.reserved = 0;
@@ -142,8 +138,8 @@ bool TestRun::Claim() {
 }
 
 void TestRun::Start(HWND window) {
-    reportWindow.store(window);
-    ReportingRun.store(this);
+    reports->window.store(window);
+    std::atomic_store(&Reporting, reports);
     CurrentJob.callback = MeasureCallback;
     Forget(measureThread);
     StartWorker(MeasureThread, &CurrentJob, &measureThread);
@@ -176,9 +172,9 @@ bool TestRun::StepIsCurrent(LPARAM lParam) const {
 }
 
 PhaseReach TestRun::Reach() const {
-    int ended = endedPhases.load();
-    return {(ended & DownloadEnded) != 0 && CurrentJob.downloadBytes.load() == 0,
-            (ended & UploadEnded) != 0 && CurrentJob.uploadBytes.load() == 0};
+    int ended = reports->endedPhases.load();
+    return {(ended & Reports::DownloadEnded) != 0 && CurrentJob.downloadBytes.load() == 0,
+            (ended & Reports::UploadEnded) != 0 && CurrentJob.uploadBytes.load() == 0};
 }
 
 void TestRun::UploadResult() {

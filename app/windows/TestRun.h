@@ -23,6 +23,7 @@
 #include "WebService.h"
 
 #include <atomic>
+#include <memory>
 
 // Reports of a test's workers to its window.
 constexpr UINT WM_MEASUREPROGRESS = WM_USER + 110;  // wParam: code, lParam: kbit/s
@@ -78,17 +79,21 @@ public:
     // Sends CurrentResult, as it is now, to the web service.
     static void UploadResult();
 
-    // The measurement's report of code with value, on its thread: the end
-    // of a phase is noted, and the reports the window shows are posted to it.
-    void Note(int32_t code, int32_t value);
+    // What the measurement's reports leave with the run: the phases ended,
+    // and the window the reports go to. Shared with the callback, so that a
+    // measurement that outlives its window's run still reports into a live
+    // record (and posts to a window that has gone, which does nothing).
+    struct Reports {
+        enum : int { DownloadEnded = 1, UploadEnded = 2 };
+        std::atomic<int> endedPhases{0};
+        std::atomic<HWND> window{nullptr};
+        // The end of a phase is noted, the reports the window shows posted.
+        void Note(int32_t code, int32_t value);
+    };
 
 private:
-    // The phases of the test that the engine has reported ended.
-    enum : int { DownloadEnded = 1, UploadEnded = 2 };
-
     bool claimed;  // from Claim to Start
     HANDLE measureThread;
     HANDLE progressThread;
-    std::atomic<int> endedPhases;
-    std::atomic<HWND> reportWindow;  // the window the test was started for
+    std::shared_ptr<Reports> reports;
 };
