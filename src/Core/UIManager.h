@@ -479,6 +479,14 @@ private:
     // runs any more, another clean-up message is posted.
     void RetryDeferredCleanup();
     void PostCleanup();
+    // The retry timer runs on the host window while a deferred control
+    // waits: the call that holds it may return with no message to follow
+    // (a direct call from outside any message), and the timer's message is
+    // what tries again then.
+    void SetCleanupRetryTimer(bool on);
+    // The host window goes, or another takes its place: a clean-up message
+    // or retry timer it had went with it.
+    void ForgetHostWindowCleanup();
 
 public:
     // For the window procedures of every framework window: a handler may
@@ -556,6 +564,7 @@ private:
     // A clean-up message is on its way: a removal of thousands of rows posts
     // one, not one per row.
     bool m_cleanupPosted;
+    bool m_cleanupRetrying;  // the retry timer runs on the host window
 
     CListenerArray m_notifyListeners;  // INotifyUI*
     CUIPtrArray m_timers;              // TUITimer*, owned

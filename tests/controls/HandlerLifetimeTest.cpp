@@ -82,6 +82,22 @@ CControlUI* DoomFromLookup(CControlUI*, void*) {
     return nullptr;
 }
 
+// Runs a function on one notification of one control.
+class NotifyHook : public INotifyUI {
+public:
+    NotifyHook(const char* type, CControlUI* sender, std::function<void()> run)
+        : m_type(type), m_sender(sender), m_run(std::move(run)) {}
+    void Notify(TUINotify& msg) override {
+        if (msg.sender == m_sender && msg.type == m_type.c_str())
+            m_run();
+    }
+
+private:
+    std::string m_type;
+    CControlUI* m_sender;
+    std::function<void()> m_run;
+};
+
 // Dooms on one notification of one control.
 class Doomer : public INotifyUI {
 public:
@@ -351,27 +367,60 @@ TEST(CleanupAfterHandler, AControlRemovedUnderANativeWindowsMessageGoesWhenItsHa
     EXPECT_FALSE(::IsWindow(native));
 }
 
+namespace {
+
+// A box that says when it is deleted.
+class TrackedBox : public CVerticalLayoutUI {
+public:
+    explicit TrackedBox(bool* alive) : m_alive(alive) { *m_alive = true; }
+    ~TrackedBox() override { *m_alive = false; }
+
+private:
+    bool* m_alive;
+};
+
+}  // namespace
+
+TEST(CleanupAfterHandler, ABoxHiddenOutsideAnyMessageWhoseEditRemovesItGoesWithoutFurtherInput) {
+    // Hiding the box closes its edit; the edit's "killfocus" handler removes
+    // the box and runs a nested message loop, in which the clean-up message
+    // arrives while the box is still being hidden. Once the call that hid
+    // it has returned, the box goes while the window only idles.
+    HostWindow host(240, 200);
+    CContainerUI* root = new CVerticalLayoutUI;
+    bool alive = false;
+    CContainerUI* box = new TrackedBox(&alive);
+    CEditUI* edit = new CEditUI;
+    edit->SetFixedHeight(30);
+    box->Add(edit);
+    root->Add(box);
+    host.Manager().SetRootControl(root);
+    winharness::ActivateWindow(host.Hwnd());
+    host.Paint();
+    host.Manager().SetFocus(edit);
+    HWND native = ::FindWindowExA(host.Hwnd(), nullptr, "EditWnd", nullptr);
+    ASSERT_NE(nullptr, native);
+    bool aliveInLoop = false;
+    NotifyHook hook("killfocus", edit, [&] {
+        root->Remove(box);
+        winharness::PumpMessages(50);
+        aliveInLoop = alive;
+    });
+    host.Manager().AddNotifyListener(&hook);
+    box->SetVisible(false);
+    host.Manager().RemoveNotifyListener(&hook);
+    EXPECT_TRUE(aliveInLoop);
+    EXPECT_EQ(0, root->GetCount());
+    winharness::PumpMessages(100);
+    EXPECT_FALSE(alive);
+    EXPECT_FALSE(::IsWindow(native));
+}
+
 // ------------------------------------------------------------------------
 // Handlers that remove a sibling of the control being walked over, as the
 // application meets them: the walk goes on to the right child.
 
 namespace {
-
-// Runs a function on one notification of one control.
-class NotifyHook : public INotifyUI {
-public:
-    NotifyHook(const char* type, CControlUI* sender, std::function<void()> run)
-        : m_type(type), m_sender(sender), m_run(std::move(run)) {}
-    void Notify(TUINotify& msg) override {
-        if (msg.sender == m_sender && msg.type == m_type.c_str())
-            m_run();
-    }
-
-private:
-    std::string m_type;
-    CControlUI* m_sender;
-    std::function<void()> m_run;
-};
 
 CControlUI* Named(CControlUI* control, const char* name) {
     control->SetName(name);
