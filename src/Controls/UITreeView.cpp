@@ -30,10 +30,6 @@ const int kNodeWidth = 250;
 const int kIndentStep = 16;
 const int kTopLineWidth = 2;
 
-bool IsMouseEvent(const TUIEvent& event) {
-    return event.kind > EventMouseBegin && event.kind < EventMouseEnd;
-}
-
 bool IsType(const TUINotify* msg, const char* type) {
     return msg != nullptr && msg->type == type;
 }
@@ -165,13 +161,8 @@ void CTreeNodeUI::SetItemButtonColor(DWORD color) {
 }
 
 void CTreeNodeUI::HandleEvent(TUIEvent& event) {
-    if (IsMouseEvent(event) && !IsMouseEnabled()) {
-        if (m_owner != nullptr)
-            m_owner->HandleEvent(event);
-        else
-            CContainerUI::HandleEvent(event);
+    if (PassOnUnwantedMouseEvent<CContainerUI>(event, m_owner))
         return;
-    }
     CUILifeWatch watch(m_life);
     CListContainerElementUI::HandleEvent(event);
     if (watch.Dead())

@@ -540,13 +540,8 @@ CUIString CContainerUI::GetDescendantUserData(const char* name) {
 // ------------------------------------------------------------------ events
 
 void CContainerUI::HandleEvent(TUIEvent& event) {
-    if (!IsMouseEnabled() && event.kind > EventMouseBegin && event.kind < EventMouseEnd) {
-        if (m_parent != nullptr)
-            m_parent->HandleEvent(event);
-        else
-            CControlUI::HandleEvent(event);
+    if (PassOnUnwantedMouseEvent(event, m_parent))
         return;
-    }
     if (event.kind == EventSetFocus) {
         m_focused = true;
         return;

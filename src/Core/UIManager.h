@@ -58,7 +58,8 @@ enum UIReservedMessage : UINT {
     UIMsgReflect = 0x2000,
 };
 
-// Kinds of TUIEvent. 8 and 19 are never sent: 8 < kind < 19 is a mouse event.
+// Kinds of TUIEvent. 8 and 19 are never sent: 8 < kind < 19 is a mouse event
+// (IsMouseEvent).
 enum UIEventKind {
     EventKeyDown = 3,
     EventKeyUp = 4,
@@ -107,6 +108,10 @@ struct TUIEvent {
     WPARAM wParam;
     LPARAM lParam;
 };
+
+inline bool IsMouseEvent(const TUIEvent& event) {
+    return event.kind > EventMouseBegin && event.kind < EventMouseEnd;
+}
 
 // One notification, e.g. "click".
 struct TUINotify {
