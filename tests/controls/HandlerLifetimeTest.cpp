@@ -27,7 +27,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -81,22 +80,6 @@ CControlUI* DoomFromLookup(CControlUI*, void*) {
     Doom();
     return nullptr;
 }
-
-// Runs a function on one notification of one control.
-class NotifyHook : public INotifyUI {
-public:
-    NotifyHook(const char* type, CControlUI* sender, std::function<void()> run)
-        : m_type(type), m_sender(sender), m_run(std::move(run)) {}
-    void Notify(TUINotify& msg) override {
-        if (msg.sender == m_sender && msg.type == m_type.c_str())
-            m_run();
-    }
-
-private:
-    std::string m_type;
-    CControlUI* m_sender;
-    std::function<void()> m_run;
-};
 
 // Dooms on one notification of one control.
 class Doomer : public INotifyUI {
@@ -426,19 +409,6 @@ CControlUI* Named(CControlUI* control, const char* name) {
     control->SetName(name);
     control->SetFixedHeight(30);
     return control;
-}
-
-// Each child by name, "+" when it shows, "-" when not.
-std::string Shown(CContainerUI* container) {
-    std::string out;
-    for (int i = 0; i < container->GetCount(); ++i) {
-        CControlUI* child = container->GetItemAt(i);
-        if (!out.empty())
-            out += ' ';
-        out += child->GetName().GetData();
-        out += child->IsVisible() ? '+' : '-';
-    }
-    return out;
 }
 
 }  // namespace

@@ -15,12 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
 using namespace ProbeUI;
 using layouttest::HostWindow;
+using layouttest::NotifyHook;
 using layouttest::RectIs;
 using listtest::Journal;
 
@@ -897,26 +897,6 @@ TEST(TreeScale, RemovingANodeOfManyChildrenIsLinear) {
 }
 
 // -------------------------------------------- ticks whose handlers meddle
-
-namespace {
-
-// Runs a function on one notification of one control.
-class NotifyHook : public INotifyUI {
-public:
-    NotifyHook(const char* type, CControlUI* sender, std::function<void()> run)
-        : m_type(type), m_sender(sender), m_run(std::move(run)) {}
-    void Notify(TUINotify& msg) override {
-        if (msg.sender == m_sender && msg.type == m_type.c_str())
-            m_run();
-    }
-
-private:
-    std::string m_type;
-    CControlUI* m_sender;
-    std::function<void()> m_run;
-};
-
-}  // namespace
 
 TEST(TreeWalk, TickingVisitsEveryChildStillThereOnceWhateverAHandlerMoves) {
     // "top" with children c0 c1 c2 c3, each with one child; ticking top's

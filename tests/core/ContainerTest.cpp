@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,8 +20,10 @@
 using namespace ProbeUI;
 using layouttest::Event;
 using layouttest::HostWindow;
+using layouttest::NotifyHook;
 using layouttest::Rc;
 using layouttest::RectIs;
+using layouttest::Shown;
 using layouttest::Sized;
 using layouttest::TrackedControl;
 
@@ -612,35 +613,6 @@ public:
 private:
     std::string* m_journal;
 };
-
-// Runs a function on one notification of one control.
-class NotifyHook : public INotifyUI {
-public:
-    NotifyHook(const char* type, CControlUI* sender, std::function<void()> run)
-        : m_type(type), m_sender(sender), m_run(std::move(run)) {}
-    void Notify(TUINotify& msg) override {
-        if (msg.sender == m_sender && msg.type == m_type.c_str())
-            m_run();
-    }
-
-private:
-    std::string m_type;
-    CControlUI* m_sender;
-    std::function<void()> m_run;
-};
-
-// Each child of the container by name, "+" when it shows, "-" when not.
-std::string Shown(CContainerUI* container) {
-    std::string out;
-    for (int i = 0; i < container->GetCount(); ++i) {
-        CControlUI* child = container->GetItemAt(i);
-        if (!out.empty())
-            out += ' ';
-        out += child->GetName().GetData();
-        out += child->IsVisible() ? '+' : '-';
-    }
-    return out;
-}
 
 }  // namespace
 

@@ -12,14 +12,15 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 using namespace ProbeUI;
 using layouttest::HostWindow;
+using layouttest::NotifyHook;
 using layouttest::NotifyRecorder;
 using layouttest::Rc;
 using layouttest::RectIs;
+using layouttest::Shown;
 
 namespace {
 
@@ -216,33 +217,6 @@ public:
 private:
     std::string* m_journal;
 };
-
-class NotifyHook : public INotifyUI {
-public:
-    NotifyHook(const char* type, CControlUI* sender, std::function<void()> run)
-        : m_type(type), m_sender(sender), m_run(std::move(run)) {}
-    void Notify(TUINotify& msg) override {
-        if (msg.sender == m_sender && msg.type == m_type.c_str())
-            m_run();
-    }
-
-private:
-    std::string m_type;
-    CControlUI* m_sender;
-    std::function<void()> m_run;
-};
-
-std::string Shown(CContainerUI* container) {
-    std::string out;
-    for (int i = 0; i < container->GetCount(); ++i) {
-        CControlUI* child = container->GetItemAt(i);
-        if (!out.empty())
-            out += ' ';
-        out += child->GetName().GetData();
-        out += child->IsVisible() ? '+' : '-';
-    }
-    return out;
-}
 
 }  // namespace
 
