@@ -313,13 +313,8 @@ void CComboUI::SetEnabled(bool enabled) {
 }
 
 void CComboUI::HandleEvent(TUIEvent& event) {
-    if (!IsMouseEnabled() && event.kind > EventMouseBegin && event.kind < EventMouseEnd) {
-        if (m_parent != nullptr)
-            m_parent->HandleEvent(event);
-        else
-            CContainerUI::HandleEvent(event);
+    if (PassOnUnwantedMouseEvent<CContainerUI>(event, m_parent))
         return;
-    }
     switch (event.kind) {
         case EventSetFocus:
         case EventKillFocus:

@@ -123,16 +123,6 @@ void CLabelUI::HandleEvent(TUIEvent& event) {
     CControlUI::HandleEvent(event);
 }
 
-bool CLabelUI::PassOnUnwantedMouseEvent(TUIEvent& event) {
-    if (event.kind <= EventMouseBegin || event.kind >= EventMouseEnd || IsMouseEnabled())
-        return false;
-    if (m_parent)
-        m_parent->HandleEvent(event);
-    else
-        CLabelUI::HandleEvent(event);
-    return true;
-}
-
 // ------------------------------------------------------------ plain accessors
 
 void CLabelUI::SetTextStyle(UINT style) {

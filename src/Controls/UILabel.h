@@ -99,10 +99,11 @@ public:
     Gdiplus::RectF GetShadowOffset() const;
 
 protected:
-    // A mouse event reaching a control that does not take the mouse goes
-    // to its parent (or, without one, to the label's handling); true when
-    // the event was passed on that way.
-    bool PassOnUnwantedMouseEvent(TUIEvent& event);
+    // The label family's use of CControlUI's rule: to the parent or,
+    // without one, to the label's handling.
+    bool PassOnUnwantedMouseEvent(TUIEvent& event) {
+        return CControlUI::PassOnUnwantedMouseEvent<CLabelUI>(event, m_parent);
+    }
 
     // Colours of 0 take the manager's default and disabled text colours, and
     // keep them.

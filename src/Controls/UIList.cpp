@@ -17,10 +17,6 @@ namespace ProbeUI {
 
 namespace {
 
-bool IsMouseEvent(const TUIEvent& event) {
-    return event.kind > EventMouseBegin && event.kind < EventMouseEnd;
-}
-
 IListItemUI* ItemPartOf(CControlUI* control) {
     return control != nullptr ? static_cast<IListItemUI*>(control->GetInterface("ListItem"))
                               : nullptr;
@@ -569,13 +565,8 @@ void CListUI::PlaceColumns(int shift) {
 }
 
 void CListUI::HandleEvent(TUIEvent& event) {
-    if (IsMouseEvent(event) && !IsMouseEnabled()) {
-        if (m_parent != nullptr)
-            m_parent->HandleEvent(event);
-        else
-            CVerticalLayoutUI::HandleEvent(event);
+    if (PassOnUnwantedMouseEvent<CVerticalLayoutUI>(event, m_parent))
         return;
-    }
     switch (event.kind) {
         case EventSetFocus:
             m_focused = true;

@@ -19,10 +19,6 @@ namespace ProbeUI {
 
 namespace {
 
-bool IsMouseEvent(const TUIEvent& event) {
-    return event.kind > EventMouseBegin && event.kind < EventMouseEnd;
-}
-
 IListOwnerUI* OwnerPartOf(CControlUI* control) {
     if (control == nullptr)
         return nullptr;
@@ -262,7 +258,7 @@ void CListElementUI::SetEnabled(bool enabled) {
 }
 
 void CListElementUI::HandleEvent(TUIEvent& event) {
-    if (!(IsMouseEvent(event) && !IsMouseEnabled()) &&
+    if (PassOnUnwantedMouseEvent(event, m_owner) ||
         TListItemOps<CListElementUI>::HandleActivation(*this, event))
         return;
     if (m_owner != nullptr)
@@ -335,13 +331,8 @@ void* CListLabelElementUI::GetInterface(const char* name) {
 }
 
 void CListLabelElementUI::HandleEvent(TUIEvent& event) {
-    if (IsMouseEvent(event) && !IsMouseEnabled()) {
-        if (m_owner != nullptr)
-            m_owner->HandleEvent(event);
-        else
-            CControlUI::HandleEvent(event);
+    if (PassOnUnwantedMouseEvent(event, m_owner))
         return;
-    }
     if (TListItemOps<CListElementUI>::HandleClickAndHover(*this, event))
         return;
     CListElementUI::HandleEvent(event);
@@ -475,13 +466,8 @@ int CListTextElementUI::LinkAt(POINT pt) const {
 }
 
 void CListTextElementUI::HandleEvent(TUIEvent& event) {
-    if (IsMouseEvent(event) && !IsMouseEnabled()) {
-        if (m_ownerList != nullptr)
-            m_ownerList->HandleEvent(event);
-        else
-            CListLabelElementUI::HandleEvent(event);
+    if (PassOnUnwantedMouseEvent<CListLabelElementUI>(event, m_ownerList))
         return;
-    }
     if (event.kind == EventSetCursor && LinkAt(event.mousePos) >= 0) {
         ::SetCursor(::LoadCursorA(nullptr, IDC_HAND));
         return;
@@ -600,13 +586,8 @@ void CListContainerElementUI::SetEnabled(bool enabled) {
 
 void CListContainerElementUI::HandleEvent(TUIEvent& event) {
     typedef TListItemOps<CListContainerElementUI> Ops;
-    if (IsMouseEvent(event) && !IsMouseEnabled()) {
-        if (m_owner != nullptr)
-            m_owner->HandleEvent(event);
-        else
-            CContainerUI::HandleEvent(event);
+    if (PassOnUnwantedMouseEvent<CContainerUI>(event, m_owner))
         return;
-    }
     if (Ops::HandleActivation(*this, event) || Ops::HandleClickAndHover(*this, event))
         return;
     if (m_owner != nullptr)

@@ -20,10 +20,6 @@ namespace {
 // How far the separator's hit zone reaches into the item beyond its band.
 const int kSeparatorGrip = 4;
 
-bool IsMouseEvent(const TUIEvent& event) {
-    return event.kind > EventMouseBegin && event.kind < EventMouseEnd;
-}
-
 int DefaultFontHeight(CManagerUI* manager) {
     if (manager == nullptr)
         return 0;
@@ -122,13 +118,8 @@ RECT CListHeaderItemUI::SeparatorHitZone() const {
 }
 
 void CListHeaderItemUI::HandleEvent(TUIEvent& event) {
-    if (IsMouseEvent(event) && !IsMouseEnabled()) {
-        if (m_parent != nullptr)
-            m_parent->HandleEvent(event);
-        else
-            CControlUI::HandleEvent(event);
+    if (PassOnUnwantedMouseEvent(event, m_parent))
         return;
-    }
     const POINT pt = event.mousePos;
     const RECT zone = SeparatorHitZone();
     switch (event.kind) {

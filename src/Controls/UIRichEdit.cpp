@@ -454,11 +454,8 @@ void CRichEditUI::PaintBorder(HDC hdc) {
 // ----------------------------------------------------------------- events
 
 void CRichEditUI::HandleEvent(TUIEvent& event) {
-    // The container passes a mouse-disabled control's mouse events on.
-    if (!IsMouseEnabled() && event.kind > EventMouseBegin && event.kind < EventMouseEnd) {
-        CContainerUI::HandleEvent(event);
+    if (PassOnUnwantedMouseEvent<CContainerUI>(event, m_parent))
         return;
-    }
     CUILifeWatch alive(m_life);
     switch (event.kind) {
         case EventSetCursor:

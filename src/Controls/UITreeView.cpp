@@ -30,10 +30,6 @@ const int kNodeWidth = 250;
 const int kIndentStep = 16;
 const int kTopLineWidth = 2;
 
-bool IsMouseEvent(const TUIEvent& event) {
-    return event.kind > EventMouseBegin && event.kind < EventMouseEnd;
-}
-
 bool IsType(const TUINotify* msg, const char* type) {
     return msg != nullptr && msg->type == type;
 }
@@ -165,13 +161,8 @@ void CTreeNodeUI::SetItemButtonColor(DWORD color) {
 }
 
 void CTreeNodeUI::HandleEvent(TUIEvent& event) {
-    if (IsMouseEvent(event) && !IsMouseEnabled()) {
-        if (m_owner != nullptr)
-            m_owner->HandleEvent(event);
-        else
-            CContainerUI::HandleEvent(event);
+    if (PassOnUnwantedMouseEvent<CContainerUI>(event, m_owner))
         return;
-    }
     CUILifeWatch watch(m_life);
     CListContainerElementUI::HandleEvent(event);
     if (watch.Dead())
@@ -727,15 +718,9 @@ bool CTreeViewUI::WalkNodes(CTreeNodeUI* node, Visit visit) {
     }
     CUILifeWatch self(m_life);
     CUILifeWatch parent(node->GetLifeToken());
-    for (int i = 0; i < node->GetChildCount(); ++i) {
-        CTreeNodeUI* child = node->GetChildNode(i);
-        const bool more = child == nullptr || visit(child);
-        if (self.Dead() || parent.Dead())
-            return false;
-        if (!more)
-            break;
-    }
-    return true;
+    return UIWalkControls<CTreeNodeUI>(
+        node->m_childNodes, [&self, &parent] { return self.Dead() || parent.Dead(); },
+        [&visit](CTreeNodeUI* child, int) { return visit(child); });
 }
 
 bool CTreeViewUI::CheckSubtree(bool tick, CTreeNodeUI* node) {
@@ -743,8 +728,10 @@ bool CTreeViewUI::CheckSubtree(bool tick, CTreeNodeUI* node) {
     // rows or delete the view.
     CUILifeWatch self(m_life);
     WalkNodes(node, [&](CTreeNodeUI* child) {
+        // The handler may delete the child, too.
+        CUIWatchedPtr<CTreeNodeUI> kept(child);
         child->GetCheckBox()->Selected(tick);
-        if (!self.Dead() && child->HasChildren())
+        if (!self.Dead() && kept && child->HasChildren())
             CheckSubtree(tick, child);
         return !self.Dead();
     });
@@ -754,8 +741,9 @@ bool CTreeViewUI::CheckSubtree(bool tick, CTreeNodeUI* node) {
 void CTreeViewUI::ExpandSubtree(bool expand, CTreeNodeUI* node) {
     CUILifeWatch self(m_life);
     WalkNodes(node, [&](CTreeNodeUI* child) {
+        CUIWatchedPtr<CTreeNodeUI> kept(child);
         child->SetVisible(expand);
-        if (!self.Dead() && child->HasChildren() && !child->GetFolderButton()->IsSelected())
+        if (!self.Dead() && kept && child->HasChildren() && !child->GetFolderButton()->IsSelected())
             ExpandSubtree(expand, child);
         return !self.Dead();
     });

@@ -211,9 +211,11 @@ private:
     // The handlers, the view's flags and the view itself on a new row.
     void AdoptRow(CTreeNodeUI* node);
     // visit(node) for each child of node, or for every row that is a tree
-    // node when node is null, as CContainerUI::WalkChildren walks: the
-    // list is read afresh at every step and the walk ends when visit answers
-    // false, or this view or node is deleted (then false).
+    // node when node is null, as CContainerUI::WalkChildren walks (both
+    // through UIWalkControls): each child or row still there when its turn
+    // comes is visited once, in order, whatever the handlers remove or put
+    // in meanwhile, and the walk ends when visit answers false, or this view
+    // or node is deleted (then false).
     template <class Visit>
     bool WalkNodes(CTreeNodeUI* node, Visit visit);
     template <class Apply>

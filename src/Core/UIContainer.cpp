@@ -347,17 +347,23 @@ SIZE CContainerUI::CChildMeasure::Measure(int index, SIZE available) {
 }
 
 bool CContainerUI::PlaceChildren(const std::vector<RECT>& rects) {
-    // The rectangles are used only while they still line up with the list
-    // that the children's OnSize handlers may change.
-    return WalkChildren([this, &rects](CControlUI* child, int i) {
-        if (i >= static_cast<int>(rects.size()))
+    // The rectangles line up with the list as it is now; the children's
+    // OnSize handlers may change it, so each child takes the rectangle of
+    // the place it had here (a change of the list asks for a new layout
+    // anyway). The walk visits the children in this order, so the search
+    // for each one's place goes on from the last one's.
+    const CUIPtrArray laidOut(m_items);
+    int place = 0;
+    return WalkChildren([this, &rects, &laidOut, &place](CControlUI* child, int i) {
+        while (place < laidOut.GetSize() && laidOut.GetAt(place) != child) ++place;
+        if (place >= static_cast<int>(rects.size()))
             return false;
         if (!child->IsVisible())
             return true;
         if (child->IsFloat())
             PlaceFloatChild(i);
         else
-            child->SetPos(rects[i]);
+            child->SetPos(rects[place]);
         return true;
     });
 }
@@ -534,13 +540,8 @@ CUIString CContainerUI::GetDescendantUserData(const char* name) {
 // ------------------------------------------------------------------ events
 
 void CContainerUI::HandleEvent(TUIEvent& event) {
-    if (!IsMouseEnabled() && event.kind > EventMouseBegin && event.kind < EventMouseEnd) {
-        if (m_parent != nullptr)
-            m_parent->HandleEvent(event);
-        else
-            CControlUI::HandleEvent(event);
+    if (PassOnUnwantedMouseEvent(event, m_parent))
         return;
-    }
     if (event.kind == EventSetFocus) {
         m_focused = true;
         return;

@@ -24,6 +24,7 @@
 #include "UICommon.h"
 
 #include "UIControl.h"
+#include "UIControlWalk.h"
 #include "UILayoutMath.h"
 #include "UIPtrArray.h"
 
@@ -130,12 +131,13 @@ public:
     // The one way to walk the children while calling out to them (SetPos
     // runs OnSize, SetVisible and SetInternalVisible move the focus, SetManager
     // runs Init, FindControl runs its callback): any of those may run a
-    // handler that changes the list or deletes this container. visit(child,
-    // index) is called for each child, from the first (from the last when
-    // backwards); the count and each child are read afresh at every step, and
-    // the walk ends when visit answers false or this container is deleted.
-    // False only in the last case: nothing of the container may be touched
-    // then.
+    // handler that changes the list or deletes this container. The walk is
+    // UIWalkControls' (UIControlWalk.h) over a snapshot of the children:
+    // visit(child, index) is called once for each child that is still here
+    // when its turn comes, in order (from the last when backwards), with its
+    // index at that moment; children put in meanwhile are not visited. The
+    // walk ends when visit answers false or this container is deleted. False
+    // only in the last case: nothing of the container may be touched then.
     template <class Visit>
     bool WalkChildren(Visit visit, bool backwards = false);
 
@@ -216,16 +218,8 @@ private:
 template <class Visit>
 bool CContainerUI::WalkChildren(Visit visit, bool backwards) {
     CUILifeWatch self(m_life);
-    for (int n = 0; n < m_items.GetSize(); ++n) {
-        const int i = backwards ? m_items.GetSize() - 1 - n : n;
-        CControlUI* child = ChildAt(i);
-        const bool more = visit(child, i);
-        if (self.Dead())
-            return false;
-        if (!more)
-            break;
-    }
-    return true;
+    return UIWalkControls<CControlUI>(
+        m_items, [&self] { return self.Dead(); }, visit, backwards);
 }
 
 }  // namespace ProbeUI

@@ -240,6 +240,22 @@ public:
     CDelegateList OnNotify;
 
 protected:
+    // The one rule for a control that does not take the mouse: a mouse
+    // event (IsMouseEvent) that reaches it goes on to receiver, its parent
+    // or owner, or, without one, to the handling of Base (the class whose
+    // handling the caller builds on; CControlUI's unless named). True when
+    // the event went on that way: the caller has nothing more to do with it.
+    template <class Base = CControlUI, class Receiver>
+    bool PassOnUnwantedMouseEvent(TUIEvent& event, Receiver* receiver) {
+        if (!IsMouseEvent(event) || IsMouseEnabled())
+            return false;
+        if (receiver != nullptr)
+            receiver->HandleEvent(event);
+        else
+            static_cast<Base*>(this)->Base::HandleEvent(event);
+        return true;
+    }
+
     CManagerUI* m_manager;
     CControlUI* m_parent;
     CUIString m_virtualWnd;

@@ -14,8 +14,19 @@ CUILifeToken::~CUILifeToken() {
     }
 }
 
-CUILifeWatch::CUILifeWatch(CUILifeToken* token)
-    : m_token(token), m_outer(token != nullptr ? token->m_innermost : nullptr), m_dead(false) {
+bool CUILifeToken::IsWatched() const {
+    for (const CUILifeWatch* w = m_innermost; w != nullptr; w = w->m_outer) {
+        if (!w->m_quiet)
+            return true;
+    }
+    return false;
+}
+
+CUILifeWatch::CUILifeWatch(CUILifeToken* token, Use use)
+    : m_token(token),
+      m_outer(token != nullptr ? token->m_innermost : nullptr),
+      m_dead(false),
+      m_quiet(use == Quiet) {
     if (m_token != nullptr)
         m_token->m_innermost = this;
 }

@@ -11,7 +11,9 @@
 //
 // CUIWatchedPtr holds a pointer the same way and reads null once its object
 // is gone; IsWatched tells the delayed clean-up that a handler of the object
-// is still running.
+// is still running. A quiet watch learns of the deletion like any other but
+// does not count for IsWatched: a walk holds one over every control of its
+// snapshot, and the controls it has not reached are not in use.
 #pragma once
 
 #include "UICommon.h"
@@ -27,8 +29,8 @@ public:
     CUILifeToken(const CUILifeToken&) = delete;
     CUILifeToken& operator=(const CUILifeToken&) = delete;
 
-    // A watch over the object is on the stack right now.
-    bool IsWatched() const { return m_innermost != nullptr; }
+    // A watch over the object that is not quiet is on the stack right now.
+    bool IsWatched() const;
 
 private:
     friend class CUILifeWatch;
@@ -37,9 +39,13 @@ private:
 
 class CUILifeWatch {
 public:
+    // Busy: code holding the object is running (IsWatched answers true).
+    // Quiet: the holder only wants to learn whether the object goes.
+    enum Use { Busy, Quiet };
+
     // A null token watches nothing: Dead() stays false.
-    explicit CUILifeWatch(CUILifeToken* token);
-    explicit CUILifeWatch(CUILifeToken& token) : CUILifeWatch(&token) {}
+    explicit CUILifeWatch(CUILifeToken* token, Use use = Busy);
+    explicit CUILifeWatch(CUILifeToken& token, Use use = Busy) : CUILifeWatch(&token, use) {}
     ~CUILifeWatch();
     CUILifeWatch(const CUILifeWatch&) = delete;
     CUILifeWatch& operator=(const CUILifeWatch&) = delete;
@@ -51,6 +57,7 @@ private:
     CUILifeToken* m_token;  // null once the object is gone
     CUILifeWatch* m_outer;
     bool m_dead;
+    bool m_quiet;
 };
 
 // A pointer to an object with GetLifeToken(), held across a callout.

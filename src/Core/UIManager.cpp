@@ -12,7 +12,9 @@
 // deleted control reads null afterwards, and a destroyed manager is noticed
 // before any member is touched again. Removed controls normally wait in the
 // delayed clean-up list until UIMsgDelayedCleanup arrives; one whose handler
-// is still on the stack (below a nested message loop) waits longer.
+// is still on the stack (below a nested message loop) waits longer, and a
+// short timer on the host window tries again until that handler has
+// returned, so it goes without waiting for any input.
 #include "UICommon.h"
 
 #include "UIManager.h"
@@ -68,6 +70,7 @@ CManagerUI::CManagerUI()
       m_usesVirtualWnd(false),
       m_cleanupDeferred(false),
       m_cleanupPosted(false),
+      m_cleanupRetrying(false),
       m_resourceParent(nullptr),
       m_disabledFontColor(0xFFA7A6AA),
       m_defaultFontColor(0xFF000000),
@@ -98,6 +101,7 @@ CManagerUI::CManagerUI()
 }
 
 CManagerUI::~CManagerUI() {
+    SetCleanupRetryTimer(false);
     DeleteDelayedControls(true);
     for (int i = 0; i < m_notifyQueue.GetSize(); ++i)
         delete static_cast<TUINotify*>(m_notifyQueue.GetAt(i));
@@ -138,11 +142,23 @@ CManagerUI::~CManagerUI() {
 void CManagerUI::Init(HWND hWnd) {
     if (m_hdcHost)
         ::ReleaseDC(m_hWndHost, m_hdcHost);
+    // A clean-up message or timer of the window this manager had may never
+    // come (that window is gone): the new one gets its own.
+    SetCleanupRetryTimer(false);
+    ForgetHostWindowCleanup();
     m_hWndHost = hWnd;
     m_hdcHost = hWnd ? ::GetDC(hWnd) : nullptr;
     CUIPtrArray& managers = ManagerGlobals().managers;
     if (managers.Find(this) < 0)
         managers.Add(this);
+    // Controls removed before still wait: the new window's message takes
+    // them (or its timer, while their handlers run).
+    if (!m_delayedCleanup.IsEmpty()) {
+        if (m_cleanupDeferred)
+            SetCleanupRetryTimer(true);
+        else
+            PostCleanup();
+    }
 }
 
 bool CManagerUI::SetRootControl(CControlUI* root) {
@@ -199,22 +215,44 @@ void CManagerUI::DeleteDelayedControls(bool evenRunning) {
         }
         delete control;
     }
+    if (m_cleanupDeferred && !m_delayedCleanup.IsEmpty())
+        SetCleanupRetryTimer(true);
 }
 
 void CManagerUI::RetryDeferredCleanup() {
-    if (!m_cleanupDeferred || m_delayedCleanup.IsEmpty() || !m_hWndHost)
+    if (!m_cleanupDeferred || m_delayedCleanup.IsEmpty() || !m_hWndHost) {
+        SetCleanupRetryTimer(false);
         return;
+    }
     for (int i = 0; i < m_delayedCleanup.GetSize(); ++i) {
         if (IsRunning(static_cast<CControlUI*>(m_delayedCleanup.GetAt(i))))
             return;
     }
     m_cleanupDeferred = false;
+    SetCleanupRetryTimer(false);
     PostCleanup();
 }
 
 void CManagerUI::PostCleanup() {
     if (m_hWndHost && !m_cleanupPosted)
         m_cleanupPosted = ::PostMessageA(m_hWndHost, UIMsgDelayedCleanup, 0, 0) != FALSE;
+}
+
+void CManagerUI::SetCleanupRetryTimer(bool on) {
+    if (on == m_cleanupRetrying || !m_hWndHost)
+        return;
+    if (on)
+        m_cleanupRetrying =
+            ::SetTimer(m_hWndHost, kCleanupRetryTimerId, kCleanupRetryMs, nullptr) != 0;
+    else if (m_cleanupRetrying)
+        ::KillTimer(m_hWndHost, kCleanupRetryTimerId);
+    if (!on)
+        m_cleanupRetrying = false;
+}
+
+void CManagerUI::ForgetHostWindowCleanup() {
+    m_cleanupPosted = false;
+    m_cleanupRetrying = false;
 }
 
 void CManagerUI::RetryDeferredCleanups() {

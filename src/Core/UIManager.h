@@ -58,7 +58,8 @@ enum UIReservedMessage : UINT {
     UIMsgReflect = 0x2000,
 };
 
-// Kinds of TUIEvent. 8 and 19 are never sent: 8 < kind < 19 is a mouse event.
+// Kinds of TUIEvent. 8 and 19 are never sent: 8 < kind < 19 is a mouse event
+// (IsMouseEvent).
 enum UIEventKind {
     EventKeyDown = 3,
     EventKeyUp = 4,
@@ -107,6 +108,10 @@ struct TUIEvent {
     WPARAM wParam;
     LPARAM lParam;
 };
+
+inline bool IsMouseEvent(const TUIEvent& event) {
+    return event.kind > EventMouseBegin && event.kind < EventMouseEnd;
+}
 
 // One notification, e.g. "click".
 struct TUINotify {
@@ -479,6 +484,14 @@ private:
     // runs any more, another clean-up message is posted.
     void RetryDeferredCleanup();
     void PostCleanup();
+    // The retry timer runs on the host window while a deferred control
+    // waits: the call that holds it may return with no message to follow
+    // (a direct call from outside any message), and the timer's message is
+    // what tries again then.
+    void SetCleanupRetryTimer(bool on);
+    // The host window goes, or another takes its place: a clean-up message
+    // or retry timer it had went with it.
+    void ForgetHostWindowCleanup();
 
 public:
     // For the window procedures of every framework window: a handler may
@@ -556,6 +569,7 @@ private:
     // A clean-up message is on its way: a removal of thousands of rows posts
     // one, not one per row.
     bool m_cleanupPosted;
+    bool m_cleanupRetrying;  // the retry timer runs on the host window
 
     CListenerArray m_notifyListeners;  // INotifyUI*
     CUIPtrArray m_timers;              // TUITimer*, owned

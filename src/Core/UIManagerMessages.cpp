@@ -51,6 +51,10 @@ bool CManagerUI::HandleWindowMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     // Arrived, whoever handles it: the next removal posts another.
     if (uMsg == UIMsgDelayedCleanup)
         m_cleanupPosted = false;
+    // A message still on its way dies with the window; the next removal
+    // must post again (to whatever window Init gives this manager then).
+    if (uMsg == WM_DESTROY || uMsg == WM_NCDESTROY)
+        ForgetHostWindowCleanup();
     CUILifeWatch alive(m_life);
     const bool handled = HandleMessageCases(uMsg, wParam, lParam, lRes);
     if (alive.Dead())
@@ -123,6 +127,9 @@ bool CManagerUI::HandleMessageCases(UINT uMsg, WPARAM wParam, LPARAM lParam, LRE
                 m_root->RequestLayout();
             return true;
         case WM_TIMER:
+            // The retry itself follows every message (HandleWindowMessage).
+            if (wParam == kCleanupRetryTimerId)
+                return true;
             if (OnTimer(wParam) == ManagerGone)
                 return true;
             break;

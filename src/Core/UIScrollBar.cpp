@@ -239,13 +239,8 @@ void CScrollBarUI::NotifyScroll() {
 }
 
 void CScrollBarUI::HandleEvent(TUIEvent& event) {
-    if (!IsMouseEnabled() && event.kind > EventMouseBegin && event.kind < EventMouseEnd) {
-        if (m_owner != nullptr)
-            m_owner->HandleEvent(event);
-        else
-            CControlUI::HandleEvent(event);
+    if (PassOnUnwantedMouseEvent(event, m_owner))
         return;
-    }
     const POINT pt = event.mousePos;
     // Coordinate along the bar.
     const int along = m_horizontal ? pt.x : pt.y;

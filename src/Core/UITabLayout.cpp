@@ -100,14 +100,17 @@ bool CTabLayoutUI::SelectItem(int index) {
     if (index == m_curSel)
         return true;
     const int old = m_curSel;
+    // The page asked for is this control, wherever the handlers below move
+    // it: Remove and AddAt keep m_curSel on it as pages before it come and go.
+    CUIWatchedPtr<CControlUI> target(ChildAt(index));
     m_curSel = index;
     // Hiding a page takes the focus from it and showing one gives it the
     // focus: "killfocus" and "setfocus" handlers may remove pages, or delete
     // this tab layout. Then nothing of it is touched again, and the caller
     // learns that the selection did not go through.
     CUILifeWatch self(m_life);
-    const bool alive = WalkChildren([this, index, &self](CControlUI* child, int i) {
-        if (i != index) {
+    const bool alive = WalkChildren([this, &target, &self](CControlUI* child, int) {
+        if (child != target.Get()) {
             child->SetVisible(false);
             return true;
         }
@@ -122,11 +125,20 @@ bool CTabLayoutUI::SelectItem(int index) {
     if (!alive)
         return false;
     RequestParentLayout();
+    const int now = target ? GetItemIndex(target.Get()) : -1;
+    if (now < 0) {
+        // A handler removed the page asked for: Remove made another current;
+        // it shows, and the selection did not go through.
+        if (CControlUI* current = ChildAt(m_curSel))
+            current->SetVisible(true);
+        return false;
+    }
+    m_curSel = now;
     if (m_manager != nullptr) {
         m_manager->MoveFocus(true);
         if (self.Dead())
             return false;
-        m_manager->SendNotify(this, "tabselect", static_cast<WPARAM>(index),
+        m_manager->SendNotify(this, "tabselect", static_cast<WPARAM>(m_curSel),
                               static_cast<LPARAM>(old));
     }
     return true;

@@ -17,9 +17,11 @@ namespace controltest {
 
 using layouttest::Event;
 using layouttest::HostWindow;
+using layouttest::NotifyHook;
 using layouttest::NotifyRecorder;
 using layouttest::Rc;
 using layouttest::RectIs;
+using layouttest::Shown;
 
 // Attaches a control to the host's manager without making it the root,
 // and gives it a place.

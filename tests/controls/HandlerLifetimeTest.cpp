@@ -7,6 +7,9 @@
 // freed: a walk that goes on over one reads a broken list or table and the
 // child ends abnormally instead of passing.
 //
+// A handler that removes a sibling of the control being walked over, or
+// the control itself: the walk goes on to the right child.
+//
 // And a control removed from its own handler under a native window's
 // message: it goes once that handler has returned, without waiting for
 // unrelated input to reach the host window.
@@ -345,4 +348,157 @@ TEST(CleanupAfterHandler, AControlRemovedUnderANativeWindowsMessageGoesWhenItsHa
     host.Manager().RemoveNotifyListener(&handler);
     winharness::PumpMessages(50);
     EXPECT_FALSE(::IsWindow(native));
+}
+
+namespace {
+
+// A box that says when it is deleted.
+class TrackedBox : public CVerticalLayoutUI {
+public:
+    explicit TrackedBox(bool* alive) : m_alive(alive) { *m_alive = true; }
+    ~TrackedBox() override { *m_alive = false; }
+
+private:
+    bool* m_alive;
+};
+
+}  // namespace
+
+TEST(CleanupAfterHandler, ABoxHiddenOutsideAnyMessageWhoseEditRemovesItGoesWithoutFurtherInput) {
+    // Hiding the box closes its edit; the edit's "killfocus" handler removes
+    // the box and runs a nested message loop, in which the clean-up message
+    // arrives while the box is still being hidden. Once the call that hid
+    // it has returned, the box goes while the window only idles.
+    HostWindow host(240, 200);
+    CContainerUI* root = new CVerticalLayoutUI;
+    bool alive = false;
+    CContainerUI* box = new TrackedBox(&alive);
+    CEditUI* edit = new CEditUI;
+    edit->SetFixedHeight(30);
+    box->Add(edit);
+    root->Add(box);
+    host.Manager().SetRootControl(root);
+    winharness::ActivateWindow(host.Hwnd());
+    host.Paint();
+    host.Manager().SetFocus(edit);
+    HWND native = ::FindWindowExA(host.Hwnd(), nullptr, "EditWnd", nullptr);
+    ASSERT_NE(nullptr, native);
+    bool aliveInLoop = false;
+    NotifyHook hook("killfocus", edit, [&] {
+        root->Remove(box);
+        winharness::PumpMessages(50);
+        aliveInLoop = alive;
+    });
+    host.Manager().AddNotifyListener(&hook);
+    box->SetVisible(false);
+    host.Manager().RemoveNotifyListener(&hook);
+    EXPECT_TRUE(aliveInLoop);
+    EXPECT_EQ(0, root->GetCount());
+    winharness::PumpMessages(100);
+    EXPECT_FALSE(alive);
+    EXPECT_FALSE(::IsWindow(native));
+}
+
+// ------------------------------------------------------------------------
+// Handlers that remove a sibling of the control being walked over, as the
+// application meets them: the walk goes on to the right child.
+
+namespace {
+
+CControlUI* Named(CControlUI* control, const char* name) {
+    control->SetName(name);
+    control->SetFixedHeight(30);
+    return control;
+}
+
+}  // namespace
+
+TEST(SiblingRemoved, HidingABoxWhoseFocusedChildsHandlerRemovesItOrAnEarlierOneHidesTheRest) {
+    for (const char* removed : {"a", "x"}) {
+        SCOPED_TRACE(removed);
+        HostWindow host(300, 300);
+        CContainerUI* root = new CVerticalLayoutUI;
+        CContainerUI* box = new CVerticalLayoutUI;
+        root->Add(box);
+        host.Manager().SetRootControl(root);
+        for (const char* name : {"x", "a", "b", "c", "d"}) box->Add(Named(new CControlUI, name));
+        winharness::ActivateWindow(host.Hwnd());
+        host.Paint();
+        CControlUI* a = host.Manager().FindControl("a");
+        CControlUI* victim = host.Manager().FindControl(removed);
+        host.Manager().SetFocus(a);
+        NotifyHook hook("killfocus", a, [&] { box->Remove(victim); });
+        host.Manager().AddNotifyListener(&hook);
+        box->SetVisible(false);
+        host.Manager().RemoveNotifyListener(&hook);
+        EXPECT_EQ(std::string(removed) == "a" ? "x- b- c- d-" : "a- b- c- d-", Shown(box));
+        winharness::PumpMessages(20);
+    }
+}
+
+TEST(SiblingRemoved, ATabWhoseFocusedPageIsRemovedAsItHidesShowsThePageAskedFor) {
+    HostWindow host(300, 300);
+    CTabLayoutUI* tab = new CTabLayoutUI;
+    for (const char* name : {"p0", "p1", "p2"}) {
+        CContainerUI* page = new CVerticalLayoutUI;
+        page->SetName(name);
+        page->Add(Named(new CControlUI, (std::string(name) + "field").c_str()));
+        tab->Add(page);
+    }
+    host.Manager().SetRootControl(tab);
+    winharness::ActivateWindow(host.Hwnd());
+    host.Paint();
+    CControlUI* p0 = tab->GetItemAt(0);
+    CControlUI* p2 = tab->GetItemAt(2);
+    CControlUI* field = host.Manager().FindControl("p0field");
+    host.Manager().SetFocus(field);
+    ASSERT_EQ(field, host.Manager().GetFocus());
+    NotifyHook hook("killfocus", field, [&] { tab->Remove(p0); });
+    host.Manager().AddNotifyListener(&hook);
+    EXPECT_TRUE(tab->SelectItem(2));
+    host.Manager().RemoveNotifyListener(&hook);
+    EXPECT_EQ("p1- p2+", Shown(tab));
+    EXPECT_EQ(1, tab->GetCurSel());
+    EXPECT_EQ(p2, tab->GetItemAt(tab->GetCurSel()));
+    host.Paint();
+    EXPECT_EQ(tab->GetPos().right, p2->GetPos().right);
+    winharness::PumpMessages(20);
+}
+
+TEST(SiblingRemoved, ATickWhoseHandlerRemovesTheChildJustTickedTicksTheNextOneAndItsSubtree) {
+    HostWindow host(300, 300);
+    CTreeViewUI* view = new CTreeViewUI;
+    view->SetCheckBoxesVisible(true);
+    host.Manager().SetRootControl(view);
+    CTreeNodeUI* top = new CTreeNodeUI;
+    top->SetItemText("top");
+    for (const char* text : {"a", "b", "c"}) {
+        CTreeNodeUI* child = new CTreeNodeUI;
+        child->SetItemText(text);
+        CTreeNodeUI* grandchild = new CTreeNodeUI;
+        grandchild->SetItemText((std::string(text) + "1").c_str());
+        child->AddChildNode(grandchild);
+        top->AddChildNode(child);
+    }
+    ASSERT_TRUE(view->Add(top));
+    winharness::ActivateWindow(host.Hwnd());
+    host.Paint();
+    CTreeNodeUI* a = top->GetChildNode(0);
+    NotifyHook hook("selectchanged", a->GetCheckBox(), [&] { view->Remove(a); });
+    host.Manager().AddNotifyListener(&hook);
+    // A click on top's check box.
+    const RECT& box = top->GetCheckBox()->GetPos();
+    winharness::SendClick(host.Hwnd(), (box.left + box.right) / 2, (box.top + box.bottom) / 2,
+                          true);
+    host.Manager().RemoveNotifyListener(&hook);
+    std::string ticks;
+    for (int i = 0; i < view->GetCount(); ++i) {
+        CTreeNodeUI* row = static_cast<CTreeNodeUI*>(view->GetItemAt(i)->GetInterface("TreeNode"));
+        if (!ticks.empty())
+            ticks += ' ';
+        ticks += row->GetItemText().GetData();
+        ticks += row->GetCheckState() ? '+' : '.';
+    }
+    EXPECT_EQ("top+ b+ b1+ c+ c1+", ticks);
+    winharness::PumpMessages(20);
 }

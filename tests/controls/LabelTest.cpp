@@ -1,12 +1,18 @@
 // The label: its "align" keywords, attribute parsing, where "text" lands with
 // the effect on, measuring, plain painting in the manager's colours, and the
-// GDI+ effect path (outline and shadow) read back from pixels.
+// GDI+ effect path (outline and shadow) read back from pixels. And the rule
+// the label family shares with every control: a control that does not take
+// the mouse passes mouse events on to its parent.
 #include "UICommon.h"
 
 #include "UIBuilder.h"
+#include "UICombo.h"
 #include "UIContainer.h"
 #include "UILabel.h"
+#include "UIList.h"
+#include "UIListHeader.h"
 #include "UIRender.h"
+#include "UITreeView.h"
 
 #include "ControlTestSupport.h"
 
@@ -279,4 +285,54 @@ TEST(Label, EffectPathDrawsOutlineAndShadowOnlyWhenAsked) {
     Ink faint = FindInk(f.canvas, grey);
     EXPECT_GT(faint.count, 0);
     EXPECT_EQ(0xFF0000FFu, plain.GetTextColor());
+}
+
+// ---------------------------------------------- controls that do not take the mouse
+
+namespace {
+
+// Counts the mouse and key events that reach it as a parent.
+class CountingParent : public CContainerUI {
+public:
+    void HandleEvent(TUIEvent& event) override {
+        ++(IsMouseEvent(event) ? mouse : other);
+        CContainerUI::HandleEvent(event);
+    }
+    int mouse = 0;
+    int other = 0;
+};
+
+}  // namespace
+
+TEST(MouseDisabled, EveryKindPassesMouseEventsToItsParentAndKeepsTheRest) {
+    // The kinds that would otherwise take a press or a move themselves.
+    const struct {
+        const char* name;
+        CControlUI* (*make)();
+    } kinds[] = {
+        {"combo", [] { return static_cast<CControlUI*>(new CComboUI); }},
+        {"list", [] { return static_cast<CControlUI*>(new CListUI); }},
+        {"header item", [] { return static_cast<CControlUI*>(new CListHeaderItemUI); }},
+        // Without an owner list, as a container: to the parent.
+        {"list container element",
+         [] { return static_cast<CControlUI*>(new CListContainerElementUI); }},
+        {"tree node", [] { return static_cast<CControlUI*>(new CTreeNodeUI); }},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        HostWindow host(200, 100);
+        CountingParent* parent = new CountingParent;
+        host.Manager().SetRootControl(parent);
+        CControlUI* control = k.make();
+        parent->Add(control);
+        control->SetMouseEnabled(false);
+        for (int kind : {EventButtonDown, EventMouseMove, EventButtonUp, EventScrollWheel,
+                         EventSetFocus, EventKillFocus}) {
+            TUIEvent e = Event(kind, 5, 5);
+            e.sender = control;
+            control->HandleEvent(e);
+        }
+        EXPECT_EQ(4, parent->mouse);
+        EXPECT_EQ(0, parent->other);
+    }
 }

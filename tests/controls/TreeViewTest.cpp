@@ -20,6 +20,7 @@
 
 using namespace ProbeUI;
 using layouttest::HostWindow;
+using layouttest::NotifyHook;
 using layouttest::RectIs;
 using listtest::Journal;
 
@@ -203,7 +204,7 @@ TEST(TreeNode, AttributesAndLookups) {
     EXPECT_EQ(nullptr, node.GetChildNode(-1));
 }
 
-// ------------------------------------------------------- the Part's cases
+// ------------- subtrees: removing, inserting, folding, ticking, visibility
 
 TEST(TreeEdge, RemovingANodeRemovesItsDescendantsRowsFirst) {
     TreeFixture<> f;
@@ -893,4 +894,74 @@ TEST(TreeScale, RemovingANodeOfManyChildrenIsLinear) {
     const long large = RemoveParentOf(10000);
     EXPECT_LE(large, 5 * small) << small << " -> " << large;
     EXPECT_LE(large, 20L * 12500) << large;
+}
+
+// -------------------------------------------- ticks whose handlers meddle
+
+TEST(TreeWalk, TickingVisitsEveryChildStillThereOnceWhateverAHandlerMoves) {
+    // "top" with children c0 c1 c2 c3, each with one child; ticking top's
+    // box ticks them. The handler of c1's "selectchanged" removes c1, the
+    // earlier c0 or the later c2, or puts a new child "n" in front of them.
+    enum Meddle { RemoveCurrent, RemoveEarlier, RemoveLater, InsertInFront };
+    const struct {
+        Meddle meddle;
+        const char* name;
+        const char* ticks;
+    } cases[] = {
+        {RemoveCurrent, "remove current", "top+ c0+ c01+ c2+ c21+ c3+ c31+ after."},
+        {RemoveEarlier, "remove earlier", "top+ c1+ c11+ c2+ c21+ c3+ c31+ after."},
+        {RemoveLater, "remove later", "top+ c0+ c01+ c1+ c11+ c3+ c31+ after."},
+        // The child put in is not visited: only the children there when the
+        // tick began take it.
+        {InsertInFront, "insert in front", "top+ n. c0+ c01+ c1+ c11+ c2+ c21+ c3+ c31+ after."},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        TreeFixture<> f;
+        CTreeNodeUI* top = f.Family("top", {"c0", "c1", "c2", "c3"});
+        ASSERT_TRUE(f.view->Add(top));
+        ASSERT_TRUE(f.view->Add(f.Node("after")));
+        CTreeNodeUI* c[4];
+        for (int i = 0; i < 4; ++i) c[i] = top->GetChildNode(i);
+        f.journal.m_seen.clear();
+        f.journal.m_senders.clear();
+        NotifyHook hook("selectchanged", c[1]->GetCheckBox(), [&] {
+            switch (k.meddle) {
+                case RemoveCurrent:
+                    f.view->Remove(c[1]);
+                    break;
+                case RemoveEarlier:
+                    f.view->Remove(c[0]);
+                    break;
+                case RemoveLater:
+                    f.view->Remove(c[2]);
+                    break;
+                case InsertInFront:
+                    top->AddAt(f.Node("n"), 0);
+                    break;
+            }
+        });
+        f.host.Manager().AddNotifyListener(&hook);
+        top->SetCheckState(true);
+        f.host.Manager().RemoveNotifyListener(&hook);
+
+        std::string ticks;
+        for (int i = 0; i < f.view->GetCount(); ++i) {
+            CTreeNodeUI* row = static_cast<CTreeNodeUI*>(f.view->GetItemAt(i));
+            if (!ticks.empty())
+                ticks += ' ';
+            ticks += row->GetItemText().GetData();
+            ticks += row->GetCheckState() ? '+' : '.';
+            // Every box that changed said so once.
+            int changed = 0;
+            for (size_t j = 0; j < f.journal.m_seen.size(); ++j) {
+                if (f.journal.m_senders[j] == row->GetCheckBox() &&
+                    f.journal.m_seen[j].compare(0, 14, "selectchanged:") == 0)
+                    ++changed;
+            }
+            EXPECT_EQ(row->GetCheckState() ? 1 : 0, changed) << row->GetItemText().GetData();
+        }
+        EXPECT_EQ(k.ticks, ticks);
+        f.host.Pump();
+    }
 }

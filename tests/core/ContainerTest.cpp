@@ -13,13 +13,17 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
 using namespace ProbeUI;
 using layouttest::Event;
 using layouttest::HostWindow;
+using layouttest::NotifyHook;
 using layouttest::Rc;
 using layouttest::RectIs;
+using layouttest::Shown;
 using layouttest::Sized;
 using layouttest::TrackedControl;
 
@@ -566,4 +570,152 @@ TEST(ContainerChildren, SiblingDeletedDuringLayoutIsSurvived) {
     // The next pass places what is left.
     root->SetPos(Rc(0, 0, 100, 100));
     EXPECT_EQ(10, last->GetPos().top);
+}
+
+// ------------------------------------------- walks whose handlers meddle
+
+namespace {
+
+// What a handler does to its container's children while a walk is at the
+// child "a" (x a b c d): removes "a" itself, the earlier "x" or the later
+// "c", or puts a new child "n" in front of them all.
+enum class Meddle { RemoveCurrent, RemoveEarlier, RemoveLater, InsertInFront };
+
+const char* MeddleName(Meddle m) {
+    switch (m) {
+        case Meddle::RemoveCurrent:
+            return "remove current";
+        case Meddle::RemoveEarlier:
+            return "remove earlier";
+        case Meddle::RemoveLater:
+            return "remove later";
+        case Meddle::InsertInFront:
+            return "insert in front";
+    }
+    return "?";
+}
+
+// A child that writes its name into a journal each time its container hands
+// its visibility down to it.
+class VisitedChild : public CControlUI {
+public:
+    VisitedChild(const char* name, std::string* journal) : m_journal(journal) {
+        SetName(name);
+        SetFixedHeight(20);
+    }
+    void SetInternalVisible(bool visible) override {
+        if (!m_journal->empty())
+            *m_journal += ' ';
+        *m_journal += GetName().GetData();
+        CControlUI::SetInternalVisible(visible);
+    }
+
+private:
+    std::string* m_journal;
+};
+
+}  // namespace
+
+TEST(ContainerWalk, HidingVisitsEveryChildStillThereOnceWhateverAHandlerMoves) {
+    const struct {
+        Meddle meddle;
+        const char* visits;
+        const char* shown;
+    } cases[] = {
+        {Meddle::RemoveCurrent, "x a b c d", "x- b- c- d-"},
+        {Meddle::RemoveEarlier, "x a b c d", "a- b- c- d-"},
+        {Meddle::RemoveLater, "x a b d", "x- a- b- d-"},
+        // The child put in is hidden as it joins the hidden container; the
+        // walk does not visit it, nor "a" a second time.
+        {Meddle::InsertInFront, "x a b c d", "n- x- a- b- c- d-"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(MeddleName(k.meddle));
+        HostWindow host(200, 200);
+        CVerticalLayoutUI* root = new CVerticalLayoutUI;
+        CVerticalLayoutUI* box = new CVerticalLayoutUI;
+        root->Add(box);
+        host.Manager().SetRootControl(root);
+        std::string visits;
+        std::map<std::string, CControlUI*> child;
+        for (const char* name : {"x", "a", "b", "c", "d"}) {
+            child[name] = new VisitedChild(name, &visits);
+            box->Add(child[name]);
+        }
+        host.Paint();
+        host.Manager().SetFocus(child["a"]);
+        ASSERT_EQ(child["a"], host.Manager().GetFocus());
+        // "a" loses the focus as the walk hides it.
+        NotifyHook hook("killfocus", child["a"], [&] {
+            switch (k.meddle) {
+                case Meddle::RemoveCurrent:
+                    box->Remove(child["a"]);
+                    break;
+                case Meddle::RemoveEarlier:
+                    box->Remove(child["x"]);
+                    break;
+                case Meddle::RemoveLater:
+                    box->Remove(child["c"]);
+                    break;
+                case Meddle::InsertInFront: {
+                    CControlUI* front = new CControlUI;
+                    front->SetName("n");
+                    box->AddAt(front, 0);
+                    break;
+                }
+            }
+        });
+        host.Manager().AddNotifyListener(&hook);
+        visits.clear();
+        box->SetVisible(false);
+        host.Manager().RemoveNotifyListener(&hook);
+        EXPECT_EQ(k.visits, visits);
+        EXPECT_EQ(k.shown, Shown(box));
+        EXPECT_EQ(nullptr, host.Manager().GetFocus());
+        host.Pump();
+    }
+}
+
+TEST(ContainerWalk, AWalkGivesEachChildItsIndexAtItsTurn) {
+    // The index handed to the visit is where the child stands when it is
+    // visited; the layout places each child by the place it had when the
+    // layout began.
+    CContainerUI c;
+    CControlUI* kids[4];
+    for (CControlUI*& kid : kids) {
+        kid = new CControlUI;
+        c.Add(kid);
+    }
+    std::vector<int> indexes;
+    std::vector<CControlUI*> seen;
+    c.WalkChildren([&](CControlUI* child, int index) {
+        seen.push_back(child);
+        indexes.push_back(index);
+        // Once: a walk by index would meet this child again, and again.
+        if (child == kids[1] && seen.size() == 2) {
+            c.Remove(kids[0]);  // without a manager: deleted at once
+            c.AddAt(new CControlUI, 0);
+            c.AddAt(new CControlUI, 0);
+        }
+        return true;
+    });
+    EXPECT_EQ((std::vector<CControlUI*>{kids[0], kids[1], kids[2], kids[3]}), seen);
+    EXPECT_EQ((std::vector<int>{0, 1, 3, 4}), indexes);
+
+    // Backwards, a child removed behind the walk's turn is passed by.
+    seen.clear();
+    indexes.clear();
+    c.WalkChildren(
+        [&](CControlUI* child, int index) {
+            seen.push_back(child);
+            indexes.push_back(index);
+            if (child == kids[3])
+                c.Remove(kids[2]);
+            return seen.size() < 10;
+        },
+        true);
+    ASSERT_EQ(4u, seen.size());
+    EXPECT_EQ(kids[3], seen[0]);
+    EXPECT_EQ(kids[1], seen[1]);
+    EXPECT_EQ((std::vector<int>{4, 2, 1, 0}), indexes);
 }

@@ -12,11 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace ProbeUI;
 using layouttest::HostWindow;
+using layouttest::NotifyHook;
 using layouttest::NotifyRecorder;
 using layouttest::Rc;
 using layouttest::RectIs;
+using layouttest::Shown;
 
 namespace {
 
@@ -187,4 +191,115 @@ TEST(LayoutTile, OverflowShowsTheVerticalBar) {
     ASSERT_TRUE(tile.GetVerticalScrollBar()->IsVisible());
     EXPECT_EQ(20, tile.GetVerticalScrollBar()->GetScrollRange());
     EXPECT_EQ(50, tile.GetItemAt(1)->GetWidth());
+}
+
+// ------------------------------------------- a selection whose handlers meddle
+
+namespace {
+
+// What the focused page's "killfocus" handler does while SelectItem hides
+// it: removes that page, the one before it or the one after it, or puts a
+// new page "n" in front of them all.
+enum class Meddle { RemoveCurrent, RemoveEarlier, RemoveLater, InsertInFront };
+
+// A page that writes its name into a journal each time the tab shows or
+// hides it.
+class VisitedPage : public CControlUI {
+public:
+    VisitedPage(const char* name, std::string* journal) : m_journal(journal) { SetName(name); }
+    void SetVisible(bool visible) override {
+        if (!m_journal->empty())
+            *m_journal += ' ';
+        *m_journal += GetName().GetData();
+        CControlUI::SetVisible(visible);
+    }
+
+private:
+    std::string* m_journal;
+};
+
+}  // namespace
+
+TEST(LayoutTab, SelectionShowsThePageAskedForWhateverAHandlerMoves) {
+    // Pages p0 p1 p2 p3; p1 is current and focused; SelectItem(3).
+    const struct {
+        Meddle meddle;
+        const char* name;
+        const char* visits;
+        const char* shown;
+        int curSel;
+    } cases[] = {
+        {Meddle::RemoveCurrent, "remove current", "p0 p1 p2 p3", "p0- p2- p3+", 2},
+        {Meddle::RemoveEarlier, "remove earlier", "p0 p1 p2 p3", "p1- p2- p3+", 2},
+        {Meddle::RemoveLater, "remove later", "p0 p1 p3", "p0- p1- p3+", 2},
+        {Meddle::InsertInFront, "insert in front", "p0 p1 p2 p3", "n- p0- p1- p2- p3+", 4},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        HostWindow host(200, 100);
+        NotifyRecorder tabs("tabselect");
+        host.Manager().AddNotifyListener(&tabs);
+        CTabLayoutUI* tab = new CTabLayoutUI;
+        std::string visits;
+        CControlUI* pages[4];
+        for (int i = 0; i < 4; ++i) {
+            const std::string name = "p" + std::to_string(i);
+            pages[i] = new VisitedPage(name.c_str(), &visits);
+            tab->Add(pages[i]);
+        }
+        host.Manager().SetRootControl(tab);
+        tab->SetPos(Rc(0, 0, 200, 100));
+        ASSERT_TRUE(tab->SelectItem(1));
+        host.Manager().SetFocus(pages[1]);
+        ASSERT_EQ(pages[1], host.Manager().GetFocus());
+        NotifyHook hook("killfocus", pages[1], [&] {
+            switch (k.meddle) {
+                case Meddle::RemoveCurrent:
+                    tab->Remove(pages[1]);
+                    break;
+                case Meddle::RemoveEarlier:
+                    tab->Remove(pages[0]);
+                    break;
+                case Meddle::RemoveLater:
+                    tab->Remove(pages[2]);
+                    break;
+                case Meddle::InsertInFront: {
+                    CControlUI* front = new CControlUI;
+                    front->SetName("n");
+                    tab->AddAt(front, 0);
+                    break;
+                }
+            }
+        });
+        host.Manager().AddNotifyListener(&hook);
+        visits.clear();
+        tabs.m_seen.clear();
+        EXPECT_TRUE(tab->SelectItem(3));
+        host.Manager().RemoveNotifyListener(&hook);
+        EXPECT_EQ(k.visits, visits);
+        EXPECT_EQ(k.shown, Shown(tab));
+        EXPECT_EQ(k.curSel, tab->GetCurSel());
+        EXPECT_EQ(pages[3], tab->GetItemAt(tab->GetCurSel()));
+        EXPECT_TRUE(RectIs(pages[3]->GetPos(), Rc(0, 0, 200, 100)));
+        ASSERT_EQ(1u, tabs.m_seen.size());
+        EXPECT_EQ(static_cast<WPARAM>(k.curSel), tabs.m_seen[0].wParam);
+        host.Manager().RemoveNotifyListener(&tabs);
+        host.Pump();
+    }
+}
+
+TEST(LayoutTab, APageAskedForThatAHandlerRemovesIsNotSelected) {
+    TabFixture f;
+    // Showing page 2 gives it the focus; its "setfocus" handler removes it.
+    NotifyHook hook("setfocus", f.pages[2], [&] { f.tab->Remove(f.pages[2]); });
+    f.host.Manager().AddNotifyListener(&hook);
+    EXPECT_FALSE(f.tab->SelectItem(2));
+    f.host.Manager().RemoveNotifyListener(&hook);
+    // Remove made the first page current; it shows, and nothing else does.
+    EXPECT_EQ(0, f.tab->GetCurSel());
+    EXPECT_EQ(2, f.tab->GetCount());
+    EXPECT_TRUE(f.pages[0]->IsVisible());
+    EXPECT_FALSE(f.pages[1]->IsVisible());
+    EXPECT_TRUE(f.tabs.m_seen.empty());
+    f.host.Pump();
 }

@@ -5,6 +5,7 @@
 
 #include "UICommon.h"
 
+#include "UIContainer.h"
 #include "UIControl.h"
 #include "UIManager.h"
 
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,35 @@ public:
     std::string m_type;
     std::vector<ProbeUI::TUINotify> m_seen;
 };
+
+// Runs a function on one notification of one control.
+class NotifyHook : public ProbeUI::INotifyUI {
+public:
+    NotifyHook(const char* type, ProbeUI::CControlUI* sender, std::function<void()> run)
+        : m_type(type), m_sender(sender), m_run(std::move(run)) {}
+    void Notify(ProbeUI::TUINotify& msg) override {
+        if (msg.sender == m_sender && msg.type == m_type.c_str())
+            m_run();
+    }
+
+private:
+    std::string m_type;
+    ProbeUI::CControlUI* m_sender;
+    std::function<void()> m_run;
+};
+
+// Each child of the container by name, "+" when it shows, "-" when not.
+inline std::string Shown(ProbeUI::CContainerUI* container) {
+    std::string out;
+    for (int i = 0; i < container->GetCount(); ++i) {
+        ProbeUI::CControlUI* child = container->GetItemAt(i);
+        if (!out.empty())
+            out += ' ';
+        out += child->GetName().GetData();
+        out += child->IsVisible() ? '+' : '-';
+    }
+    return out;
+}
 
 // A control that clears a flag when it is deleted, and answers "ListItem"
 // when asked to.

@@ -56,3 +56,17 @@ TEST(LifeWatch, WatchesEndInnermostFirstAndLeaveTheTokenUnwatched) {
     EXPECT_FALSE(none.Dead());
     EXPECT_EQ(nullptr, null.Get());
 }
+
+TEST(LifeWatch, AQuietWatchLearnsOfTheDeletionButDoesNotMarkTheObjectInUse) {
+    Watched* object = new Watched;
+    CUILifeWatch quiet(object->life, CUILifeWatch::Quiet);
+    EXPECT_FALSE(object->life.IsWatched());
+    {
+        CUILifeWatch busy(object->life);
+        CUILifeWatch inner(object->life, CUILifeWatch::Quiet);
+        EXPECT_TRUE(object->life.IsWatched());
+    }
+    EXPECT_FALSE(object->life.IsWatched());
+    delete object;
+    EXPECT_TRUE(quiet.Dead());
+}

@@ -578,6 +578,39 @@ TEST_F(ManagerCleanup, ReplacedRootIsDeletedByTheCleanupMessage) {
     EXPECT_EQ(fresh, Manager().GetRoot());
 }
 
+TEST(ManagerCleanupHost, AManagerGivenANewHostWindowStillCleansUp) {
+    // The clean-up message posted to the first window dies with it, whether
+    // or not the manager hears that window go; the new window takes over
+    // the waiting control and every later removal.
+    for (bool hearsDestroy : {false, true}) {
+        SCOPED_TRACE(hearsDestroy ? "hears the window go" : "does not hear it");
+        CManagerUI manager;
+        CPanelUI* root = new CPanelUI("root");
+        CProbeUI* early = new CProbeUI("early");
+        CProbeUI* late = new CProbeUI("late");
+        bool earlyGone = false, lateGone = false;
+        early->SetTag(reinterpret_cast<UINT_PTR>(&earlyGone));
+        early->OnDestroy += kNoteDeletion;
+        late->SetTag(reinterpret_cast<UINT_PTR>(&lateGone));
+        late->OnDestroy += kNoteDeletion;
+        root->Add(early);
+        root->Add(late);
+        {
+            CHostWindow first(200, 100, &manager);
+            manager.SetRootControl(root);
+            root->Remove(early);
+            if (hearsDestroy)
+                ::DestroyWindow(first.Hwnd());
+        }
+        PumpMessages();
+        EXPECT_FALSE(earlyGone);
+        CHostWindow second(200, 100, &manager);
+        EXPECT_TRUE(PumpUntil([&] { return earlyGone; }, 2000));
+        root->Remove(late);
+        EXPECT_TRUE(PumpUntil([&] { return lateGone; }, 2000));
+    }
+}
+
 // -------------------------------------------------------------- painting
 
 TEST_F(ManagerPaint, WindowInitIsSentOnceAfterTheFirstLayoutBeforeTheFirstFrame) {
