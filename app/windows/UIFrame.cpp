@@ -58,9 +58,6 @@ void AddressChangedCallback(int32_t value) {
 
 namespace {
 
-// The processor load takes 100 ms to sample, and nothing else of the first
-// paint waits that long: at start-up it is sampled here, beside the first
-// paint, and its label follows a moment later.
 // The load travels in the message itself, in hundredths of a per cent.
 WPARAM LoadToMessage(double percent) {
     if (!(percent > 0.0))
@@ -72,6 +69,9 @@ double LoadFromMessage(WPARAM hundredths) {
     return static_cast<double>(hundredths) / 100.0;
 }
 
+// The processor load takes 100 ms to sample, and nothing else of the first
+// paint waits that long: at start-up it is sampled here, beside the first
+// paint, and its label follows a moment later.
 unsigned __stdcall StartupLoadThread(void* window) {
     double load = 0.0;
     ReadProcessorLoad(&load);
@@ -252,6 +252,10 @@ void UIFrame::ApplyProgressStep(int phase, int percent) {
         return;
     }
     SetControlText("tips_curr_proc", ProgressText(phase, percent));
+    SetProgressValue(percent);
+}
+
+void UIFrame::SetProgressValue(int percent) {
     if (CControlUI* bar = m_pm.FindControl("bar_process"))
         bar->SetAttribute("value", std::to_string(percent).c_str());
 }
@@ -263,8 +267,7 @@ void UIFrame::ShowProgressStart() {
     if (speedLabel != nullptr)
         speedLabel->SetText(firstRateText.c_str());
     SetControlText("tips_curr_proc", firstProgressText);
-    if (CControlUI* bar = m_pm.FindControl("bar_process"))
-        bar->SetAttribute("value", "0");
+    SetProgressValue(0);
 }
 
 void UIFrame::SetControlText(const char* name, const std::string& text) {

@@ -87,6 +87,7 @@ private:
     void FillPerfPanel(bool loadLater);
     void StartLookup();
     void ApplyProgressStep(int phase, int percent);
+    void SetProgressValue(int percent);
     void ShowProgressStart();
     void ApplyRate(int code, int32_t kbps);
 
