@@ -317,6 +317,16 @@ private:
     const bool* m_alive;
 };
 
+// Shows root in the active host and focuses edit, which opens its native
+// window; that window, or null.
+HWND OpenNativeEdit(HostWindow& host, CContainerUI* root, CEditUI* edit) {
+    host.Manager().SetRootControl(root);
+    winharness::ActivateWindow(host.Hwnd());
+    host.Paint();
+    host.Manager().SetFocus(edit);
+    return ::FindWindowExA(host.Hwnd(), nullptr, "EditWnd", nullptr);
+}
+
 }  // namespace
 
 TEST(CleanupAfterHandler, AControlRemovedUnderANativeWindowsMessageGoesWhenItsHandlerReturns) {
@@ -326,11 +336,7 @@ TEST(CleanupAfterHandler, AControlRemovedUnderANativeWindowsMessageGoesWhenItsHa
     CEditUI* edit = new TrackedEdit(&alive);
     edit->SetFixedHeight(30);
     root->Add(edit);
-    host.Manager().SetRootControl(root);
-    winharness::ActivateWindow(host.Hwnd());
-    host.Paint();
-    host.Manager().SetFocus(edit);
-    HWND native = ::FindWindowExA(host.Hwnd(), nullptr, "EditWnd", nullptr);
+    HWND native = OpenNativeEdit(host, root, edit);
     ASSERT_NE(nullptr, native);
     RemoveThenWait handler(root, &alive);
     host.Manager().AddNotifyListener(&handler);
@@ -377,11 +383,7 @@ TEST(CleanupAfterHandler, ABoxHiddenOutsideAnyMessageWhoseEditRemovesItGoesWitho
     edit->SetFixedHeight(30);
     box->Add(edit);
     root->Add(box);
-    host.Manager().SetRootControl(root);
-    winharness::ActivateWindow(host.Hwnd());
-    host.Paint();
-    host.Manager().SetFocus(edit);
-    HWND native = ::FindWindowExA(host.Hwnd(), nullptr, "EditWnd", nullptr);
+    HWND native = OpenNativeEdit(host, root, edit);
     ASSERT_NE(nullptr, native);
     bool aliveInLoop = false;
     NotifyHook hook("killfocus", edit, [&] {
