@@ -34,23 +34,153 @@ void SetIntOption(SOCKET s, int option, int value) {
     setsockopt(s, SOL_SOCKET, option, reinterpret_cast<const char*>(&value), sizeof value);
 }
 
+// The system's own record of a connection (SIO_TCP_INFO, version 0), in its
+// documented layout. Windows 10 and later fill it; older systems and Wine
+// answer the request with an error. Declared here since MinGW's headers hide
+// it below Windows 10, which the program must run without.
+struct TcpInfoV0 {
+    int32_t state;
+    ULONG mss;
+    ULONG64 connectionTimeMs;
+    BOOLEAN timestampsEnabled;
+    ULONG rttUs;
+    ULONG minRttUs;
+    ULONG bytesInFlight;
+    ULONG cwnd;
+    ULONG sndWnd;
+    ULONG rcvWnd;
+    ULONG rcvBuf;
+    ULONG64 bytesOut;
+    ULONG64 bytesIn;
+    ULONG bytesReordered;
+    ULONG bytesRetrans;
+    ULONG fastRetrans;
+    ULONG dupAcksIn;
+    ULONG timeoutEpisodes;
+    UCHAR synRetrans;
+};
+constexpr DWORD SioTcpInfo = _WSAIORW(IOC_VENDOR, 39);
+
+// What the peer's system has acknowledged of everything this connection sent,
+// or false when the system cannot say. What went out twice (a retransmission)
+// is one byte that crossed.
+bool AcknowledgedBytes(SOCKET s, uint64_t* bytes) {
+    DWORD version = 0, got = 0;
+    TcpInfoV0 info{};
+    if (WSAIoctl(s, SioTcpInfo, &version, sizeof version, &info, sizeof info, &got, nullptr,
+                 nullptr) != 0 ||
+        got < sizeof info)
+        return false;
+    const uint64_t notCrossed = static_cast<uint64_t>(info.bytesInFlight) + info.bytesRetrans;
+    *bytes = info.bytesOut > notCrossed ? info.bytesOut - notCrossed : 0;
+    return true;
+}
+
+// Whether the system keeps twice the send buffer a socket asks for: Linux
+// does (it counts its own bookkeeping in the size), and under Wine the
+// sockets are the host's. Windows keeps what is asked.
+bool HostDoublesSendBuffers() {
+    static const bool doubles = [] {
+        using HostVersionFn = void(CDECL*)(const char**, const char**);
+        HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+        auto hostVersion = ntdll ? reinterpret_cast<HostVersionFn>(reinterpret_cast<void*>(
+                                       GetProcAddress(ntdll, "wine_get_host_version")))
+                                 : nullptr;
+        const char* system = nullptr;
+        const char* release = nullptr;
+        if (hostVersion)
+            hostVersion(&system, &release);
+        return system != nullptr && strcmp(system, "Linux") == 0;
+    }();
+    return doubles;
+}
+
+// Gives the socket a send buffer that holds bytes, wherever it runs.
+void SetSendBuffer(SOCKET s, int bytes) {
+    SetIntOption(s, SO_SNDBUF, HostDoublesSendBuffers() ? bytes / 2 : bytes);
+}
+
 // How one connection moves its bytes. A download receives and counts from
-// its first byte. An upload sends callBytes at a time and, once it has sent
-// for SendBufferDelayMs, bounds its send buffer to boundBytes.
+// its first byte. An upload sends callBytes at a time into a send buffer
+// that ends at boundBytes (see CrossedCount).
 struct TransferPlan {
     int sendCallBytes = UploadSendBytes;
-    int boundBytes = 0;  // 0: the connection never bounds its buffer (download)
+    int boundBytes = 0;              // 0: the connection never bounds its buffer (download)
+    bool acknowledgedKnown = false;  // the system tells what the peer acknowledged
+    int requestBytes = 0;            // the request, sent before the transfer
+};
+
+// What an upload counts: what crossed to its server, give or take one send
+// call, whenever the connection ends. What the system took in is not it:
+// left to its automatic sizing, the send buffer takes in far more than the
+// line carries at the start, and a server that goes early leaves all of that
+// unsent.
+//
+// Where the system tells what the peer acknowledged, that is the count, and
+// the buffer is bounded after SendBufferDelayMs. Where it cannot, the count
+// is what was sent less all that the send buffer may still hold, so the
+// buffer's size is set by the connection from its first byte. It starts at
+// FirstSendBufferBytes and doubles, up to the bound, each time the count
+// shows that the buffer's size has crossed, as the system's own sizing grows
+// it with the connection: the count holds back only what the buffer may hold
+// now, and a connection that ends early counts all but that. Every second
+// after the buffer's last growth counts what the line carried.
+class CrossedCount {
+public:
+    CrossedCount(SOCKET s, const TransferPlan& plan, std::atomic<uint64_t>* counter)
+        : socket_(s),
+          counter_(counter),
+          acknowledgedKnown_(plan.acknowledgedKnown),
+          boundBytes_(plan.boundBytes),
+          bufferBytes_(FirstUploadBufferBytes(plan.boundBytes)),
+          sent_(static_cast<uint64_t>(plan.requestBytes)) {}
+
+    // The send buffer a connection starts with when it counts by its size.
+    static int FirstUploadBufferBytes(int boundBytes) {
+        return boundBytes < FirstSendBufferBytes ? boundBytes : FirstSendBufferBytes;
+    }
+
+    void Sent(int bytes) {
+        sent_ += static_cast<uint64_t>(bytes);
+        Update();
+        if (!acknowledgedKnown_ && bufferBytes_ < boundBytes_ &&
+            counted_ >= static_cast<uint64_t>(bufferBytes_)) {
+            bufferBytes_ = bufferBytes_ > boundBytes_ / 2 ? boundBytes_ : bufferBytes_ * 2;
+            SetSendBuffer(socket_, bufferBytes_);
+        }
+    }
+
+    // The connection is over: the last word on what crossed, while the
+    // system still knows it.
+    void Ended() { Update(); }
+
+private:
+    void Update() {
+        uint64_t crossed = 0;
+        if (acknowledgedKnown_) {
+            if (!AcknowledgedBytes(socket_, &crossed))
+                return;  // a reset connection: what it told last stands
+        } else {
+            const uint64_t mayStillHold = static_cast<uint64_t>(bufferBytes_);
+            crossed = sent_ > mayStillHold ? sent_ - mayStillHold : 0;
+        }
+        if (crossed <= counted_)
+            return;
+        counter_->fetch_add(crossed - counted_, std::memory_order_relaxed);
+        counted_ = crossed;
+    }
+
+    SOCKET socket_;
+    std::atomic<uint64_t>* counter_;
+    bool acknowledgedKnown_;
+    int boundBytes_;
+    int bufferBytes_;
+    uint64_t sent_;
+    uint64_t counted_ = 0;
 };
 
 // Receives or sends until the connection's own clock reaches the phase
 // length, the peer stops, or the phase is retired.
-//
-// An upload holds back what it sends before its bound is set: the system's
-// automatic sizing takes in far more than the line carries at the start, so
-// while the connection goes on, those bytes would lift its first second far
-// above the line. A connection that ends before its bound is set (a server
-// that takes a short body and closes, or resets) counts them after all: they
-// are no longer in a buffer the line has yet to carry, they went.
 void Transfer(SOCKET s, PhaseBlock* phase, int i, const TransferPlan& plan) {
     char* receiveBuffer = nullptr;
     if (!phase->isUpload) {
@@ -58,30 +188,31 @@ void Transfer(SOCKET s, PhaseBlock* phase, int i, const TransferPlan& plan) {
         if (!receiveBuffer)
             return;
     }
-    enum class Counting { Everything, HeldUntilBound };
-    Counting counting = plan.boundBytes > 0 ? Counting::HeldUntilBound : Counting::Everything;
-    uint64_t held = 0;
+    CrossedCount crossed(s, plan, &phase->ConnectionBytes[i]);
+    bool boundPending = phase->isUpload && plan.acknowledgedKnown;
     const DWORD start = timeGetTime();
     const DWORD limit = static_cast<DWORD>(phase->phaseSeconds > 0 ? phase->phaseSeconds : 0);
     while ((timeGetTime() - start) / 1000 < limit &&
            !phase->retired.load(std::memory_order_relaxed)) {
-        if (counting == Counting::HeldUntilBound && timeGetTime() - start >= SendBufferDelayMs) {
-            SetIntOption(s, SO_SNDBUF, plan.boundBytes);
-            counting = Counting::Everything;
-            held = 0;
+        if (boundPending && timeGetTime() - start >= SendBufferDelayMs) {
+            SetSendBuffer(s, plan.boundBytes);
+            boundPending = false;
         }
-        int moved = phase->isUpload ? send(s, UploadZeros, plan.sendCallBytes, 0)
-                                    : recv(s, receiveBuffer, ReceiveBufferBytes, 0);
-        if (moved < 1)
-            break;
-        if (counting == Counting::HeldUntilBound)
-            held += static_cast<uint64_t>(moved);
-        else
-            phase->ConnectionBytes[i].fetch_add(static_cast<uint64_t>(moved),
+        if (phase->isUpload) {
+            int sent = send(s, UploadZeros, plan.sendCallBytes, 0);
+            if (sent < 1)
+                break;
+            crossed.Sent(sent);
+        } else {
+            int received = recv(s, receiveBuffer, ReceiveBufferBytes, 0);
+            if (received < 1)
+                break;
+            phase->ConnectionBytes[i].fetch_add(static_cast<uint64_t>(received),
                                                 std::memory_order_relaxed);
+        }
     }
-    if (counting == Counting::HeldUntilBound)
-        phase->ConnectionBytes[i].fetch_add(held, std::memory_order_relaxed);
+    if (phase->isUpload)
+        crossed.Ended();
     delete[] receiveBuffer;
 }
 
@@ -181,10 +312,9 @@ unsigned __stdcall HttpConnectionThread(void* param) {
         SetIntOption(s, SO_RCVTIMEO, ConnectionTimeoutMs);
         SetIntOption(s, SO_RCVBUF, ReceiveBufferBytes);
         // An upload's send buffer is sized from the round trip once it has
-        // connected, and bounded once it has sent for a moment (Transfer);
-        // left to the system's automatic sizing it would take in seconds of
-        // the line at the start and whenever the line's queue grows, and all
-        // of it would be counted.
+        // connected (see Transfer); left to the system's automatic sizing it
+        // would take in seconds of the line at the start and whenever the
+        // line's queue grows.
         if (!phase->isUpload)
             SetIntOption(s, SO_SNDBUF, DownloadSendBufferBytes);
 
@@ -203,9 +333,14 @@ unsigned __stdcall HttpConnectionThread(void* param) {
                 plan.boundBytes = UploadSendBufferBytes(
                     phase->uploadBandwidthMbps, phase->connections, phase->fastestConnectMs.load());
                 plan.sendCallBytes = UploadSendCallBytes(plan.boundBytes);
+                uint64_t acknowledged = 0;
+                plan.acknowledgedKnown = AcknowledgedBytes(s, &acknowledged);
+                if (!plan.acknowledgedKnown)
+                    SetSendBuffer(s, CrossedCount::FirstUploadBufferBytes(plan.boundBytes));
             }
             char request[RequestBufferBytes];
             int len = BuildRequest(phase->url, phase->isUpload, request, sizeof request);
+            plan.requestBytes = len;
             if (send(s, request, len, 0) == len)
                 Transfer(s, phase, i, plan);
         }

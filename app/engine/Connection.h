@@ -1,7 +1,8 @@
 // One parallel connection of a measurement phase. A connection opens one TCP connection to the
 // speed-test server, sends one HTTP/1.1 request and then receives (download) or sends (upload) as
-// fast as the socket allows until its own clock reaches the phase length, adding what it moves to
-// its counter. The answer is never parsed: the status line and headers count as payload like
+// fast as the socket allows until its own clock reaches the phase length. A download adds what it
+// receives to its counter; an upload what crossed to its server, not what its own send buffer
+// still holds. The answer is never parsed: the status line and headers count as payload like
 // everything else.
 #pragma once
 
@@ -23,24 +24,28 @@ constexpr int ReceiveBufferBytes = 524288;
 constexpr int UploadSendBytes = 65536;
 // The send buffer a download asks for (it only sends its request).
 constexpr int DownloadSendBufferBytes = 65536;
-// The send buffer of an upload connection. The engine counts what the system
-// accepts, so whatever a send buffer holds beyond what the line carries in a
-// round trip is counted as if it had crossed the line. An upload connection
-// therefore asks for its share of the contracted upload rate times the round
-// trip plus a margin; the round trip is the fastest connect of the test so far
-// (a connect is one round trip over an empty queue). Without a contracted
-// rate it keeps the fixed, safe size.
+// The send buffer of an upload connection. Whatever a send buffer holds
+// beyond what the line carries in a round trip only waits: it adds to the
+// line's queue and, where the count goes by the buffer's size, it is held
+// back from the count. An upload connection therefore asks for its share of
+// the contracted upload rate times the round trip plus a margin; the round
+// trip is the fastest connect of the test so far (a connect is one round trip
+// over an empty queue). Without a contracted rate it keeps the fixed, safe
+// size.
 constexpr int UnknownRateSendBufferBytes = 65536;
 constexpr int SendBufferMarginMs = 50;
-// The bound is set once the connection has sent for this long, not from its
-// first byte: with the size fixed from the start, the receiving server's
-// window sometimes never grew past its first 56 KB (one connection then
-// carried 15.3 of 20 Mbit/s at 30 ms for the whole phase, in about one run
-// of five), while its automatic growth always started within this time.
-// What a connection that goes on sent before then is not counted: the
-// system's automatic sizing takes in far more than the line carries at the
-// start. A connection that ends sooner counts it (its bytes went).
+// Where the system tells what the peer acknowledged, the bound is set once
+// the connection has sent for this long, not from its first byte: with the
+// size fixed from the start, the receiving server's window sometimes never
+// grew past its first 56 KB (one connection then carried 15.3 of 20 Mbit/s
+// at 30 ms for the whole phase, in about one run of five), while its
+// automatic growth always started within this time. Where the system cannot
+// tell, the connection counts by the size of its send buffer, so it sets
+// that size from its first byte, small, and grows it up to the bound.
 constexpr int SendBufferDelayMs = 200;
+// Where the system cannot tell, an upload's send buffer starts at this size
+// (or the bound, when smaller) and grows from there.
+constexpr int FirstSendBufferBytes = 65536;
 constexpr int MinUploadSendBufferBytes = 16384;
 constexpr int MaxUploadSendBufferBytes = 33554432;
 constexpr int RequestBufferBytes = 1024;

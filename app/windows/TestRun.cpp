@@ -16,8 +16,14 @@ namespace {
 
 // The reports of the run whose test is measured now, for the measurement's
 // callback, which has no argument of its own to carry them. Read and
-// written only through std::atomic_load and std::atomic_store.
-std::shared_ptr<TestRun::Reports> Reporting;
+// written only through std::atomic_load and std::atomic_store. The holder is
+// never destroyed: the measurement of a window closed mid-test goes on until
+// the process ends, and may read it while the program's static objects are
+// being destroyed.
+std::shared_ptr<TestRun::Reports>& Reporting() {
+    static auto* holder = new std::shared_ptr<TestRun::Reports>();
+    return *holder;
+}
 
 bool StillRunning(HANDLE thread) {
     return thread != nullptr && WaitForSingleObject(thread, 0) == WAIT_TIMEOUT;
@@ -66,7 +72,7 @@ void PostProgressStep(const ProgressRecord* record, uint32_t run, int phase, int
 // The end of a phase is noted before its report goes out: the window that
 // handles the final report must find both phases' ends and byte counts.
 int MeasureCallback(int32_t code, int32_t value) {
-    if (std::shared_ptr<TestRun::Reports> reports = std::atomic_load(&Reporting))
+    if (std::shared_ptr<TestRun::Reports> reports = std::atomic_load(&Reporting()))
         reports->Note(code, value);
     return 0;
 }
@@ -139,7 +145,7 @@ bool TestRun::Claim() {
 
 void TestRun::Start(HWND window) {
     reports->window.store(window);
-    std::atomic_store(&Reporting, reports);
+    std::atomic_store(&Reporting(), reports);
     CurrentJob.callback = MeasureCallback;
     Forget(measureThread);
     StartWorker(MeasureThread, &CurrentJob, &measureThread);

@@ -249,6 +249,49 @@ TEST(ConnectionWire, PeersThatRefuseResetTrickleOrStaySilent) {
     }
 }
 
+// Upload servers that take part of the body and then go, or stop taking it,
+// with a receive buffer kept small, so that what crossed to one is what it
+// read plus at most its receive buffer. One connection, no contracted rate.
+// A connection counts what crossed, give or take one send call: never more
+// than that, and never nothing when the server read more than a send call,
+// whether the connection ends early, stalls until its send gives up, or goes
+// on past the moment its send buffer is bounded.
+TEST(UploadCount, WhatCrossedToServersThatGoOrStall) {
+    WSADATA wsa;
+    WSAStartup(0x202, &wsa);
+    const struct {
+        const char* how;
+        long long read;
+    } cases[] = {
+        {"reset", 4096},              // reads 4 KiB, resets at once
+        {"reset-later", 4096},        // reads 4 KiB, resets after 100 ms
+        {"stall", 4096},              // reads 4 KiB, stops reading; the send gives up
+        {"close-later", 256 * 1024},  // reads 256 KiB, closes after 50 ms
+        {"slow", 120 * 1024},         // 4 KiB every 10 ms up to 120 KiB, stops, resets
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const std::string path = std::string("/ends/") + c.how + fixtures::UniquePath("up");
+        uint64_t counted = 0;
+        {
+            OneConnection conn("http://127.0.0.1:" + std::to_string(fixtures::EndsPort) + path, 1,
+                               3);
+            EXPECT_EQ(1, conn.finished());
+            counted = conn.bytes();
+        }
+        const fixtures::BodyRead r = fixtures::BodyReadBy(path);
+        ASSERT_EQ(c.read, r.read) << "the server did not behave as the case says";
+        const uint64_t crossedAtMost = static_cast<uint64_t>(r.read + r.receiveBuffer);
+        EXPECT_LE(counted, crossedAtMost + UploadSendBytes)
+            << "read " << r.read << ", receive buffer " << r.receiveBuffer;
+        if (r.read > UploadSendBytes) {
+            EXPECT_GT(counted, 0u) << "read " << r.read;
+        }
+        printf("%-12s read %7lld counted %8llu\n", c.how, r.read,
+               static_cast<unsigned long long>(counted));
+    }
+}
+
 TEST(ConnectionWire, BindsOnlyWhenBothAddressesAreSet) {
     WSADATA wsa;
     WSAStartup(0x202, &wsa);

@@ -65,6 +65,14 @@ Recorded RecordedRequests(const std::string& path) {
     return r;
 }
 
+BodyRead BodyReadBy(const std::string& path) {
+    BodyRead r;
+    std::string answer = TcpExchange(EndsPort, "GET /__read" + path + " HTTP/1.1\r\n\r\n");
+    if (sscanf(answer.c_str(), "READ %lld RCVBUF %lld", &r.read, &r.receiveBuffer) != 2)
+        r.read = -1;
+    return r;
+}
+
 std::string UniquePath(const std::string& name) {
     char buf[64];
     snprintf(buf, sizeof buf, "/t%lu-%lu-", GetCurrentProcessId(), GetTickCount());

@@ -13,6 +13,7 @@ constexpr unsigned short SilentPort = 12352;       // accepts, never sends
 constexpr unsigned short ResetPort = 12353;        // sends a little, then resets
 constexpr unsigned short TricklePort = 12354;      // 10 bytes a second
 constexpr unsigned short PacedPort = 12355;  // "/paced/<kbit/s>": a line of that rate a connection
+constexpr unsigned short EndsPort = 12356;   // "/ends/<how>/...": takes part of a body, then goes
 
 // Sends request to 127.0.0.1:port and returns all the peer sends until it
 // closes (or the time-out passes). Starts Winsock on first use.
@@ -25,6 +26,13 @@ struct Recorded {
 };
 // What the record server holds for path.
 Recorded RecordedRequests(const std::string& path);
+
+struct BodyRead {
+    long long read = -1;          // body bytes the ends server read for the path; -1: no answer
+    long long receiveBuffer = 0;  // its connection's receive buffer, as its system gave it
+};
+// What the ends server read of the body sent to path.
+BodyRead BodyReadBy(const std::string& path);
 
 // A path prefix unique to this test process, so parallel test runs never
 // read each other's recordings.
