@@ -95,9 +95,9 @@ bool HostDoublesSendBuffers() {
     return doubles;
 }
 
-// Gives the socket a send buffer that holds bytes, wherever it runs.
-void SetSendBuffer(SOCKET s, int bytes) {
-    SetIntOption(s, SO_SNDBUF, HostDoublesSendBuffers() ? bytes / 2 : bytes);
+// Asks for the send buffer that may hold holdBytes (see SendBufferMayHold).
+void SetSendBufferHolding(SOCKET s, int holdBytes) {
+    SetIntOption(s, SO_SNDBUF, HostDoublesSendBuffers() ? holdBytes / 2 : holdBytes);
 }
 
 // How one connection moves its bytes. A download receives and counts from
@@ -110,43 +110,48 @@ struct TransferPlan {
     int requestBytes = 0;            // the request, sent before the transfer
 };
 
-// What an upload counts: what crossed to its server, give or take one send
-// call, whenever the connection ends. What the system took in is not it:
-// left to its automatic sizing, the send buffer takes in far more than the
-// line carries at the start, and a server that goes early leaves all of that
-// unsent.
+// What an upload counts: what crossed to its server, never more than that
+// and one send call, however the connection ends. What the system took in
+// is not it: left to its automatic sizing, the send buffer takes in far more
+// than the line carries at the start, and a server that goes early leaves
+// all of that unsent.
 //
 // Where the system tells what the peer acknowledged, that is the count, and
 // the buffer is bounded after SendBufferDelayMs. Where it cannot, the count
 // is what was sent less all that the send buffer may still hold, so the
-// buffer's size is set by the connection from its first byte. It starts at
-// FirstSendBufferBytes and doubles, up to the bound, each time the count
+// buffer's size is set by the connection from its first byte. What it may
+// hold starts at FirstSendBufferBytes and doubles, up to what a buffer of the
+// bound's size may hold, each time the count
 // shows that the buffer's size has crossed, as the system's own sizing grows
 // it with the connection: the count holds back only what the buffer may hold
-// now, and a connection that ends early counts all but that. Every second
-// after the buffer's last growth counts what the line carried.
+// now, so a connection that ends early counts all but that, and never nothing
+// when more than the first buffer crossed. Every second after the buffer's
+// last growth counts what the line carried; a growth holds the count back
+// until the bytes that fill the larger buffer are sent.
 class CrossedCount {
 public:
     CrossedCount(SOCKET s, const TransferPlan& plan, std::atomic<uint64_t>* counter)
         : socket_(s),
           counter_(counter),
           acknowledgedKnown_(plan.acknowledgedKnown),
-          boundBytes_(plan.boundBytes),
-          bufferBytes_(FirstUploadBufferBytes(plan.boundBytes)),
+          mayHoldAtMost_(SendBufferMayHold(plan.boundBytes)),
+          mayHold_(FirstMayHold(plan.boundBytes)),
           sent_(static_cast<uint64_t>(plan.requestBytes)) {}
 
-    // The send buffer a connection starts with when it counts by its size.
-    static int FirstUploadBufferBytes(int boundBytes) {
-        return boundBytes < FirstSendBufferBytes ? boundBytes : FirstSendBufferBytes;
+    // What the send buffer a connection starts with may hold, when it
+    // counts by its size.
+    static int FirstMayHold(int boundBytes) {
+        const int most = SendBufferMayHold(boundBytes);
+        return most < FirstSendBufferBytes ? most : FirstSendBufferBytes;
     }
 
     void Sent(int bytes) {
         sent_ += static_cast<uint64_t>(bytes);
         Update();
-        if (!acknowledgedKnown_ && bufferBytes_ < boundBytes_ &&
-            counted_ >= static_cast<uint64_t>(bufferBytes_)) {
-            bufferBytes_ = bufferBytes_ > boundBytes_ / 2 ? boundBytes_ : bufferBytes_ * 2;
-            SetSendBuffer(socket_, bufferBytes_);
+        if (!acknowledgedKnown_ && mayHold_ < mayHoldAtMost_ &&
+            counted_ >= static_cast<uint64_t>(mayHold_)) {
+            mayHold_ = mayHold_ > mayHoldAtMost_ / 2 ? mayHoldAtMost_ : mayHold_ * 2;
+            SetSendBufferHolding(socket_, mayHold_);
         }
     }
 
@@ -161,7 +166,7 @@ private:
             if (!AcknowledgedBytes(socket_, &crossed))
                 return;  // a reset connection: what it told last stands
         } else {
-            const uint64_t mayStillHold = static_cast<uint64_t>(bufferBytes_);
+            const uint64_t mayStillHold = static_cast<uint64_t>(mayHold_);
             crossed = sent_ > mayStillHold ? sent_ - mayStillHold : 0;
         }
         if (crossed <= counted_)
@@ -173,8 +178,8 @@ private:
     SOCKET socket_;
     std::atomic<uint64_t>* counter_;
     bool acknowledgedKnown_;
-    int boundBytes_;
-    int bufferBytes_;
+    int mayHoldAtMost_;
+    int mayHold_;
     uint64_t sent_;
     uint64_t counted_ = 0;
 };
@@ -195,7 +200,7 @@ void Transfer(SOCKET s, PhaseBlock* phase, int i, const TransferPlan& plan) {
     while ((timeGetTime() - start) / 1000 < limit &&
            !phase->retired.load(std::memory_order_relaxed)) {
         if (boundPending && timeGetTime() - start >= SendBufferDelayMs) {
-            SetSendBuffer(s, plan.boundBytes);
+            SetIntOption(s, SO_SNDBUF, plan.boundBytes);
             boundPending = false;
         }
         if (phase->isUpload) {
@@ -241,6 +246,10 @@ int UploadSendBufferBytes(double uploadMbps, int connections, int roundTripMs) {
     if (bytes <= MinUploadSendBufferBytes)
         return MinUploadSendBufferBytes;
     return static_cast<int>(bytes);
+}
+
+int SendBufferMayHold(int askedBytes) {
+    return HostDoublesSendBuffers() ? 2 * askedBytes : askedBytes;
 }
 
 int UploadSendCallBytes(int sendBufferBytes) {
@@ -336,7 +345,7 @@ unsigned __stdcall HttpConnectionThread(void* param) {
                 uint64_t acknowledged = 0;
                 plan.acknowledgedKnown = AcknowledgedBytes(s, &acknowledged);
                 if (!plan.acknowledgedKnown)
-                    SetSendBuffer(s, CrossedCount::FirstUploadBufferBytes(plan.boundBytes));
+                    SetSendBufferHolding(s, CrossedCount::FirstMayHold(plan.boundBytes));
             }
             char request[RequestBufferBytes];
             int len = BuildRequest(phase->url, phase->isUpload, request, sizeof request);

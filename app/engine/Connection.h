@@ -43,8 +43,9 @@ constexpr int SendBufferMarginMs = 50;
 // tell, the connection counts by the size of its send buffer, so it sets
 // that size from its first byte, small, and grows it up to the bound.
 constexpr int SendBufferDelayMs = 200;
-// Where the system cannot tell, an upload's send buffer starts at this size
-// (or the bound, when smaller) and grows from there.
+// Where the system cannot tell, an upload's send buffer starts so that it
+// holds at most this much (or what the bound holds, when less) and grows
+// from there.
 constexpr int FirstSendBufferBytes = 65536;
 constexpr int MinUploadSendBufferBytes = 16384;
 constexpr int MaxUploadSendBufferBytes = 33554432;
@@ -98,6 +99,11 @@ private:
 // UnknownRateSendBufferBytes when the rate is unknown (not a positive, finite
 // number) or no round trip has been seen.
 int UploadSendBufferBytes(double uploadMbps, int connections, int roundTripMs);
+
+// What a send buffer asked to be askedBytes may hold: twice that under Wine on
+// Linux, whose sockets keep twice what they are asked for (the host counts
+// its bookkeeping in the size, and the bound's size counts only bytes).
+int SendBufferMayHold(int askedBytes);
 
 // The bytes of one send call of an upload: UploadSendBytes, or a quarter of
 // the connection's send buffer when that is less. The count of a connection

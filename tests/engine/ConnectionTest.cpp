@@ -163,10 +163,13 @@ TEST(BuildRequest, LongestRequestFitsAndSmallBuffersAreCut) {
 // Runs one connection of a phase to 127.0.0.1:port on this thread.
 struct OneConnection {
     PhaseBlock* phase = new PhaseBlock();
-    OneConnection(const std::string& url, int upload, int seconds, int index = 0) {
+    OneConnection(const std::string& url, int upload, int seconds, int index = 0,
+                  double uploadMbps = 0.0) {
         SplitUrl(url.c_str(), &phase->url);
         phase->isUpload = upload;
         phase->phaseSeconds = seconds;
+        phase->uploadBandwidthMbps = uploadMbps;
+        phase->connections = 1;
         phase->primaryTarget = phase->secondaryTarget = htonl(INADDR_LOOPBACK);
         phase->AddRef();
         HttpConnectionThread(new ConnectionCell{index, phase});
@@ -193,9 +196,8 @@ TEST(ConnectionWire, ExactRequestBytesOfDownloadAndUpload) {
 
     uint64_t uploaded = 0;
     {
-        // The record server takes 256 KiB of the body and closes, well within
-        // the time before an upload bounds its send buffer: what went before
-        // the close is counted all the same.
+        // The record server takes 256 KiB of the body and closes: what went
+        // before the close is counted all the same.
         OneConnection c("http://127.0.0.1:12350" + up, 1, 2);
         EXPECT_EQ(1, c.finished());
         uploaded = c.bytes();
@@ -212,9 +214,9 @@ TEST(ConnectionWire, ExactRequestBytesOfDownloadAndUpload) {
     const std::string body = r.last.substr(head.size());
     EXPECT_GE(body.size(), 65536u);
     EXPECT_EQ(std::string::npos, body.find_first_not_of('\0')) << "the body is zero bytes only";
-    // The count holds the request and what the server took; a send the
-    // close cut short may be missing from it.
-    EXPECT_GE(uploaded + UploadSendBytes, head.size() + body.size());
+    // The count holds the request and what the server took, all but what the
+    // connection's send buffer may still have held when the server closed.
+    EXPECT_GE(uploaded + SendBufferMayHold(UnknownRateSendBufferBytes), head.size() + body.size());
 }
 
 TEST(ConnectionWire, PeersThatRefuseResetTrickleOrStaySilent) {
@@ -251,8 +253,9 @@ TEST(ConnectionWire, PeersThatRefuseResetTrickleOrStaySilent) {
 
 // Upload servers that take part of the body and then go, or stop taking it,
 // with a receive buffer kept small, so that what crossed to one is what it
-// read plus at most its receive buffer. One connection, no contracted rate.
-// A connection counts what crossed, give or take one send call: never more
+// read plus at most its receive buffer. One connection, without a contracted
+// rate (its send buffer keeps one size) and with one (its buffer grows). A
+// connection counts what crossed, give or take one send call: never more
 // than that, and never nothing when the server read more than a send call,
 // whether the connection ends early, stalls until its send gives up, or goes
 // on past the moment its send buffer is bounded.
@@ -269,27 +272,29 @@ TEST(UploadCount, WhatCrossedToServersThatGoOrStall) {
         {"close-later", 256 * 1024},  // reads 256 KiB, closes after 50 ms
         {"slow", 120 * 1024},         // 4 KiB every 10 ms up to 120 KiB, stops, resets
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.how);
-        const std::string path = std::string("/ends/") + c.how + fixtures::UniquePath("up");
-        uint64_t counted = 0;
-        {
-            OneConnection conn("http://127.0.0.1:" + std::to_string(fixtures::EndsPort) + path, 1,
-                               3);
-            EXPECT_EQ(1, conn.finished());
-            counted = conn.bytes();
+    for (double contracted : {0.0, 50.0})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.how) + ", contracted " + std::to_string(contracted));
+            const std::string path = std::string("/ends/") + c.how +
+                                     fixtures::UniquePath(contracted > 0 ? "up-rated" : "up");
+            uint64_t counted = 0;
+            {
+                OneConnection conn("http://127.0.0.1:" + std::to_string(fixtures::EndsPort) + path,
+                                   1, 3, 0, contracted);
+                EXPECT_EQ(1, conn.finished());
+                counted = conn.bytes();
+            }
+            const fixtures::BodyRead r = fixtures::BodyReadBy(path);
+            ASSERT_EQ(c.read, r.read) << "the server did not behave as the case says";
+            const uint64_t crossedAtMost = static_cast<uint64_t>(r.read + r.receiveBuffer);
+            EXPECT_LE(counted, crossedAtMost + UploadSendBytes)
+                << "read " << r.read << ", receive buffer " << r.receiveBuffer;
+            if (r.read > UploadSendBytes) {
+                EXPECT_GT(counted, 0u) << "read " << r.read;
+            }
+            printf("%-12s contracted %4.0f read %7lld counted %8llu\n", c.how, contracted, r.read,
+                   static_cast<unsigned long long>(counted));
         }
-        const fixtures::BodyRead r = fixtures::BodyReadBy(path);
-        ASSERT_EQ(c.read, r.read) << "the server did not behave as the case says";
-        const uint64_t crossedAtMost = static_cast<uint64_t>(r.read + r.receiveBuffer);
-        EXPECT_LE(counted, crossedAtMost + UploadSendBytes)
-            << "read " << r.read << ", receive buffer " << r.receiveBuffer;
-        if (r.read > UploadSendBytes) {
-            EXPECT_GT(counted, 0u) << "read " << r.read;
-        }
-        printf("%-12s read %7lld counted %8llu\n", c.how, r.read,
-               static_cast<unsigned long long>(counted));
-    }
 }
 
 TEST(ConnectionWire, BindsOnlyWhenBothAddressesAreSet) {

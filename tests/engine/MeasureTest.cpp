@@ -210,8 +210,8 @@ TEST(MeasureRunFailures, RefusedEverywhereEndsQuicklyWithZeroResults) {
 // the phase has no rate to give, but it did reach its server, and its bytes
 // say so whether or not the connections size their buffers from a contract.
 // What a connection's send buffer may still have held when its server went
-// is not counted: at most the buffer's bound (a loopback connect, the round
-// trip it is sized by, takes far less than 20 ms).
+// is not counted: at most what a buffer of its bound holds (a loopback
+// connect, the round trip it is sized by, takes far less than 20 ms).
 TEST(MeasureRunFailures, AnUploadCutShortByItsServerStillCountsWhatWent) {
     for (double contracted : {0.0, 50.0}) {
         SCOPED_TRACE(contracted);
@@ -222,8 +222,9 @@ TEST(MeasureRunFailures, AnUploadCutShortByItsServerStillCountsWhatWent) {
         ASSERT_EQ(0, run.result);
         EXPECT_EQ(2, fixtures::RecordedRequests(path).count);
         EXPECT_EQ(0.0, run.job.uploadMbps) << "one second gives no result";
-        const int64_t heldAtMost = UploadSendBufferBytes(contracted, 2, 20);
+        const int64_t heldAtMost = SendBufferMayHold(UploadSendBufferBytes(contracted, 2, 20));
         EXPECT_GE(run.job.uploadBytes.load(), 2 * (256 * 1024 - heldAtMost));
+        EXPECT_GT(run.job.uploadBytes.load(), 0) << "the server read more than a send call";
     }
 }
 

@@ -13,7 +13,9 @@ constexpr unsigned short SilentPort = 12352;       // accepts, never sends
 constexpr unsigned short ResetPort = 12353;        // sends a little, then resets
 constexpr unsigned short TricklePort = 12354;      // 10 bytes a second
 constexpr unsigned short PacedPort = 12355;  // "/paced/<kbit/s>": a line of that rate a connection
-constexpr unsigned short EndsPort = 12356;   // "/ends/<how>/...": takes part of a body, then goes
+// The upload server that goes early (uploadends): "/ends/<how>/..." takes
+// part of a body, then goes.
+constexpr unsigned short EndsPort = 12356;
 
 // Sends request to 127.0.0.1:port and returns all the peer sends until it
 // closes (or the time-out passes). Starts Winsock on first use.
