@@ -95,6 +95,20 @@ void CListBodyUI::SetPos(RECT rc) {
         RECT& r = result.rects[i];
         r.right = r.left + Clamp(width, child->GetMinWidth(), child->GetMaxWidth());
     }
+    // Rows that will not fit show the vertical bar, and the bar re-runs this
+    // layout with room for it. Shown now, before the rows are placed, each
+    // row is placed once, where it stays, not first across the bar's room
+    // and then again beside it. Only while the horizontal bar stays as it
+    // is, which changes the height the rows have.
+    const bool hbarStays =
+        hbar == (m_horizontalScrollBar != nullptr && cxNeeded > work.right - work.left);
+    if (hbarStays && m_verticalScrollBar != nullptr && !vbar && !m_scrollUpdating &&
+        result.needed > work.bottom - work.top) {
+        const RECT place = {work.right, work.top, work.right + m_verticalScrollBar->GetFixedWidth(),
+                            work.bottom};
+        UpdateScrollBar(m_verticalScrollBar, result.needed - (work.bottom - work.top), place);
+        return;
+    }
     if (!PlaceChildren(result.rects))
         return;
 

@@ -189,6 +189,8 @@ protected:
     // One bar of UpdateScrollBars; overflow is what does not fit, place
     // where the bar goes. True when it laid the container out again.
     bool UpdateScrollBar(CScrollBarUI* bar, int overflow, const RECT& place);
+    // SetPos with the item rectangle, placing as the pass that asks did.
+    void LayOutAgain();
     int ScrollLineStep();
     // Item size less the inset and the other direction's visible bar.
     int ScrollPageHeight() const;
