@@ -258,7 +258,8 @@ int CListUI::GetCount() const {
 }
 
 bool CListUI::Add(CControlUI* control) {
-    if (control == nullptr)
+    // Refused before a header is swapped in or an item learns its owner.
+    if (control == nullptr || CManagerUI::IsAwaitingCleanup(control))
         return false;
     if (IsHeader(control)) {
         // Already a child: a second entry would be deleted twice.
@@ -295,7 +296,7 @@ bool CListUI::Add(CControlUI* control) {
 }
 
 bool CListUI::AddAt(CControlUI* control, int index) {
-    if (control == nullptr)
+    if (control == nullptr || CManagerUI::IsAwaitingCleanup(control))
         return false;
     if (IsHeader(control))
         return Add(control);

@@ -97,8 +97,10 @@ bool CContainerUI::Add(CControlUI* control) {
 }
 
 bool CContainerUI::AddAt(CControlUI* control, int index) {
-    // Checked before binding: a refused control is left untouched.
-    if (control == nullptr || index < 0 || index > m_items.GetSize())
+    // Checked before binding: a refused control is left untouched. One that
+    // waits for the clean-up would be deleted while this list holds it.
+    if (control == nullptr || index < 0 || index > m_items.GetSize() ||
+        CManagerUI::IsAwaitingCleanup(control))
         return false;
     if (m_manager != nullptr)
         m_manager->BindControls(control, this);

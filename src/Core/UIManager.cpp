@@ -195,6 +195,11 @@ void CManagerUI::AddDelayedCleanup(CControlUI* control) {
     PostCleanup();
 }
 
+bool CManagerUI::IsAwaitingCleanup(CControlUI* control) {
+    CManagerUI* manager = control != nullptr ? control->GetManager() : nullptr;
+    return manager != nullptr && manager->m_delayedListed.count(control) != 0;
+}
+
 bool CManagerUI::IsRunning(CControlUI* control) {
     // The handler may run under another manager (an item clicked in a
     // combo's pop-up): the watch is on the control itself.

@@ -229,6 +229,11 @@ public:
     // Detaches the control (no parent) and deletes it when
     // UIMsgDelayedCleanup arrives.
     void AddDelayedCleanup(CControlUI* control);
+    // From AddDelayedCleanup until the clean-up deletes it, the control is
+    // the clean-up's: every container and the tree refuse to take it back,
+    // or a container would list what the clean-up frees. The manager asked
+    // is the control's own, to which AddDelayedCleanup bound it.
+    static bool IsAwaitingCleanup(CControlUI* control);
     // InvalidateRect of the host window without erasing.
     void Invalidate(const RECT& rc);
     void SetUpdateNeeded();
