@@ -215,18 +215,23 @@ bool CManagerUI::IsRunning(CControlUI* control) {
 void CManagerUI::DeleteDelayedControls(bool evenRunning) {
     // Taken out first: a destructor may hand more controls to the list,
     // which then wait for the next clean-up message.
+    // Each stays listed (IsAwaitingCleanup) until its own deletion: a
+    // destructor that adds a later one to a container is refused.
     CUIPtrArray doomed = m_delayedCleanup;
     m_delayedCleanup.Empty();
-    m_delayedListed.clear();
     for (int i = 0; i < doomed.GetSize(); ++i) {
         CControlUI* control = static_cast<CControlUI*>(doomed.GetAt(i));
+        // Deleted meanwhile by an earlier one's destructor (a control
+        // forgets itself here as it goes): not a second time.
+        if (m_delayedListed.count(control) == 0)
+            continue;
         // A handler of the control (or of a control inside it) is still on
         // the stack, below a nested message loop: it waits until that ends.
         if (!evenRunning && IsRunning(control)) {
             m_delayedCleanup.Add(control);
-            m_delayedListed.insert(control);
             continue;
         }
+        m_delayedListed.erase(control);
         delete control;
     }
 }

@@ -579,7 +579,9 @@ TEST(ManagerCleanupWait, ARemovedPageWaitingForItsHandlerCostsNothingAndGoesWhen
     button->SetFixedHeight(30);
     page->Add(button);
     for (int i = 0; i < 10000; ++i) {
-        CControlUI* row = new CControlUI;
+        // A row with its one cell, as a list's rows are.
+        CVerticalLayoutUI* row = new CVerticalLayoutUI;
+        row->Add(new CControlUI);
         row->SetVisible(false);
         page->Add(row);
     }
@@ -606,9 +608,10 @@ TEST(ManagerCleanupWait, ARemovedPageWaitingForItsHandlerCostsNothingAndGoesWhen
     host.SendMouse(WM_LBUTTONDOWN, 20, 10);
     host.SendMouse(WM_LBUTTONUP, 20, 10);
     EXPECT_TRUE(aliveInLoop);
-    // A tenth of the second at most: the whole of it went to asking before.
+    // Two of the clock's hundredths at most: asking on a clock took seven
+    // of them, and more the more rows the page holds.
     EXPECT_GE(waitingMs, 0);
-    EXPECT_LT(waitingMs, 100) << "processor time spent waiting";
+    EXPECT_LE(waitingMs, 20) << "processor time spent waiting";
     // Only the clean-up message that the handler's return asked for.
     MSG msg;
     while (::PeekMessageA(&msg, host.Hwnd(), UIMsgDelayedCleanup, UIMsgDelayedCleanup, PM_REMOVE))

@@ -32,11 +32,13 @@ void* operator new(size_t size) {
     throw std::bad_alloc();
 }
 
-void operator delete(void* p) noexcept {
+// Kept out of line: inlined beside a new of this file, the compiler would
+// take the free for a mismatch.
+__attribute__((noinline)) void operator delete(void* p) noexcept {
     std::free(p);
 }
 
-void operator delete(void* p, size_t) noexcept {
+__attribute__((noinline)) void operator delete(void* p, size_t) noexcept {
     std::free(p);
 }
 
