@@ -103,7 +103,8 @@ CControlUI::CControlUI()
       m_layoutRequested(true),
       m_placementStale(true),
       m_layoutBelow(true),
-      m_placingAll(true) {}
+      m_placingAll(true),
+      m_repaintOwed(false) {}
 
 CControlUI::~CControlUI() {
     OnDestroy.Invoke(this);
@@ -184,6 +185,8 @@ void CControlUI::SetPos(RECT rc) {
         rc.bottom = rc.top;
     CUIRect repaint = ::IsRectEmpty(&m_itemRect) ? rc : m_itemRect;
     m_itemRect = rc;
+    // Whatever repaint was owed covered the old place.
+    m_repaintOwed = false;
     if (!m_manager)
         return;
     if (!m_inOnSize) {
@@ -862,10 +865,11 @@ void CControlUI::RequestLayout() {
 void CControlUI::AskForLayout() {
     if (!IsVisible())
         return;
-    // Asked already: the repaint is owed since then (only SetPos, which
-    // repaints, clears the request). Hiding ten thousand rows asks their
-    // list ten thousand times, and each repaint is a call into the system.
-    if (m_layoutRequested && m_layoutBelow) {
+    // Asked already, and the repaint asked for then is owed still (only
+    // SetPos, which moves the control and repaints, ends it). Hiding ten
+    // thousand rows asks their list ten thousand times, and each repaint is
+    // a call into the system.
+    if (m_layoutRequested && m_repaintOwed && m_layoutBelow) {
         if (m_manager)
             m_manager->SetUpdateNeeded();
         return;
@@ -876,6 +880,7 @@ void CControlUI::AskForLayout() {
         MarkLayoutPendingFrom(m_parent);
     }
     Invalidate();
+    m_repaintOwed = m_manager != nullptr && !::IsRectEmpty(&m_itemRect);
     if (m_manager)
         m_manager->SetUpdateNeeded();
 }

@@ -333,6 +333,9 @@ protected:
     // Set by SetPos: place every child anew, or pass by those that keep
     // their places (only a layout asked for by children coming or going).
     bool m_placingAll;
+    // The layout request invalidated the control's place, and it has not
+    // moved since: a second request needs no second repaint.
+    bool m_repaintOwed;
 
 private:
     // RequestLayout without asking that everything inside be laid out anew.
