@@ -619,6 +619,35 @@ TEST(ManagerCleanupWait, ARemovedPageWaitingForItsHandlerCostsNothingAndGoesWhen
     EXPECT_TRUE(deleted);
 }
 
+TEST_F(ManagerCleanup, AControlDeletedByAnotherWaitingOneIsDeletedOnce) {
+    // Both wait for the clean-up; the first one's end takes the second
+    // with it (as an owner deletes what it holds). The clean-up must not
+    // delete the second again.
+    int deletions = 0;
+    static int* s_deletions = nullptr;
+    s_deletions = &deletions;
+    static CControlUI* s_held = nullptr;
+    s_held = b;
+    a->OnDestroy += [](void*) {
+        ++*s_deletions;
+        delete s_held;
+        return true;
+    };
+    b->OnDestroy += [](void*) {
+        ++*s_deletions;
+        return true;
+    };
+    root->Remove(a);
+    root->Remove(b);
+    b = nullptr;
+    a = nullptr;
+    EXPECT_TRUE(PumpUntil([&] { return deletions == 2; }, 2000));
+    winharness::PumpMessages(50);
+    EXPECT_EQ(2, deletions);
+    host->SendMouse(WM_MOUSEMOVE, 90, 20);
+    EXPECT_EQ(nullptr, Manager().FindControl("b"));
+}
+
 TEST_F(ManagerCleanup, ManagerDestroyedByAListenerIsSurvived) {
     // A window object that ends its own life from a notification handler.
     CManagerUI* manager = new CManagerUI();
