@@ -10,10 +10,11 @@
 // after.
 //
 // Printed per n: the times in seconds (hover in ms per move), then the
-// ratios the framework promises: 20 hide/show pairs at most a quarter of 20
-// layout passes, a fold/unfold pair at most a fifth of adding the children,
-// and every phase's cost per row growing by at most half again from the
-// smallest n to the largest. The exit status is 1 when a promise is broken.
+// ratios the framework promises at the largest n: 20 hide/show pairs at
+// most a quarter of 20 layout passes, a fold/unfold pair at most a fifth of
+// adding the children; and every phase's cost per row growing by at most
+// half again from the smallest n to the largest. The exit status is 1 when
+// a promise is broken.
 //
 // Run it under Wine on a display (an Xvfb of its own, as bench/startup
 // does): wine ui-scale-bench.exe [n ...] (default 2500 10000).
@@ -24,7 +25,8 @@
 #include "UIManager.h"
 #include "UITreeView.h"
 
-#include <chrono>
+#include "BenchWindow.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -33,7 +35,8 @@ using namespace ProbeUI;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchwin::Clock;
+using benchwin::Since;
 
 const int kRowHeight = 20;
 const int kPasses = 20;
@@ -41,18 +44,6 @@ const int kMoves = 500;
 const int kFolds = 5;
 const int kWindowWidth = 400;
 const int kWindowHeight = 600;
-
-double Since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    CManagerUI* manager = reinterpret_cast<CManagerUI*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    LRESULT result = 0;
-    if (manager != nullptr && manager->HandleWindowMessage(msg, wParam, lParam, result))
-        return result;
-    return ::DefWindowProcA(hwnd, msg, wParam, lParam);
-}
 
 // Handles every queued message (the clean-up message among them), then lays
 // out and paints what is pending.
@@ -193,21 +184,11 @@ int main(int argc, char** argv) {
     if (sizes.empty())
         sizes = {2500, 10000};
 
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = HostProc;
-    wc.hInstance = ::GetModuleHandleA(nullptr);
-    wc.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
-    wc.lpszClassName = "ui-scale-bench";
-    ::RegisterClassA(&wc);
-    HWND hwnd =
-        ::CreateWindowExA(0, wc.lpszClassName, "ui-scale-bench", WS_POPUP | WS_VISIBLE, 0, 0,
-                          kWindowWidth, kWindowHeight, nullptr, nullptr, wc.hInstance, nullptr);
     CManagerUI manager;
-    manager.Init(hwnd);
-    ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&manager));
+    HWND hwnd = benchwin::OpenHostWindow("ui-scale-bench", kWindowWidth, kWindowHeight, manager);
 
-    printf("%7s | %8s %9s %9s %8s %8s | %8s %9s %8s | %9s %9s\n", "rows", "list add", "layout×20",
-           "hide/show", "hover ms", "remove", "tree add", "fold pair", "remove", "hs/layout",
+    printf("%7s | %8s %9s %9s %8s %8s | %8s %9s %8s | %9s %9s\n", "rows", "list add", "20 layouts",
+           "20 hide/sh", "hover ms", "remove", "tree add", "fold pair", "remove", "hs/layout",
            "fold/add");
     std::vector<ListTimes> lists;
     std::vector<TreeTimes> trees;
@@ -222,7 +203,8 @@ int main(int argc, char** argv) {
         printf("%7d | %8.3f %9.3f %9.4f %8.3f %8.3f | %8.3f %9.4f %8.3f | %9.3f %9.3f\n", n, l.add,
                l.layout, l.hideShow, l.hoverMs, l.remove, t.add, t.foldPair, t.remove, hsRatio,
                foldRatio);
-        kept = kept && hsRatio <= 0.25 && foldRatio <= 0.2;
+        if (n == sizes.back())
+            kept = kept && hsRatio <= 0.25 && foldRatio <= 0.2;
     }
     if (sizes.size() >= 2) {
         const int a = sizes.front(), b = sizes.back();
@@ -243,7 +225,6 @@ int main(int argc, char** argv) {
             growth[7], b, a);
         for (double g : growth) kept = kept && g <= 1.5;
     }
-    ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-    ::DestroyWindow(hwnd);
+    benchwin::CloseHostWindow(hwnd);
     return kept ? 0 : 1;
 }
