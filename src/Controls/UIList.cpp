@@ -95,18 +95,20 @@ void CListBodyUI::SetPos(RECT rc) {
         RECT& r = result.rects[i];
         r.right = r.left + Clamp(width, child->GetMinWidth(), child->GetMaxWidth());
     }
-    // Rows that will not fit show the vertical bar, and the bar re-runs this
-    // layout with room for it. Shown now, before the rows are placed, each
-    // row is placed once, where it stays, not first across the bar's room
-    // and then again beside it. Only while the horizontal bar stays as it
-    // is, which changes the height the rows have.
+    // Rows that will not fit show the vertical bar, rows that fit hide it,
+    // and either re-runs this layout with the room it leaves. Shown or
+    // hidden now, before the rows are placed, each row is placed once,
+    // where it stays, not first as the bar was and then again. Only while
+    // the horizontal bar stays as it is, which changes the height the rows
+    // have.
     const bool hbarStays =
         hbar == (m_horizontalScrollBar != nullptr && cxNeeded > work.right - work.left);
-    if (hbarStays && m_verticalScrollBar != nullptr && !vbar && !m_scrollUpdating &&
-        result.needed > work.bottom - work.top) {
+    const int overflow = result.needed - (work.bottom - work.top);
+    if (hbarStays && m_verticalScrollBar != nullptr && !m_scrollUpdating &&
+        (vbar ? overflow <= 0 : overflow > 0)) {
         const RECT place = {work.right, work.top, work.right + m_verticalScrollBar->GetFixedWidth(),
                             work.bottom};
-        UpdateScrollBar(m_verticalScrollBar, result.needed - (work.bottom - work.top), place);
+        UpdateScrollBar(m_verticalScrollBar, overflow, place);
         return;
     }
     if (!PlaceChildren(result.rects))

@@ -323,6 +323,10 @@ std::vector<TUILayoutItem> CContainerUI::DescribeChildren() const {
         const CControlUI* child = ChildAt(i);
         TUILayoutItem& item = items[i];
         item.visible = child->IsVisible();
+        // The layout passes a hidden child by: nothing more of it is read
+        // (a folded tree keeps thousands of them).
+        if (!item.visible)
+            continue;
         item.isFloat = child->IsFloat();
         item.padding = child->GetPadding();
         item.fixedWidth = child->GetFixedWidth();
