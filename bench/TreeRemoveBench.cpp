@@ -13,7 +13,8 @@
 #include "UIManager.h"
 #include "UITreeView.h"
 
-#include <chrono>
+#include "BenchWindow.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -22,7 +23,8 @@ using namespace ProbeUI;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchwin::Clock;
+using benchwin::Since;
 
 // Rows that say they were deleted: the clean-up is timed only when it ran.
 int g_deleted = 0;
@@ -31,18 +33,6 @@ class CountedNode : public CTreeNodeUI {
 public:
     ~CountedNode() override { ++g_deleted; }
 };
-
-double Since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    CManagerUI* manager = reinterpret_cast<CManagerUI*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    LRESULT result = 0;
-    if (manager != nullptr && manager->HandleWindowMessage(msg, wParam, lParam, result))
-        return result;
-    return ::DefWindowProcA(hwnd, msg, wParam, lParam);
-}
 
 // Lays out and paints what is pending, and handles every queued message
 // (the clean-up message among them).
@@ -100,16 +90,8 @@ int main(int argc, char** argv) {
     if (sizes.empty())
         sizes = {2500, 10000};
 
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = HostProc;
-    wc.hInstance = ::GetModuleHandleA(nullptr);
-    wc.lpszClassName = "tree-remove-bench";
-    ::RegisterClassA(&wc);
-    HWND hwnd = ::CreateWindowExA(0, wc.lpszClassName, "tree-remove-bench", WS_POPUP | WS_VISIBLE,
-                                  0, 0, 400, 600, nullptr, nullptr, wc.hInstance, nullptr);
     CManagerUI manager;
-    manager.Init(hwnd);
-    ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&manager));
+    HWND hwnd = benchwin::OpenHostWindow("tree-remove-bench", 400, 600, manager);
 
     printf("%8s %10s %10s %8s\n", "children", "add s", "remove s", "deleted");
     Timing last = {0, 0, false};
@@ -117,7 +99,6 @@ int main(int argc, char** argv) {
         last = Run(hwnd, manager, n);
         printf("%8d %10.3f %10.3f %8s\n", n, last.add, last.remove, last.complete ? "all" : "NOT");
     }
-    ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-    ::DestroyWindow(hwnd);
+    benchwin::CloseHostWindow(hwnd);
     return last.complete && last.remove <= last.add ? 0 : 1;
 }

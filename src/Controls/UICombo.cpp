@@ -540,7 +540,8 @@ bool CComboUI::SetItemIndex(CControlUI* control, int newIndex) {
 }
 
 bool CComboUI::Add(CControlUI* control) {
-    if (control == nullptr)
+    // Refused before the item learns its owner.
+    if (control == nullptr || CManagerUI::IsAwaitingCleanup(control))
         return false;
     IListItemUI* listItem = ListItemOf(control);
     if (listItem != nullptr) {

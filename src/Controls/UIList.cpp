@@ -95,6 +95,22 @@ void CListBodyUI::SetPos(RECT rc) {
         RECT& r = result.rects[i];
         r.right = r.left + Clamp(width, child->GetMinWidth(), child->GetMaxWidth());
     }
+    // Rows that will not fit show the vertical bar, rows that fit hide it,
+    // and either re-runs this layout with the room it leaves. Shown or
+    // hidden now, before the rows are placed, each row is placed once,
+    // where it stays, not first as the bar was and then again. Only while
+    // the horizontal bar stays as it is, which changes the height the rows
+    // have.
+    const bool hbarStays =
+        hbar == (m_horizontalScrollBar != nullptr && cxNeeded > work.right - work.left);
+    const int overflow = result.needed - (work.bottom - work.top);
+    if (hbarStays && m_verticalScrollBar != nullptr && !m_scrollUpdating &&
+        (vbar ? overflow <= 0 : overflow > 0)) {
+        const RECT place = {work.right, work.top, work.right + m_verticalScrollBar->GetFixedWidth(),
+                            work.bottom};
+        UpdateScrollBar(m_verticalScrollBar, overflow, place);
+        return;
+    }
     if (!PlaceChildren(result.rects))
         return;
 
@@ -244,7 +260,8 @@ int CListUI::GetCount() const {
 }
 
 bool CListUI::Add(CControlUI* control) {
-    if (control == nullptr)
+    // Refused before a header is swapped in or an item learns its owner.
+    if (control == nullptr || CManagerUI::IsAwaitingCleanup(control))
         return false;
     if (IsHeader(control)) {
         // Already a child: a second entry would be deleted twice.
@@ -281,7 +298,7 @@ bool CListUI::Add(CControlUI* control) {
 }
 
 bool CListUI::AddAt(CControlUI* control, int index) {
-    if (control == nullptr)
+    if (control == nullptr || CManagerUI::IsAwaitingCleanup(control))
         return false;
     if (IsHeader(control))
         return Add(control);

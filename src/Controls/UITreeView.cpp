@@ -1,12 +1,13 @@
 // CTreeNodeUI and CTreeViewUI (see UITreeView.h).
 //
 // Every add runs in three steps: first the whole subtree is checked (tree
-// nodes only, none a row of a list yet, no node under itself), then the rows
-// go in one by one through the view's container operations (so a view that
-// refuses a row is heard), and only when all of them are in do the nodes get
-// the view's handlers, flags and the view itself. A refused row takes the
-// rows already put in out again without deleting their nodes, and a child
-// list entry made for the add is taken back, so a failed add changes nothing.
+// nodes only, none a row of a list yet or waiting for the delayed clean-up,
+// no node under itself), then the rows go in one by one through the view's
+// container operations (so a view that refuses a row is heard), and only
+// when all of them are in do the nodes get the view's handlers, flags and
+// the view itself. A refused row takes the rows already put in out again
+// without deleting their nodes, and a child list entry made for the add is
+// taken back, so a failed add changes nothing.
 //
 // Handlers of the notifications the view sends on (a check box or folder
 // button changing, "itemdbclick") may delete rows or the view itself; every
@@ -46,9 +47,11 @@ CTreeNodeUI* NodeOfRowControl(CControlUI* control) {
 }
 
 // The node and its whole subtree may become rows: every one of them is a
-// tree node and none is an item of a list yet.
+// tree node, none is an item of a list yet and none waits for the delayed
+// clean-up.
 bool CanBecomeRows(CTreeNodeUI* node) {
-    if (node == nullptr || CTreeNodeUI::FromControl(node) == nullptr || node->GetOwner() != nullptr)
+    if (node == nullptr || CTreeNodeUI::FromControl(node) == nullptr ||
+        node->GetOwner() != nullptr || CManagerUI::IsAwaitingCleanup(node))
         return false;
     for (int i = 0; i < node->GetChildCount(); ++i) {
         CTreeNodeUI* child = node->GetChildNode(i);
@@ -237,8 +240,9 @@ bool CTreeNodeUI::Select(bool select) {
 // ------------------------------------------------------------ child list
 
 bool CTreeNodeUI::CanAdopt(CTreeNodeUI* child) const {
-    // A row of a list already.
-    if (child == nullptr || child->GetOwner() != nullptr)
+    // A row of a list already, or on its way out: outside a view the child
+    // list would keep a pointer that the clean-up frees.
+    if (child == nullptr || child->GetOwner() != nullptr || CManagerUI::IsAwaitingCleanup(child))
         return false;
     // Linked under another node, or already in this list.
     if (child->m_parentNode != nullptr &&

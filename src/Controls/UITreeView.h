@@ -19,6 +19,8 @@
 // list and one view, never under itself, and a view takes a subtree only
 // when every node of it is a tree node that is not a row anywhere yet. A node
 // removed from the view leaves its parent's child list before it is deleted.
+// A node that waits for the delayed clean-up is refused by every add, as
+// every container refuses such a control (IContainerUI::Add).
 #pragma once
 
 #include "UICommon.h"
@@ -55,7 +57,11 @@ public:
     // The node's child list: a tree node becomes a child node, any other
     // control a child of the node itself (Add only). The indexes of AddAt,
     // RemoveAt and RemoveAll are those of the child list; the row layout is
-    // never removed through them.
+    // never removed through them. Removing a child node in a view deletes
+    // its rows (by default through the delayed clean-up). A control waiting
+    // for that clean-up is refused (false, nothing changed), under a view or
+    // not: outside one the child list, which owns nothing, would keep a
+    // pointer to what the clean-up frees.
     bool Add(CControlUI* control) override;
     bool AddAt(CControlUI* control, int index) override;
     bool Remove(CControlUI* control) override;
@@ -75,6 +81,7 @@ public:
     CTreeNodeUI* GetChildNode(int index) const;
     CUIPtrArray GetChildNodes() const;
     // The child's subtree goes in after this node's last descendant.
+    // Refuses what Add refuses.
     bool AddChildNode(CTreeNodeUI* child);
     // Empties the child's subtree from the leaves up, then takes it out of
     // the child list and, in a view, out of the rows (which deletes it).
@@ -164,14 +171,18 @@ public:
     using CListUI::Remove;
 
     // Appends the node's row and, after it, its subtree in depth-first order.
+    // False, with nothing changed, when a node of the subtree is a row
+    // already or waits for the delayed clean-up: a row removed from the
+    // view is deleted by that clean-up and is never taken back.
     virtual bool Add(CTreeNodeUI* node);
     // The node's row goes in before the one standing at index (which must
     // name a row), its subtree after it; answers the index behind the last
-    // row put in, -1 when nothing was.
+    // row put in, -1 when nothing was. Both refuse what Add refuses.
     virtual bool AddAt(CTreeNodeUI* node, CTreeNodeUI* before);
     virtual int AddAt(CTreeNodeUI* node, int index);
     // Removes the node's subtree, takes it out of its parent's child list and
-    // removes its row.
+    // removes its row; the rows go as the list's removed items go (by
+    // default through the delayed clean-up, refused by every add meanwhile).
     virtual bool Remove(CTreeNodeUI* node);
     virtual bool OnCheckBoxNotify(void* param);
     virtual bool OnFolderNotify(void* param);

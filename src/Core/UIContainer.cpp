@@ -97,8 +97,10 @@ bool CContainerUI::Add(CControlUI* control) {
 }
 
 bool CContainerUI::AddAt(CControlUI* control, int index) {
-    // Checked before binding: a refused control is left untouched.
-    if (control == nullptr || index < 0 || index > m_items.GetSize())
+    // Checked before binding: a refused control is left untouched. One that
+    // waits for the clean-up would be deleted while this list holds it.
+    if (control == nullptr || index < 0 || index > m_items.GetSize() ||
+        CManagerUI::IsAwaitingCleanup(control))
         return false;
     if (m_manager != nullptr)
         m_manager->BindControls(control, this);
@@ -321,6 +323,10 @@ std::vector<TUILayoutItem> CContainerUI::DescribeChildren() const {
         const CControlUI* child = ChildAt(i);
         TUILayoutItem& item = items[i];
         item.visible = child->IsVisible();
+        // The layout passes a hidden child by: nothing more of it is read
+        // (a folded tree keeps thousands of them).
+        if (!item.visible)
+            continue;
         item.isFloat = child->IsFloat();
         item.padding = child->GetPadding();
         item.fixedWidth = child->GetFixedWidth();
@@ -362,7 +368,7 @@ bool CContainerUI::PlaceChildren(const std::vector<RECT>& rects) {
             return true;
         if (child->IsFloat())
             PlaceFloatChild(i);
-        else
+        else if (m_placingAll || !child->IsPlacedAt(rects[place]))
             child->SetPos(rects[place]);
         return true;
     });
@@ -405,6 +411,10 @@ void CContainerUI::PlaceFloatChild(int index) {
 // ------------------------------------------------------------------ lookup
 
 CControlUI* CContainerUI::FindControl(FINDCONTROLPROC proc, void* data, UINT flags) {
+    // Nothing inside waits for a layout: the layout pass need not look.
+    const bool pendingOnly = (flags & FindLayoutPending) != 0;
+    if (pendingOnly && !m_layoutBelow)
+        return nullptr;
     if ((flags & FindVisible) != 0 && !IsVisible())
         return nullptr;
     if ((flags & FindEnabled) != 0 && !IsEnabled())
@@ -433,9 +443,12 @@ CControlUI* CContainerUI::FindControl(FINDCONTROLPROC proc, void* data, UINT fla
     if (found != nullptr)
         return found;
 
+    // The mark is this container's and its children's: offering itself
+    // alone must not clear it.
+    const UINT selfFlags = flags & ~static_cast<UINT>(FindLayoutPending);
     const bool meFirst = (flags & FindMeFirst) != 0;
     if (meFirst) {
-        found = CControlUI::FindControl(proc, data, flags);
+        found = CControlUI::FindControl(proc, data, selfFlags);
         if (found != nullptr)
             return found;
     }
@@ -458,8 +471,13 @@ CControlUI* CContainerUI::FindControl(FINDCONTROLPROC proc, void* data, UINT fla
     if (accepted != nullptr)
         return accepted;
     if (!meFirst)
-        return CControlUI::FindControl(proc, data, flags);
-    return nullptr;
+        found = CControlUI::FindControl(proc, data, selfFlags);
+    else
+        found = nullptr;
+    // Looked everywhere that shows and found nothing waiting.
+    if (found == nullptr && pendingOnly)
+        m_layoutBelow = false;
+    return found;
 }
 
 int CContainerUI::FindSelectableItem(int index, bool forward) const {
@@ -785,7 +803,7 @@ bool CContainerUI::UpdateScrollBar(CScrollBarUI* bar, int overflow, const RECT& 
         // not hide it again (no show and hide see-saw).
         const bool was = m_scrollUpdating;
         m_scrollUpdating = true;
-        SetPos(m_itemRect);
+        LayOutAgain();
         m_scrollUpdating = was;
         return true;
     }
@@ -795,7 +813,7 @@ bool CContainerUI::UpdateScrollBar(CScrollBarUI* bar, int overflow, const RECT& 
         bar->SetVisible(false);
         bar->SetScrollPos(0);
         bar->SetScrollRange(0);
-        SetPos(m_itemRect);
+        LayOutAgain();
         return true;
     }
     bar->SetPos(place);
@@ -811,8 +829,18 @@ bool CContainerUI::UpdateScrollBar(CScrollBarUI* bar, int overflow, const RECT& 
     // the width the layouts give them: either way they are laid out again.
     if (oldPos <= bar->GetScrollPos() && bar != m_horizontalScrollBar)
         return false;
-    SetPos(m_itemRect);
+    LayOutAgain();
     return true;
+}
+
+void CContainerUI::LayOutAgain() {
+    // The pass again as the one that ran: one that passed by the children
+    // keeping their places (a row that came or went) still may.
+    if (m_placingAll)
+        m_placementStale = true;
+    else
+        m_layoutRequested = true;
+    SetPos(m_itemRect);
 }
 
 // ---------------------------------------------------------------- painting

@@ -11,9 +11,10 @@
 // A child removed from a container under a manager is by default handed to
 // the manager's delayed clean-up, so a control may remove itself (or be
 // removed) from inside its own handler; it is deleted when the clean-up
-// message arrives. Children are taken out of the list before they are
-// deleted, so a destructor that calls back into the container finds a
-// consistent list.
+// message arrives. Until then the control belongs to the clean-up: no
+// container takes it back (see IContainerUI::Add). Children are taken out of
+// the list before they are deleted, so a destructor that calls back into the
+// container finds a consistent list.
 //
 // Scrolling: the layouts report how much room their children need through
 // UpdateScrollBars, which shows, ranges and hides both bars and
@@ -44,9 +45,20 @@ public:
     // Moves a child to newIndex (0..count - 1, counted after taking it out).
     virtual bool SetItemIndex(CControlUI* control, int newIndex) = 0;
     virtual int GetCount() const = 0;
+    // False, with nothing changed, for null and for a control waiting for a
+    // manager's delayed clean-up (CManagerUI::IsAwaitingCleanup). Remove
+    // handed such a control over to be deleted, and the clean-up will delete
+    // it whoever lists it by then; so every container refuses it, this one
+    // or another, inside a handler or outside one, and the clean-up still
+    // deletes it once. A child that is to move is taken out of a container
+    // that keeps what it removes (SetAutoDestroy(false)).
     virtual bool Add(CControlUI* control) = 0;
-    // index 0..count; otherwise false.
+    // index 0..count; otherwise false. Refuses what Add refuses.
     virtual bool AddAt(CControlUI* control, int index) = 0;
+    // False when the control is not a child. A container that destroys what
+    // it removes (the default) deletes the control at once or, under a
+    // manager with delayed destruction (the default), hands it to the
+    // manager's delayed clean-up, from when on no Add takes it back.
     virtual bool Remove(CControlUI* control) = 0;
     virtual bool RemoveAt(int index) = 0;
     virtual void RemoveAll() = 0;
@@ -189,6 +201,8 @@ protected:
     // One bar of UpdateScrollBars; overflow is what does not fit, place
     // where the bar goes. True when it laid the container out again.
     bool UpdateScrollBar(CScrollBarUI* bar, int overflow, const RECT& place);
+    // SetPos with the item rectangle, placing as the pass that asks did.
+    void LayOutAgain();
     int ScrollLineStep();
     // Item size less the inset and the other direction's visible bar.
     int ScrollPageHeight() const;

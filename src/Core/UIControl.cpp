@@ -63,27 +63,8 @@ const char* SkipTo(const char* p, char stop) {
 // ------------------------------------------------------ life and identity
 
 CControlUI::CControlUI()
-    : m_manager(nullptr),
-      m_parent(nullptr),
-      m_layoutRequested(true),
-      m_menuEnabled(false),
-      m_itemRect{0, 0, 0, 0},
-      m_padding{0, 0, 0, 0},
-      m_fixedXY{0, 0},
-      m_fixedWidth(0),
-      m_fixedHeight(0),
-      m_minWidth(0),
-      m_minHeight(0),
-      m_maxWidth(9999),
-      m_maxHeight(9999),
-      m_visible(true),
-      m_internalVisible(true),
-      m_enabled(true),
-      m_mouseEnabled(true),
+    : m_menuEnabled(false),
       m_keyboardEnabled(true),
-      m_focused(false),
-      m_float(false),
-      m_inOnSize(false),
       m_relativePos(),
       m_shortcut('\0'),
       m_tag(0),
@@ -100,7 +81,30 @@ CControlUI::CControlUI()
       m_paintRect{0, 0, 0, 0},
       m_borderSides{0, 0, 0, 0},
       m_gif(nullptr),
-      m_gifDelay(0) {}
+      m_gifDelay(0),
+      m_manager(nullptr),
+      m_parent(nullptr),
+      m_itemRect{0, 0, 0, 0},
+      m_padding{0, 0, 0, 0},
+      m_fixedXY{0, 0},
+      m_fixedWidth(0),
+      m_fixedHeight(0),
+      m_minWidth(0),
+      m_minHeight(0),
+      m_maxWidth(9999),
+      m_maxHeight(9999),
+      m_visible(true),
+      m_internalVisible(true),
+      m_enabled(true),
+      m_mouseEnabled(true),
+      m_focused(false),
+      m_float(false),
+      m_inOnSize(false),
+      m_layoutRequested(true),
+      m_placementStale(true),
+      m_layoutBelow(true),
+      m_placingAll(true),
+      m_repaintOwed(false) {}
 
 CControlUI::~CControlUI() {
     OnDestroy.Invoke(this);
@@ -142,6 +146,11 @@ CManagerUI* CControlUI::GetManager() const {
 }
 
 void CControlUI::SetManager(CManagerUI* manager, CControlUI* parent, bool init) {
+    if (manager != m_manager || parent != m_parent)
+        m_placementStale = true;
+    // A new parent learns of a layout waiting in here.
+    if (parent != m_parent && m_layoutBelow)
+        MarkLayoutPendingFrom(parent);
     m_manager = manager;
     m_parent = parent;
     if (init && m_parent)
@@ -176,6 +185,8 @@ void CControlUI::SetPos(RECT rc) {
         rc.bottom = rc.top;
     CUIRect repaint = ::IsRectEmpty(&m_itemRect) ? rc : m_itemRect;
     m_itemRect = rc;
+    // Whatever repaint was owed covered the old place.
+    m_repaintOwed = false;
     if (!m_manager)
         return;
     if (!m_inOnSize) {
@@ -195,7 +206,12 @@ void CControlUI::SetPos(RECT rc) {
         m_fixedWidth = m_itemRect.right - m_itemRect.left;
         m_fixedHeight = m_itemRect.bottom - m_itemRect.top;
     }
+    // Asked for a layout only by children that came or went: those that
+    // keep their places are passed by (PlaceChildren).
+    m_placingAll = !m_layoutRequested || m_placementStale;
     m_layoutRequested = false;
+    m_placementStale = false;
+    m_layoutBelow = false;
     repaint.Union(m_itemRect);
     for (CControlUI* p = m_parent; p; p = p->GetParent()) {
         if (!::IntersectRect(&repaint, &repaint, &p->GetPos()))
@@ -392,12 +408,16 @@ void CControlUI::SetVisible(bool visible) {
         if (self.Dead())
             return;
     }
-    if (IsVisible() != wasVisible)
-        RequestParentLayout();
+    if (IsVisible() != wasVisible) {
+        HandMarkUpWhenShown(wasVisible);
+        RequestParentLayoutForShowing();
+    }
 }
 
 void CControlUI::SetInternalVisible(bool visible) {
+    const bool wasVisible = IsVisible();
     m_internalVisible = visible;
+    HandMarkUpWhenShown(wasVisible);
     if (!visible && m_manager && m_manager->GetFocus() == this)
         m_manager->SetFocus(nullptr);
 }
@@ -447,6 +467,8 @@ void CControlUI::SetFloat(bool on) {
 }
 
 CControlUI* CControlUI::FindControl(FINDCONTROLPROC proc, void* data, UINT flags) {
+    if ((flags & FindLayoutPending) && !m_layoutBelow)
+        return nullptr;
     if ((flags & FindVisible) && !IsVisible())
         return nullptr;
     if ((flags & FindEnabled) && !IsEnabled())
@@ -454,7 +476,10 @@ CControlUI* CControlUI::FindControl(FINDCONTROLPROC proc, void* data, UINT flags
     if ((flags & FindHitTest) &&
         (!m_mouseEnabled || !::PtInRect(&m_itemRect, *static_cast<const POINT*>(data))))
         return nullptr;
-    return proc(this, data);
+    CControlUI* found = proc(this, data);
+    if (found == nullptr && (flags & FindLayoutPending))
+        m_layoutBelow = false;
+    return found;
 }
 
 // ------------------------------------------------------ events and init
@@ -812,22 +837,72 @@ bool CControlUI::IsLayoutRequested() const {
     return m_layoutRequested;
 }
 
+bool CControlUI::IsPlacedAt(RECT rc) const {
+    if (rc.right < rc.left)
+        rc.right = rc.left;
+    if (rc.bottom < rc.top)
+        rc.bottom = rc.top;
+    return !m_layoutRequested && !m_placementStale && !m_layoutBelow && m_manager != nullptr &&
+           ::EqualRect(&m_itemRect, &rc);
+}
+
+void CControlUI::MarkLayoutPendingFrom(CControlUI* parent) {
+    for (CControlUI* p = parent; p != nullptr && !p->m_layoutBelow; p = p->m_parent)
+        p->m_layoutBelow = true;
+}
+
+void CControlUI::HandMarkUpWhenShown(bool wasVisible) {
+    if (m_layoutBelow && !wasVisible && IsVisible())
+        MarkLayoutPendingFrom(m_parent);
+}
+
 void CControlUI::RequestLayout() {
+    // Hidden or not, the next SetPos lays out everything inside anew.
+    m_placementStale = true;
+    AskForLayout();
+}
+
+void CControlUI::AskForLayout() {
     if (!IsVisible())
         return;
+    // Asked already, and the repaint asked for then is owed still (only
+    // SetPos, which moves the control and repaints, ends it). Hiding ten
+    // thousand rows asks their list ten thousand times, and each repaint is
+    // a call into the system.
+    if (m_layoutRequested && m_repaintOwed && m_layoutBelow) {
+        if (m_manager)
+            m_manager->SetUpdateNeeded();
+        return;
+    }
     m_layoutRequested = true;
+    if (!m_layoutBelow) {
+        m_layoutBelow = true;
+        MarkLayoutPendingFrom(m_parent);
+    }
     Invalidate();
+    m_repaintOwed = m_manager != nullptr && !::IsRectEmpty(&m_itemRect);
     if (m_manager)
         m_manager->SetUpdateNeeded();
 }
 
 void CControlUI::RequestParentLayout() {
     if (m_parent) {
+        // RequestLayout repaints the parent too (when it shows at all).
         m_parent->RequestLayout();
-        m_parent->Invalidate();
     } else {
         RequestLayout();
     }
+    if (m_manager)
+        m_manager->SetUpdateNeeded();
+}
+
+void CControlUI::RequestParentLayoutForShowing() {
+    // Only this control came or went: the parent places its children
+    // again, and those that keep their places keep what is inside them.
+    if (m_parent)
+        m_parent->AskForLayout();
+    else
+        RequestLayout();
     if (m_manager)
         m_manager->SetUpdateNeeded();
 }

@@ -221,6 +221,23 @@ public:
     bool IsLayoutRequested() const;
     void RequestLayout();
     void RequestParentLayout();
+    // For a control that came or went (SetVisible): the parent's next
+    // layout places its children, but passes by those that keep their
+    // places (IsPlacedAt); RequestLayout lays out all that is inside anew.
+    void RequestParentLayoutForShowing();
+    // SetPos(rc) would change nothing: the control stands at rc (as SetPos
+    // would clamp it) and nothing inside it asked for a layout since it was
+    // placed there, also while it was hidden, and it has kept its window
+    // and parent. A layout passes such a child by: unfolding ten thousand
+    // rows back into the places they had is then no work for each row.
+    bool IsPlacedAt(RECT rc) const;
+    // This control, or one inside it, may wait for a layout. RequestLayout
+    // marks the control and its ancestors; SetPos, which lays out all that
+    // shows inside, clears the mark, and so does a FindLayoutPending walk
+    // that finds nothing below. A hidden control keeps its mark for itself
+    // and gives it to its ancestors when it shows again. So the layout pass
+    // looks into the few places that asked, not into every row of a list.
+    bool IsLayoutPendingBelow() const { return m_layoutBelow; }
 
     // Through the process-wide hue, saturation and lightness when colorHSL is on.
     DWORD AdjustColor(DWORD color) const;
@@ -256,29 +273,10 @@ protected:
         return true;
     }
 
-    CManagerUI* m_manager;
-    CControlUI* m_parent;
     CUIString m_virtualWnd;
     CUIString m_name;
-    bool m_layoutRequested;
     bool m_menuEnabled;
-    RECT m_itemRect;
-    RECT m_padding;
-    SIZE m_fixedXY;
-    int m_fixedWidth;
-    int m_fixedHeight;
-    int m_minWidth;
-    int m_minHeight;
-    int m_maxWidth;
-    int m_maxHeight;
-    bool m_visible;
-    bool m_internalVisible;
-    bool m_enabled;
-    bool m_mouseEnabled;
     bool m_keyboardEnabled;
-    bool m_focused;
-    bool m_float;
-    bool m_inOnSize;
     TUIRelativePos m_relativePos;
     CUIString m_text;
     CUIString m_toolTip;
@@ -304,9 +302,50 @@ protected:
     CGifHandler* m_gif;
     UINT m_gifDelay;
 
-    // Watched across callouts (CUILifeWatch, CUIWatchedPtr).
-    CUILifeToken m_life;
+    // What every walk over a tree of controls reads (visibility, layout,
+    // hit tests, the life watches) stands together, last, where a
+    // container's list of children follows: a walk over ten thousand rows
+    // then reads a line or two of each control, not a line here and another
+    // hundreds of bytes further on.
+    CUILifeToken m_life;  // watched across callouts (CUILifeWatch, CUIWatchedPtr)
+    CManagerUI* m_manager;
+    CControlUI* m_parent;
+    RECT m_itemRect;
+    RECT m_padding;
+    SIZE m_fixedXY;
+    int m_fixedWidth;
+    int m_fixedHeight;
+    int m_minWidth;
+    int m_minHeight;
+    int m_maxWidth;
+    int m_maxHeight;
+    bool m_visible;
+    bool m_internalVisible;
+    bool m_enabled;
+    bool m_mouseEnabled;
+    bool m_focused;
+    bool m_float;
+    bool m_inOnSize;
+    bool m_layoutRequested;
+    // What RequestLayout asked for, hidden or not, until the next SetPos.
+    bool m_placementStale;
+    bool m_layoutBelow;  // IsLayoutPendingBelow
+    // Set by SetPos: place every child anew, or pass by those that keep
+    // their places (only a layout asked for by children coming or going).
+    bool m_placingAll;
+    // The layout request invalidated the control's place, and it has not
+    // moved since: a second request needs no second repaint.
+    bool m_repaintOwed;
 
+private:
+    // RequestLayout without asking that everything inside be laid out anew.
+    void AskForLayout();
+    // Marks parent and its ancestors up to the first one already marked.
+    static void MarkLayoutPendingFrom(CControlUI* parent);
+    // A hidden control that shows again with a pending mark hands it up.
+    void HandMarkUpWhenShown(bool wasVisible);
+
+protected:
 private:
     void LoadBkGif(const char* image);
     void StopBkGif();

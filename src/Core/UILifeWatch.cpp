@@ -7,11 +7,29 @@
 
 namespace ProbeUI {
 
+namespace {
+
+void (*g_idleHook)() = nullptr;
+
+}  // namespace
+
 CUILifeToken::~CUILifeToken() {
     for (CUILifeWatch* w = m_innermost; w != nullptr; w = w->m_outer) {
         w->m_dead = true;
         w->m_token = nullptr;
     }
+    if (m_wakeWhenIdle)
+        Wake();
+}
+
+void CUILifeToken::SetIdleHook(void (*hook)()) {
+    g_idleHook = hook;
+}
+
+void CUILifeToken::Wake() {
+    m_wakeWhenIdle = false;
+    if (g_idleHook != nullptr)
+        g_idleHook();
 }
 
 bool CUILifeToken::IsWatched() const {
@@ -39,6 +57,8 @@ CUILifeWatch::~CUILifeWatch() {
     while (*link != nullptr && *link != this) link = &(*link)->m_outer;
     if (*link == this)
         *link = m_outer;
+    if (m_token->m_wakeWhenIdle && !m_quiet && !m_token->IsWatched())
+        m_token->Wake();
 }
 
 }  // namespace ProbeUI

@@ -14,6 +14,13 @@
 // is still running. A quiet watch learns of the deletion like any other but
 // does not count for IsWatched: a walk holds one over every control of its
 // snapshot, and the controls it has not reached are not in use.
+//
+// Whoever waits for an object to be out of use (the delayed clean-up, for a
+// removed control whose handler is still on the stack) asks the token to
+// WakeWhenIdle: the watch that ends as the last one not quiet, or the
+// token's end, then calls the process's idle hook once. Waiting costs
+// nothing while the handler runs, and learning that it returned costs one
+// call, however large the object is.
 #pragma once
 
 #include "UICommon.h"
@@ -31,10 +38,17 @@ public:
 
     // A watch over the object that is not quiet is on the stack right now.
     bool IsWatched() const;
+    // The idle hook runs once the last watch not quiet ends (or the object
+    // goes), then the request is spent.
+    void WakeWhenIdle() { m_wakeWhenIdle = true; }
+    // One hook for the process, set by whoever waits (the manager).
+    static void SetIdleHook(void (*hook)());
 
 private:
     friend class CUILifeWatch;
+    void Wake();
     CUILifeWatch* m_innermost = nullptr;
+    bool m_wakeWhenIdle = false;
 };
 
 class CUILifeWatch {

@@ -12,9 +12,11 @@
 // deleted control reads null afterwards, and a destroyed manager is noticed
 // before any member is touched again. Removed controls normally wait in the
 // delayed clean-up list until UIMsgDelayedCleanup arrives; one whose handler
-// is still on the stack (below a nested message loop) waits longer, and a
-// short timer on the host window tries again until that handler has
-// returned, so it goes without waiting for any input.
+// is still on the stack (below a nested message loop) waits longer. Its
+// busy control's life token is asked to wake the clean-up when that handler
+// returns (UILifeWatch.h), and another clean-up message is posted then: the
+// control goes without waiting for any input, and nothing runs while it
+// waits.
 #include "UICommon.h"
 
 #include "UIManager.h"
@@ -30,6 +32,15 @@ namespace {
 
 CControlUI* FindWatchedProc(CControlUI* control, void*) {
     return control->GetLifeToken().IsWatched() ? control : nullptr;
+}
+
+// The idle hook of the life tokens: a handler that a deferred control
+// waited for has returned. Every manager with controls waiting looks again
+// at its next clean-up message (one already on its way does for all).
+void WakeDelayedCleanups() {
+    const CUIPtrArray& managers = ManagerGlobals().managers;
+    for (int i = 0; i < managers.GetSize(); ++i)
+        static_cast<CManagerUI*>(managers.GetAt(i))->PostCleanupIfWaiting();
 }
 
 }  // namespace
@@ -68,9 +79,8 @@ CManagerUI::CManagerUI()
       m_mouseTracking(false),
       m_captured(false),
       m_usesVirtualWnd(false),
-      m_cleanupDeferred(false),
       m_cleanupPosted(false),
-      m_cleanupRetrying(false),
+
       m_resourceParent(nullptr),
       m_disabledFontColor(0xFFA7A6AA),
       m_defaultFontColor(0xFF000000),
@@ -97,11 +107,11 @@ CManagerUI::CManagerUI()
         // Kept loaded for the life of the process: the drawing code looks up
         // its alpha blend and gradient functions there.
         ::LoadLibraryA("msimg32.dll");
+        CUILifeToken::SetIdleHook(&WakeDelayedCleanups);
     }
 }
 
 CManagerUI::~CManagerUI() {
-    SetCleanupRetryTimer(false);
     DeleteDelayedControls(true);
     for (int i = 0; i < m_notifyQueue.GetSize(); ++i)
         delete static_cast<TUINotify*>(m_notifyQueue.GetAt(i));
@@ -142,9 +152,8 @@ CManagerUI::~CManagerUI() {
 void CManagerUI::Init(HWND hWnd) {
     if (m_hdcHost)
         ::ReleaseDC(m_hWndHost, m_hdcHost);
-    // A clean-up message or timer of the window this manager had may never
-    // come (that window is gone): the new one gets its own.
-    SetCleanupRetryTimer(false);
+    // A clean-up message of the window this manager had may never come
+    // (that window is gone): the new one gets its own.
     ForgetHostWindowCleanup();
     m_hWndHost = hWnd;
     m_hdcHost = hWnd ? ::GetDC(hWnd) : nullptr;
@@ -152,13 +161,8 @@ void CManagerUI::Init(HWND hWnd) {
     if (managers.Find(this) < 0)
         managers.Add(this);
     // Controls removed before still wait: the new window's message takes
-    // them (or its timer, while their handlers run).
-    if (!m_delayedCleanup.IsEmpty()) {
-        if (m_cleanupDeferred)
-            SetCleanupRetryTimer(true);
-        else
-            PostCleanup();
-    }
+    // them (or asks to be woken again, while their handlers run).
+    PostCleanupIfWaiting();
 }
 
 bool CManagerUI::SetRootControl(CControlUI* root) {
@@ -191,46 +195,50 @@ void CManagerUI::AddDelayedCleanup(CControlUI* control) {
     PostCleanup();
 }
 
+bool CManagerUI::IsAwaitingCleanup(CControlUI* control) {
+    CManagerUI* manager = control != nullptr ? control->GetManager() : nullptr;
+    return manager != nullptr && manager->m_delayedListed.count(control) != 0;
+}
+
 bool CManagerUI::IsRunning(CControlUI* control) {
     // The handler may run under another manager (an item clicked in a
     // combo's pop-up): the watch is on the control itself.
-    return control->FindControl(FindWatchedProc, nullptr, 0) != nullptr;
+    CControlUI* busy = control->FindControl(FindWatchedProc, nullptr, 0);
+    if (busy == nullptr)
+        return false;
+    // Its handler's return wakes the clean-up; other handlers still running
+    // inside the control are found at that clean-up, and waited for in turn.
+    busy->GetLifeToken().WakeWhenIdle();
+    return true;
 }
 
 void CManagerUI::DeleteDelayedControls(bool evenRunning) {
     // Taken out first: a destructor may hand more controls to the list,
     // which then wait for the next clean-up message.
+    // Each stays listed (IsAwaitingCleanup) until its own deletion: a
+    // destructor that adds a later one to a container is refused.
     CUIPtrArray doomed = m_delayedCleanup;
     m_delayedCleanup.Empty();
-    m_delayedListed.clear();
     for (int i = 0; i < doomed.GetSize(); ++i) {
         CControlUI* control = static_cast<CControlUI*>(doomed.GetAt(i));
+        // Deleted meanwhile by an earlier one's destructor (a control
+        // forgets itself here as it goes): not a second time.
+        if (m_delayedListed.count(control) == 0)
+            continue;
         // A handler of the control (or of a control inside it) is still on
         // the stack, below a nested message loop: it waits until that ends.
         if (!evenRunning && IsRunning(control)) {
             m_delayedCleanup.Add(control);
-            m_delayedListed.insert(control);
-            m_cleanupDeferred = true;
             continue;
         }
+        m_delayedListed.erase(control);
         delete control;
     }
-    if (m_cleanupDeferred && !m_delayedCleanup.IsEmpty())
-        SetCleanupRetryTimer(true);
 }
 
-void CManagerUI::RetryDeferredCleanup() {
-    if (!m_cleanupDeferred || m_delayedCleanup.IsEmpty() || !m_hWndHost) {
-        SetCleanupRetryTimer(false);
-        return;
-    }
-    for (int i = 0; i < m_delayedCleanup.GetSize(); ++i) {
-        if (IsRunning(static_cast<CControlUI*>(m_delayedCleanup.GetAt(i))))
-            return;
-    }
-    m_cleanupDeferred = false;
-    SetCleanupRetryTimer(false);
-    PostCleanup();
+void CManagerUI::PostCleanupIfWaiting() {
+    if (!m_delayedCleanup.IsEmpty())
+        PostCleanup();
 }
 
 void CManagerUI::PostCleanup() {
@@ -238,27 +246,8 @@ void CManagerUI::PostCleanup() {
         m_cleanupPosted = ::PostMessageA(m_hWndHost, UIMsgDelayedCleanup, 0, 0) != FALSE;
 }
 
-void CManagerUI::SetCleanupRetryTimer(bool on) {
-    if (on == m_cleanupRetrying || !m_hWndHost)
-        return;
-    if (on)
-        m_cleanupRetrying =
-            ::SetTimer(m_hWndHost, kCleanupRetryTimerId, kCleanupRetryMs, nullptr) != 0;
-    else if (m_cleanupRetrying)
-        ::KillTimer(m_hWndHost, kCleanupRetryTimerId);
-    if (!on)
-        m_cleanupRetrying = false;
-}
-
 void CManagerUI::ForgetHostWindowCleanup() {
     m_cleanupPosted = false;
-    m_cleanupRetrying = false;
-}
-
-void CManagerUI::RetryDeferredCleanups() {
-    const CUIPtrArray& managers = ManagerGlobals().managers;
-    for (int i = 0; i < managers.GetSize(); ++i)
-        static_cast<CManagerUI*>(managers.GetAt(i))->RetryDeferredCleanup();
 }
 
 void CManagerUI::Invalidate(const RECT& rc) {

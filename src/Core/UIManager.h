@@ -45,7 +45,11 @@ enum UIFindFlags : UINT {
     FindEnabled = 0x00000002,   // skip disabled controls
     FindHitTest = 0x00000004,   // the data points to a POINT; skip controls not under it
     FindTopFirst = 0x00000008,  // children from the last to the first
-    FindMeFirst = 0x80000000,   // a container offers itself before its children
+    // Only where a layout may be pending (CControlUI::IsLayoutPendingBelow);
+    // the manager's layout pass looks so, and forgets the marks of the
+    // places where it found nothing.
+    FindLayoutPending = 0x40000000,
+    FindMeFirst = 0x80000000,  // a container offers itself before its children
 };
 
 // Messages the framework reserves on every window it manages.
@@ -225,6 +229,11 @@ public:
     // Detaches the control (no parent) and deletes it when
     // UIMsgDelayedCleanup arrives.
     void AddDelayedCleanup(CControlUI* control);
+    // From AddDelayedCleanup until the clean-up deletes it, the control is
+    // the clean-up's: every container and the tree refuse to take it back,
+    // or a container would list what the clean-up frees. The manager asked
+    // is the control's own, to which AddDelayedCleanup bound it.
+    static bool IsAwaitingCleanup(CControlUI* control);
     // InvalidateRect of the host window without erasing.
     void Invalidate(const RECT& rc);
     void SetUpdateNeeded();
@@ -477,28 +486,19 @@ private:
 
     // The delayed clean-up (UIManager.cpp).
     // True while a handler holds the control, or a control inside it (a
-    // watch over its life token is on the stack, under any manager).
+    // watch over its life token is on the stack, under any manager); that
+    // handler's return then wakes the clean-up.
     static bool IsRunning(CControlUI* control);
     void DeleteDelayedControls(bool evenRunning);
-    // Controls whose deletion waited for their handlers: once none of those
-    // runs any more, another clean-up message is posted.
-    void RetryDeferredCleanup();
     void PostCleanup();
-    // The retry timer runs on the host window while a deferred control
-    // waits: the call that holds it may return with no message to follow
-    // (a direct call from outside any message), and the timer's message is
-    // what tries again then.
-    void SetCleanupRetryTimer(bool on);
     // The host window goes, or another takes its place: a clean-up message
-    // or retry timer it had went with it.
+    // it had went with it.
     void ForgetHostWindowCleanup();
 
 public:
-    // For the window procedures of every framework window: a handler may
-    // have run under any window's message (a native edit's "return", a
-    // pop-up's click), and the controls it removed go once it has returned,
-    // not when the host window next hears from the system.
-    static void RetryDeferredCleanups();
+    // Posts a clean-up message when controls wait for one; for the wake-up
+    // that a returning handler sends (UILifeWatch.h).
+    void PostCleanupIfWaiting();
 
 private:
     // Layout and painting (UIManagerPaint.cpp).
@@ -565,11 +565,9 @@ private:
     bool m_mouseTracking;
     bool m_captured;
     bool m_usesVirtualWnd;
-    bool m_cleanupDeferred;  // a clean-up left controls whose handlers ran
     // A clean-up message is on its way: a removal of thousands of rows posts
     // one, not one per row.
     bool m_cleanupPosted;
-    bool m_cleanupRetrying;  // the retry timer runs on the host window
 
     CListenerArray m_notifyListeners;  // INotifyUI*
     CUIPtrArray m_timers;              // TUITimer*, owned

@@ -22,12 +22,6 @@ struct TManagerGlobals {
 
 TManagerGlobals& ManagerGlobals();
 
-// The host window's timer that retries a deferred clean-up; outside the
-// control timers' Win32 ids (0 to 254).
-const UINT_PTR kCleanupRetryTimerId = 0xC1EA;
-// Its period: short, since it runs only while a deferred control waits.
-const UINT kCleanupRetryMs = 10;
-
 // An exported function of a module, typed; null when absent.
 template <class Fn>
 Fn GetModuleProc(HMODULE module, const char* name) {

@@ -55,12 +55,7 @@ bool CManagerUI::HandleWindowMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     // must post again (to whatever window Init gives this manager then).
     if (uMsg == WM_DESTROY || uMsg == WM_NCDESTROY)
         ForgetHostWindowCleanup();
-    CUILifeWatch alive(m_life);
-    const bool handled = HandleMessageCases(uMsg, wParam, lParam, lRes);
-    if (alive.Dead())
-        return true;
-    RetryDeferredCleanup();
-    return handled;
+    return HandleMessageCases(uMsg, wParam, lParam, lRes);
 }
 
 bool CManagerUI::HandleMessageCases(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
@@ -127,9 +122,6 @@ bool CManagerUI::HandleMessageCases(UINT uMsg, WPARAM wParam, LPARAM lParam, LRE
                 m_root->RequestLayout();
             return true;
         case WM_TIMER:
-            // The retry itself follows every message (HandleWindowMessage).
-            if (wParam == kCleanupRetryTimerId)
-                return true;
             if (OnTimer(wParam) == ManagerGone)
                 return true;
             break;

@@ -73,8 +73,8 @@ CManagerUI::Fate CManagerUI::LayOut() {
         ReleaseOffscreen();
     } else {
         for (int pass = 0; pass < kMaxLayoutPasses && m_root; ++pass) {
-            CControlUI* control =
-                m_root->FindControl(FindLayoutRequested, nullptr, FindVisible | FindMeFirst);
+            CControlUI* control = m_root->FindControl(
+                FindLayoutRequested, nullptr, FindVisible | FindMeFirst | FindLayoutPending);
             if (!control)
                 break;
             control->SetPos(control->GetPos());

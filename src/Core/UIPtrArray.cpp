@@ -21,7 +21,8 @@ int NextAllocation(int allocated, long long cap) {
 
 // ---------------------------------------------------------------- CUIPtrArray
 
-CUIPtrArray::CUIPtrArray(int preallocate) : m_ppVoid(nullptr), m_nCount(0), m_nAllocated(0) {
+CUIPtrArray::CUIPtrArray(int preallocate)
+    : m_ppVoid(nullptr), m_nCount(0), m_nAllocated(0), m_watchers(nullptr) {
     if (preallocate >= 1 && preallocate <= static_cast<int>(MAX_SLOTS)) {
         m_ppVoid = static_cast<void**>(malloc(preallocate * sizeof(void*)));
         if (m_ppVoid)
@@ -29,23 +30,54 @@ CUIPtrArray::CUIPtrArray(int preallocate) : m_ppVoid(nullptr), m_nCount(0), m_nA
     }
 }
 
-CUIPtrArray::CUIPtrArray(const CUIPtrArray& src) : m_ppVoid(nullptr), m_nCount(0), m_nAllocated(0) {
+CUIPtrArray::CUIPtrArray(const CUIPtrArray& src)
+    : m_ppVoid(nullptr), m_nCount(0), m_nAllocated(0), m_watchers(nullptr) {
     for (int i = 0; i < src.m_nCount; ++i) Add(src.m_ppVoid[i]);
 }
 
 CUIPtrArray& CUIPtrArray::operator=(const CUIPtrArray& src) {
     if (&src != this) {
-        Empty();
+        Empty();  // tells the watchers
         for (int i = 0; i < src.m_nCount; ++i) Add(src.m_ppVoid[i]);
     }
     return *this;
 }
 
 CUIPtrArray::~CUIPtrArray() {
+    for (CUIPtrArrayWatcher* w = m_watchers; w != nullptr;) {
+        CUIPtrArrayWatcher* next = w->m_nextWatcher;
+        w->m_nextWatcher = nullptr;
+        w->ArrayGone();
+        w = next;
+    }
     free(m_ppVoid);
 }
 
+void CUIPtrArray::AddWatcher(CUIPtrArrayWatcher* watcher) const {
+    watcher->m_nextWatcher = m_watchers;
+    m_watchers = watcher;
+}
+
+void CUIPtrArray::RemoveWatcher(CUIPtrArrayWatcher* watcher) const {
+    CUIPtrArrayWatcher** link = &m_watchers;
+    while (*link != nullptr && *link != watcher) link = &(*link)->m_nextWatcher;
+    if (*link == watcher)
+        *link = watcher->m_nextWatcher;
+    watcher->m_nextWatcher = nullptr;
+}
+
+void CUIPtrArray::TellWatchers() const {
+    // A watcher may leave the list while it is told (a walk that only
+    // needed telling once); the next one is read first.
+    for (CUIPtrArrayWatcher* w = m_watchers; w != nullptr;) {
+        CUIPtrArrayWatcher* next = w->m_nextWatcher;
+        w->ArrayChanging(*this);
+        w = next;
+    }
+}
+
 void CUIPtrArray::Empty() {
+    TellChanging();
     free(m_ppVoid);
     m_ppVoid = nullptr;
     m_nCount = 0;
@@ -53,7 +85,7 @@ void CUIPtrArray::Empty() {
 }
 
 void CUIPtrArray::Resize(int n) {
-    Empty();
+    Empty();  // tells the watchers
     if (n <= 0 || n > static_cast<int>(MAX_SLOTS))
         return;
     m_ppVoid = static_cast<void**>(calloc(n, sizeof(void*)));
@@ -103,6 +135,7 @@ bool CUIPtrArray::Add(void* p) {
 bool CUIPtrArray::SetAt(int index, void* p) {
     if (index < 0 || index >= m_nCount)
         return false;
+    TellChanging();
     m_ppVoid[index] = p;
     return true;
 }
@@ -112,6 +145,7 @@ bool CUIPtrArray::InsertAt(int index, void* p) {
         return Add(p);
     if (index < 0 || index > m_nCount)
         return false;
+    TellChanging();
     if (!Grow())
         return false;
     memmove(&m_ppVoid[index + 1], &m_ppVoid[index], (m_nCount - index - 1) * sizeof(void*));
@@ -122,6 +156,7 @@ bool CUIPtrArray::InsertAt(int index, void* p) {
 bool CUIPtrArray::Remove(int index) {
     if (index < 0 || index >= m_nCount)
         return false;
+    TellChanging();
     --m_nCount;
     if (index < m_nCount)
         memmove(&m_ppVoid[index], &m_ppVoid[index + 1], (m_nCount - index) * sizeof(void*));
@@ -133,6 +168,8 @@ int CUIPtrArray::GetSize() const {
 }
 
 void** CUIPtrArray::GetData() {
+    // Whoever takes the block may reorder it (a sort).
+    TellChanging();
     return m_ppVoid;
 }
 

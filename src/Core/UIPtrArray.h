@@ -6,11 +6,36 @@
 // the allocation, the block doubles (11 slots from empty), so a block always
 // keeps one free slot. A failed reallocation, or one past the named cap,
 // leaves the array as it was and the add reports false.
+//
+// Watchers: code that goes through an array by index while calling out
+// (UIWalkControls) registers a CUIPtrArrayWatcher on it. Every change that
+// moves, replaces or drops a pointer tells the watchers first, while the old
+// contents can still be read; appending tells no one, as it moves nothing.
+// The array's end tells them too. An array nobody watches pays one test of
+// a null pointer per change.
 #pragma once
 
 #include "UICommon.h"
 
 namespace ProbeUI {
+
+class CUIPtrArray;
+
+class CUIPtrArrayWatcher {
+public:
+    // The array is about to change: its contents are still the old ones.
+    virtual void ArrayChanging(const CUIPtrArray& array) = 0;
+    // The array is going away; it must not be touched again.
+    virtual void ArrayGone() = 0;
+
+protected:
+    CUIPtrArrayWatcher() = default;
+    ~CUIPtrArrayWatcher() = default;
+
+private:
+    friend class CUIPtrArray;
+    CUIPtrArrayWatcher* m_nextWatcher = nullptr;
+};
 
 class CUIPtrArray {
 public:
@@ -34,6 +59,7 @@ public:
     bool InsertAt(int index, void* p);
     bool Remove(int index);
     int GetSize() const;
+    // Tells the watchers: the block may be written through.
     void** GetData();
     void* GetAt(int index) const;
     // No range test.
@@ -42,12 +68,23 @@ public:
     // Slots in the block (for tests and checks).
     int GetAllocated() const { return m_nAllocated; }
 
+    // Watchers may come and go in any order; a copy of the array starts
+    // with none.
+    void AddWatcher(CUIPtrArrayWatcher* watcher) const;
+    void RemoveWatcher(CUIPtrArrayWatcher* watcher) const;
+
 private:
     bool Grow();
+    void TellChanging() const {
+        if (m_watchers != nullptr)
+            TellWatchers();
+    }
+    void TellWatchers() const;
 
     void** m_ppVoid;
     int m_nCount;
     int m_nAllocated;
+    mutable CUIPtrArrayWatcher* m_watchers;
 };
 
 class CUIValArray {

@@ -118,22 +118,46 @@ bool CTabLayoutUI::SelectItem(int index) {
         page->SetVisible(true);
         if (page)
             page->SetFocus();
-        if (!self.Dead())
-            SetPos(m_itemRect);
+        if (self.Dead())
+            return true;
+        // A handler may have taken the page out and put it back: Remove and
+        // Add then left another page current, and that one would be placed.
+        const int at = GetItemIndex(page.Get());
+        if (at >= 0)
+            m_curSel = at;
+        SetPos(m_itemRect);
         return true;
     });
     if (!alive)
         return false;
-    RequestParentLayout();
-    const int now = target ? GetItemIndex(target.Get()) : -1;
-    if (now < 0) {
-        // A handler removed the page asked for: Remove made another current;
-        // it shows, and the selection did not go through.
-        if (CControlUI* current = ChildAt(m_curSel))
-            current->SetVisible(true);
+    // Handlers may also have shown a page the walk had hidden (Remove shows
+    // page 0 when it takes the current one). Exactly one page shows, the
+    // current one: the page asked for while it is here, else the one Remove
+    // chose. Only a page that reads wrong is told again, so each page
+    // normally hears once; in a hidden tab every page reads hidden, so the
+    // others are all told.
+    const bool kept = GetItemIndex(target.Get()) >= 0;
+    CUIWatchedPtr<CControlUI> shown(kept ? target.Get() : ChildAt(m_curSel));
+    const bool tabShown = IsVisible();
+    if (!WalkChildren([&shown, tabShown](CControlUI* child, int) {
+            if (child != shown.Get() && (child->IsVisible() || !tabShown))
+                child->SetVisible(false);
+            return true;
+        }))
         return false;
+    const int now = GetItemIndex(shown.Get());
+    if (now >= 0) {
+        m_curSel = now;
+        if (!shown->IsVisible()) {
+            shown->SetVisible(true);
+            if (self.Dead())
+                return false;
+        }
     }
-    m_curSel = now;
+    RequestParentLayout();
+    // A handler removed the page asked for: the selection did not go through.
+    if (!kept || now < 0)
+        return false;
     if (m_manager != nullptr) {
         m_manager->MoveFocus(true);
         if (self.Dead())

@@ -31,11 +31,13 @@ public:
     // -1 when there is no current child.
     int GetCurSel() const;
     // Makes the child at index current: it shows, the others hide. Their
-    // focus handlers may remove or insert pages meanwhile; the page asked
-    // for is still the one shown, GetCurSel names its index then, and
-    // "tabselect" carries that index (and the previous current index as it
-    // was when asked). False when a handler removed the page asked for (the
-    // current page is then the one Remove chose) or deleted this layout.
+    // focus handlers may remove or insert pages meanwhile, even take the
+    // page asked for out and put it back; that page is still the one shown,
+    // GetCurSel names its index then, and "tabselect" carries that index
+    // (and the previous current index as it was when asked). False when a
+    // handler removed the page asked for (the current page is then the one
+    // Remove chose) or deleted this layout. Unless the layout was deleted,
+    // exactly one page shows afterwards, the one GetCurSel names.
     bool SelectItem(int index);
     bool SelectItem(CControlUI* control);
 

@@ -266,11 +266,8 @@ LRESULT CWindowWnd::DispatchToObject(HWND hWnd, UINT message, WPARAM wParam, LPA
     try {
         if (window == nullptr)
             return ::DefWindowProcA(hWnd, message, wParam, lParam);
-        if (message != WM_NCDESTROY) {
-            const LRESULT result = window->HandleMessage(message, wParam, lParam);
-            CManagerUI::RetryDeferredCleanups();
-            return result;
-        }
+        if (message != WM_NCDESTROY)
+            return window->HandleMessage(message, wParam, lParam);
         LRESULT result = ::CallWindowProcA(window->m_OldWndProc, hWnd, message, wParam, lParam);
         if (inProperty)
             ::RemovePropA(hWnd, kObjectProperty);

@@ -8,6 +8,7 @@
 #include "UIBuilder.h"
 #include "UIListElements.h"
 #include "UIManager.h"
+#include "UIScrollBar.h"
 #include "UITreeView.h"
 
 #include "ListTestSupport.h"
@@ -894,6 +895,85 @@ TEST(TreeScale, RemovingANodeOfManyChildrenIsLinear) {
     const long large = RemoveParentOf(10000);
     EXPECT_LE(large, 5 * small) << small << " -> " << large;
     EXPECT_LE(large, 20L * 12500) << large;
+}
+
+namespace {
+
+// A row that counts how often it is shown or hidden and placed.
+struct RowWork {
+    int shown = 0;
+    int placed = 0;
+};
+
+class PlacedNode : public CTreeNodeUI {
+public:
+    explicit PlacedNode(RowWork* work) : m_work(work) {}
+    void SetVisible(bool visible) override {
+        ++m_work->shown;
+        CTreeNodeUI::SetVisible(visible);
+    }
+    void SetPos(RECT rc) override {
+        ++m_work->placed;
+        CTreeNodeUI::SetPos(rc);
+    }
+
+private:
+    RowWork* m_work;
+};
+
+}  // namespace
+
+// A node of many children folded and unfolded by clicks on its folder
+// button: each child is hidden and shown once, and the children come back
+// to the places they had without being laid out again, though the view's
+// scroll bar goes and comes back with them.
+TEST(TreeScale, FoldingANodeOfManyChildrenTouchesEachRowOnceAndLaysNoneOutAgain) {
+    HostWindow host(300, 400);
+    CTreeViewUI* view = new CTreeViewUI;
+    view->SetAttribute("vscrollbar", "true");
+    host.Manager().SetRootControl(view);
+    CTreeNodeUI* top = new CTreeNodeUI;
+    top->SetItemText("top");
+    ASSERT_TRUE(view->Add(top));
+    std::vector<RowWork> work(400);
+    std::vector<CTreeNodeUI*> children;
+    for (RowWork& w : work) {
+        children.push_back(new PlacedNode(&w));
+        ASSERT_TRUE(top->AddChildNode(children.back()));
+    }
+    host.Paint();
+    CScrollBarUI* bar = view->GetVerticalScrollBar();
+    ASSERT_TRUE(bar->IsVisible());
+    const int range = bar->GetScrollRange();
+    const RECT tenth = children[9]->GetPos();
+    const RECT folder = top->GetFolderButton()->GetPos();
+    const int x = (folder.left + folder.right) / 2, y = (folder.top + folder.bottom) / 2;
+    for (RowWork& w : work) w = RowWork();
+
+    host.Click(x, y);
+    host.Paint();
+    EXPECT_FALSE(bar->IsVisible());
+    EXPECT_FALSE(children[0]->IsVisible());
+    host.Click(x, y);
+    host.Paint();
+
+    EXPECT_TRUE(bar->IsVisible());
+    EXPECT_EQ(range, bar->GetScrollRange());
+    EXPECT_TRUE(RectIs(children[9]->GetPos(), tenth));
+    int placed = 0;
+    for (size_t i = 0; i < work.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(children[i]->IsVisible());
+        ASSERT_EQ(2, work[i].shown);
+        placed += work[i].placed;
+    }
+    // Before, every row was placed twice on the way back: once across the
+    // bar's room, once beside it.
+    EXPECT_EQ(0, placed);
+    // And the pointer finds the rows where they show: the tenth child's.
+    CControlUI* under = host.Manager().FindControl(POINT{x, (tenth.top + tenth.bottom) / 2});
+    while (under != nullptr && under != children[9]) under = under->GetParent();
+    EXPECT_EQ(children[9], under);
 }
 
 // -------------------------------------------- ticks whose handlers meddle

@@ -8,6 +8,7 @@
 #include "UITabLayout.h"
 #include "UITileLayout.h"
 
+#include "HostWindow.h"
 #include "LayoutTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -302,4 +303,51 @@ TEST(LayoutTab, APageAskedForThatAHandlerRemovesIsNotSelected) {
     EXPECT_FALSE(f.pages[1]->IsVisible());
     EXPECT_TRUE(f.tabs.m_seen.empty());
     f.host.Pump();
+}
+
+TEST(LayoutTab, APageTakenOutAndPutBackWhileTheOldOneHidesIsTheOnlyPageShown) {
+    // A tab that keeps what it removes; p0 is current and focused. While
+    // SelectItem(2) hides p0, p0's "killfocus" handler takes p2 out and puts
+    // it back, at the end. p2 is narrower than the tab, so a stale page
+    // still shown behind it would be seen beside it.
+    HostWindow host(200, 100);
+    NotifyRecorder tabs("tabselect");
+    host.Manager().AddNotifyListener(&tabs);
+    CTabLayoutUI* tab = new CTabLayoutUI;
+    tab->SetAutoDestroy(false);
+    tab->SetBkColor(0xFFFFFFFF);
+    const DWORD colors[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF000000};
+    CControlUI* pages[4];
+    for (int i = 0; i < 4; ++i) {
+        pages[i] = new CControlUI;
+        pages[i]->SetName(("p" + std::to_string(i)).c_str());
+        pages[i]->SetBkColor(colors[i]);
+        tab->Add(pages[i]);
+    }
+    pages[2]->SetFixedWidth(100);
+    host.Manager().SetRootControl(tab);
+    host.Paint();
+    host.Manager().SetFocus(pages[0]);
+    ASSERT_EQ(pages[0], host.Manager().GetFocus());
+    bool putBack = false;
+    NotifyHook hook("killfocus", pages[0], [&] {
+        tab->Remove(pages[2]);
+        putBack = tab->Add(pages[2]);
+    });
+    host.Manager().AddNotifyListener(&hook);
+    EXPECT_TRUE(tab->SelectItem(2));
+    host.Manager().RemoveNotifyListener(&hook);
+    EXPECT_TRUE(putBack);
+
+    EXPECT_EQ("p0- p1- p3- p2+", Shown(tab));
+    EXPECT_EQ(3, tab->GetCurSel());
+    EXPECT_EQ(pages[2], tab->GetItemAt(tab->GetCurSel()));
+    ASSERT_EQ(1u, tabs.m_seen.size());
+    EXPECT_EQ(3u, tabs.m_seen[0].wParam);
+    EXPECT_EQ(0, tabs.m_seen[0].lParam);
+    host.Paint();
+    EXPECT_EQ(RGB(0, 0, 255), hostwin::WindowPixel(host.Hwnd(), 50, 50));
+    EXPECT_EQ(RGB(255, 255, 255), hostwin::WindowPixel(host.Hwnd(), 150, 50));
+    host.Manager().RemoveNotifyListener(&tabs);
+    host.Pump();
 }

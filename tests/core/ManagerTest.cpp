@@ -3,6 +3,7 @@
 // as window messages, so every run sees the same sequence.
 #include "UICommon.h"
 
+#include "UIBoxLayout.h"
 #include "UIControl.h"
 #include "UIManager.h"
 
@@ -535,6 +536,116 @@ TEST_F(ManagerCleanup, RemovedControlOutlivesItsHandlerThroughANestedMessageLoop
     EXPECT_TRUE(aliveAfterLoop);
     EXPECT_EQ("b:still here", journal.back());
     EXPECT_TRUE(PumpUntil([&] { return deleted; }, 2000));
+}
+
+namespace {
+
+// The processor time this thread has used, in milliseconds.
+double ThreadMilliseconds() {
+    FILETIME created, exited, kernel, user;
+    ::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user);
+    auto ms = [](const FILETIME& t) {
+        return ((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime) /
+               10000.0;
+    };
+    return ms(kernel) + ms(user);
+}
+
+// Waits as a message box does: blocked in GetMessage, handling whatever
+// comes, until ms have passed.
+void WaitInAMessageLoop(UINT ms) {
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, ms, nullptr);
+    MSG msg;
+    while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message == WM_TIMER && msg.hwnd == nullptr && msg.wParam == timer)
+            break;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageA(&msg);
+    }
+    ::KillTimer(nullptr, timer);
+}
+
+}  // namespace
+
+TEST(ManagerCleanupWait, ARemovedPageWaitingForItsHandlerCostsNothingAndGoesWhenItReturns) {
+    // A press handler takes its page, ten thousand hidden rows in it, out
+    // of the window and then waits a second in a message loop. While it
+    // waits the page may not go, and nothing may keep asking whether it
+    // can; once the handler returns it goes with no further input.
+    CHostWindow host(200, 100);
+    CVerticalLayoutUI* root = new CVerticalLayoutUI;
+    CVerticalLayoutUI* page = new CVerticalLayoutUI;
+    CProbeUI* button = new CProbeUI("button");
+    button->SetFixedHeight(30);
+    page->Add(button);
+    for (int i = 0; i < 10000; ++i) {
+        // A row with its one cell, as a list's rows are.
+        CVerticalLayoutUI* row = new CVerticalLayoutUI;
+        row->Add(new CControlUI);
+        row->SetVisible(false);
+        page->Add(row);
+    }
+    root->Add(page);
+    ASSERT_TRUE(host.Manager().SetRootControl(root));
+    ::InvalidateRect(host.Hwnd(), NULL, FALSE);
+    host.Paint();
+    ASSERT_EQ(30, button->GetHeight());
+    bool deleted = false;
+    page->SetTag(reinterpret_cast<UINT_PTR>(&deleted));
+    page->OnDestroy += kNoteDeletion;
+    double waitingMs = -1;
+    bool aliveInLoop = false;
+    button->onEvent = [&](TUIEvent& e) {
+        if (e.kind != EventButtonUp)
+            return true;
+        root->Remove(page);
+        const double before = ThreadMilliseconds();
+        WaitInAMessageLoop(1000);
+        waitingMs = ThreadMilliseconds() - before;
+        aliveInLoop = !deleted;
+        return true;
+    };
+    host.SendMouse(WM_LBUTTONDOWN, 20, 10);
+    host.SendMouse(WM_LBUTTONUP, 20, 10);
+    EXPECT_TRUE(aliveInLoop);
+    // Two of the clock's hundredths at most: asking on a clock took seven
+    // of them, and more the more rows the page holds.
+    EXPECT_GE(waitingMs, 0);
+    EXPECT_LE(waitingMs, 20) << "processor time spent waiting";
+    // Only the clean-up message that the handler's return asked for.
+    MSG msg;
+    while (::PeekMessageA(&msg, host.Hwnd(), UIMsgDelayedCleanup, UIMsgDelayedCleanup, PM_REMOVE))
+        ::DispatchMessageA(&msg);
+    EXPECT_TRUE(deleted);
+}
+
+TEST_F(ManagerCleanup, AControlDeletedByAnotherWaitingOneIsDeletedOnce) {
+    // Both wait for the clean-up; the first one's end takes the second
+    // with it (as an owner deletes what it holds). The clean-up must not
+    // delete the second again.
+    int deletions = 0;
+    static int* s_deletions = nullptr;
+    s_deletions = &deletions;
+    static CControlUI* s_held = nullptr;
+    s_held = b;
+    a->OnDestroy += [](void*) {
+        ++*s_deletions;
+        delete s_held;
+        return true;
+    };
+    b->OnDestroy += [](void*) {
+        ++*s_deletions;
+        return true;
+    };
+    root->Remove(a);
+    root->Remove(b);
+    b = nullptr;
+    a = nullptr;
+    EXPECT_TRUE(PumpUntil([&] { return deletions == 2; }, 2000));
+    winharness::PumpMessages(50);
+    EXPECT_EQ(2, deletions);
+    host->SendMouse(WM_MOUSEMOVE, 90, 20);
+    EXPECT_EQ(nullptr, Manager().FindControl("b"));
 }
 
 TEST_F(ManagerCleanup, ManagerDestroyedByAListenerIsSurvived) {
