@@ -166,11 +166,16 @@ void CManagerUI::Init(HWND hWnd) {
 }
 
 bool CManagerUI::SetRootControl(CControlUI* root) {
+    // On its way out: the clean-up would delete the root from under the
+    // window (the rule every container keeps, IContainerUI::Add).
+    if (IsAwaitingCleanup(root))
+        return false;
     SetFocus(nullptr);
     m_hover = nullptr;
     m_click = nullptr;
     m_key = nullptr;
-    if (m_root) {
+    // The same root again is bound again, not handed to the clean-up.
+    if (m_root && m_root != root) {
         m_postPaintControls.Empty();
         AddDelayedCleanup(m_root);
     }

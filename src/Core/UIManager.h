@@ -222,8 +222,10 @@ public:
     // ---- attachment and window settings
 
     void Init(HWND hWnd);
-    // The old root (if any) goes to the delayed clean-up; names are bound
-    // and the first paint lays out and sends "windowinit".
+    // The old root (if any, and not root itself) goes to the delayed
+    // clean-up; names are bound and the first paint lays out and sends
+    // "windowinit". A control waiting for the clean-up is refused (false,
+    // nothing changed), as every container refuses it.
     bool SetRootControl(CControlUI* root);
     CControlUI* GetRoot() const;
     // Detaches the control (no parent) and deletes it when

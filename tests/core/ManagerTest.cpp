@@ -689,6 +689,30 @@ TEST_F(ManagerCleanup, ReplacedRootIsDeletedByTheCleanupMessage) {
     EXPECT_EQ(fresh, Manager().GetRoot());
 }
 
+TEST_F(ManagerCleanup, TheSameRootAgainStaysAndARootWaitingForTheCleanupIsRefused) {
+    bool deleted = false;
+    root->OnDestroy += kNoteDeletion;
+    root->SetTag(reinterpret_cast<UINT_PTR>(&deleted));
+    // Set again: still the root, bound and shown, not deleted.
+    ASSERT_TRUE(Manager().SetRootControl(root));
+    winharness::PumpMessages(100);
+    EXPECT_FALSE(deleted);
+    EXPECT_EQ(root, Manager().GetRoot());
+    EXPECT_EQ(a, Manager().FindControl("a"));
+    host->SendMouse(WM_MOUSEMOVE, 20, 20);
+    EXPECT_EQ(1, a->Count(EventMouseEnter));
+    // Replaced, the old root waits for the clean-up: it cannot come back,
+    // and it is deleted once while the new root stays.
+    CPanelUI* fresh = new CPanelUI("fresh");
+    ASSERT_TRUE(Manager().SetRootControl(fresh));
+    EXPECT_FALSE(Manager().SetRootControl(root));
+    EXPECT_EQ(fresh, Manager().GetRoot());
+    EXPECT_TRUE(PumpUntil([&] { return deleted; }, 2000));
+    ::InvalidateRect(host->Hwnd(), NULL, FALSE);
+    host->Paint();
+    EXPECT_EQ(fresh, Manager().GetRoot());
+}
+
 TEST(ManagerCleanupHost, AManagerGivenANewHostWindowStillCleansUp) {
     // The clean-up message posted to the first window dies with it, whether
     // or not the manager hears that window go; the new window takes over
