@@ -1,12 +1,15 @@
-// What the windowed framework benchmarks share: the clock, and a top-level
-// window whose messages go to a manager first, as a framework window's do.
+// What the windowed framework benchmarks share: the clock, a top-level
+// window whose messages go to a manager first, as a framework window's do,
+// and a tree filled as an application fills one.
 #pragma once
 
 #include "UICommon.h"
 
 #include "UIManager.h"
+#include "UITreeView.h"
 
 #include <chrono>
+#include <cstdio>
 
 namespace benchwin {
 
@@ -44,6 +47,32 @@ inline HWND OpenHostWindow(const char* name, int width, int height, ProbeUI::CMa
 inline void CloseHostWindow(HWND hwnd) {
     ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
     ::DestroyWindow(hwnd);
+}
+
+// A tree view with a vertical bar as the window's root, and its one top
+// node, which the caller fills; the window is repainted whole once.
+inline ProbeUI::CTreeNodeUI* OpenTree(HWND hwnd, ProbeUI::CManagerUI& manager,
+                                      ProbeUI::CTreeViewUI** view) {
+    *view = new ProbeUI::CTreeViewUI;
+    (*view)->SetAttribute("vscrollbar", "true");
+    manager.SetRootControl(*view);
+    ProbeUI::CTreeNodeUI* top = new ProbeUI::CTreeNodeUI;
+    top->SetItemText("top");
+    (*view)->Add(top);
+    ::InvalidateRect(hwnd, nullptr, FALSE);
+    return top;
+}
+
+// Gives top n children of type Node one by one, "row 0" onwards.
+template <class Node>
+void AddChildren(ProbeUI::CTreeNodeUI* top, int n) {
+    char text[32];
+    for (int i = 0; i < n; ++i) {
+        ProbeUI::CTreeNodeUI* child = new Node;
+        snprintf(text, sizeof text, "row %d", i);
+        child->SetItemText(text);
+        top->AddChildNode(child);
+    }
 }
 
 }  // namespace benchwin

@@ -53,23 +53,13 @@ struct Timing {
 };
 
 Timing Run(HWND hwnd, CManagerUI& manager, int children) {
-    CTreeViewUI* view = new CTreeViewUI;
-    view->SetAttribute("vscrollbar", "true");
-    manager.SetRootControl(view);
-    CTreeNodeUI* top = new CTreeNodeUI;
-    top->SetItemText("top");
-    view->Add(top);
+    CTreeViewUI* view = nullptr;
+    CTreeNodeUI* top = benchwin::OpenTree(hwnd, manager, &view);
     Settle(hwnd);
 
     Timing timing;
     Clock::time_point start = Clock::now();
-    char text[32];
-    for (int i = 0; i < children; ++i) {
-        CTreeNodeUI* child = new CountedNode;
-        snprintf(text, sizeof text, "row %d", i);
-        child->SetItemText(text);
-        top->AddChildNode(child);
-    }
+    benchwin::AddChildren<CountedNode>(top, children);
     Settle(hwnd);
     timing.add = Since(start);
 

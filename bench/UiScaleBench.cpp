@@ -130,24 +130,13 @@ ListTimes RunList(HWND hwnd, CManagerUI& manager, int rows) {
 }
 
 TreeTimes RunTree(HWND hwnd, CManagerUI& manager, int children) {
-    CTreeViewUI* view = new CTreeViewUI;
-    view->SetAttribute("vscrollbar", "true");
-    manager.SetRootControl(view);
-    CTreeNodeUI* top = new CTreeNodeUI;
-    top->SetItemText("top");
-    view->Add(top);
-    ::InvalidateRect(hwnd, nullptr, FALSE);
+    CTreeViewUI* view = nullptr;
+    CTreeNodeUI* top = benchwin::OpenTree(hwnd, manager, &view);
     Settle(hwnd);
 
     TreeTimes t;
     Clock::time_point start = Clock::now();
-    char text[32];
-    for (int i = 0; i < children; ++i) {
-        CTreeNodeUI* child = new CTreeNodeUI;
-        snprintf(text, sizeof text, "row %d", i);
-        child->SetItemText(text);
-        top->AddChildNode(child);
-    }
+    benchwin::AddChildren<CTreeNodeUI>(top, children);
     Settle(hwnd);
     t.add = Since(start);
 

@@ -886,23 +886,23 @@ void CControlUI::AskForLayout() {
 }
 
 void CControlUI::RequestParentLayout() {
-    if (m_parent) {
-        // RequestLayout repaints the parent too (when it shows at all).
-        m_parent->RequestLayout();
-    } else {
-        RequestLayout();
-    }
-    if (m_manager)
-        m_manager->SetUpdateNeeded();
+    AskParentForLayout(true);
 }
 
 void CControlUI::RequestParentLayoutForShowing() {
     // Only this control came or went: the parent places its children
     // again, and those that keep their places keep what is inside them.
-    if (m_parent)
-        m_parent->AskForLayout();
-    else
+    AskParentForLayout(false);
+}
+
+void CControlUI::AskParentForLayout(bool everythingAnew) {
+    // RequestLayout repaints the parent too (when it shows at all).
+    if (m_parent == nullptr)
         RequestLayout();
+    else if (everythingAnew)
+        m_parent->RequestLayout();
+    else
+        m_parent->AskForLayout();
     if (m_manager)
         m_manager->SetUpdateNeeded();
 }

@@ -340,6 +340,9 @@ protected:
 private:
     // RequestLayout without asking that everything inside be laid out anew.
     void AskForLayout();
+    // The parent's layout (this control's own without a parent), everything
+    // inside it anew or only the places of its children.
+    void AskParentForLayout(bool everythingAnew);
     // Marks parent and its ancestors up to the first one already marked.
     static void MarkLayoutPendingFrom(CControlUI* parent);
     // A hidden control that shows again with a pending mark hands it up.

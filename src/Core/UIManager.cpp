@@ -80,7 +80,6 @@ CManagerUI::CManagerUI()
       m_captured(false),
       m_usesVirtualWnd(false),
       m_cleanupPosted(false),
-
       m_resourceParent(nullptr),
       m_disabledFontColor(0xFFA7A6AA),
       m_defaultFontColor(0xFF000000),
@@ -219,9 +218,9 @@ bool CManagerUI::IsRunning(CControlUI* control) {
 
 void CManagerUI::DeleteDelayedControls(bool evenRunning) {
     // Taken out first: a destructor may hand more controls to the list,
-    // which then wait for the next clean-up message.
-    // Each stays listed (IsAwaitingCleanup) until its own deletion: a
-    // destructor that adds a later one to a container is refused.
+    // which then wait for the next clean-up message. Each stays listed
+    // (IsAwaitingCleanup) until its own deletion: a destructor that adds a
+    // later one to a container is refused.
     CUIPtrArray doomed = m_delayedCleanup;
     m_delayedCleanup.Empty();
     for (int i = 0; i < doomed.GetSize(); ++i) {
