@@ -103,11 +103,18 @@ CUIString CLabelUI::GetText() const {
 
 void CLabelUI::SetText(const char* text) {
     Guarded("CLabelUI::SetText", [&] {
-        if (m_effectEnabled)
+        if (m_effectEnabled) {
             m_effectText = text;
-        else
+        } else if (m_text != text) {
             CControlUI::SetText(text);
+            TextLayoutChanged();
+        }
     });
+}
+
+void CLabelUI::TextLayoutChanged() {
+    if (MeasuresText())
+        RequestParentPlacement();
 }
 
 void CLabelUI::HandleEvent(TUIEvent& event) {
@@ -126,8 +133,11 @@ void CLabelUI::HandleEvent(TUIEvent& event) {
 // ------------------------------------------------------------ plain accessors
 
 void CLabelUI::SetTextStyle(UINT style) {
+    if (m_textStyle == style)
+        return;
     m_textStyle = style;
     Invalidate();
+    TextLayoutChanged();
 }
 
 UINT CLabelUI::GetTextStyle() const {
@@ -153,8 +163,12 @@ DWORD CLabelUI::GetDisabledTextColor() const {
 }
 
 void CLabelUI::SetFont(int index) {
+    if (m_font == index)
+        return;
     m_font = index;
     Invalidate();
+    // Every label's line height follows its font.
+    RequestParentPlacement();
 }
 
 int CLabelUI::GetFont() const {
@@ -162,8 +176,11 @@ int CLabelUI::GetFont() const {
 }
 
 void CLabelUI::SetTextPadding(RECT rc) {
+    if (::EqualRect(&m_textPadding, &rc))
+        return;
     m_textPadding = rc;
     Invalidate();
+    TextLayoutChanged();
 }
 
 RECT CLabelUI::GetTextPadding() const {
@@ -175,6 +192,7 @@ void CLabelUI::SetShowHtml(bool show) {
         return;
     m_showHtml = show;
     Invalidate();
+    TextLayoutChanged();
 }
 
 bool CLabelUI::IsShowHtml() const {

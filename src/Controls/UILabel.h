@@ -113,6 +113,9 @@ protected:
     // The font's measured text height plus extra; the fixed size when one is
     // set or there is no manager.
     SIZE MeasureLine(int extra);
+    // MeasureSize reads the text, its padding, style and markup, not only
+    // the font: a change of them asks the parent to place its children.
+    virtual bool MeasuresText() const { return false; }
 
     DWORD m_textColor;
     DWORD m_disabledTextColor;
@@ -123,6 +126,7 @@ protected:
 
 private:
     void PaintEffectText(HDC hdc, const RECT& rc);
+    void TextLayoutChanged();
 
     int m_effectAlignment;
     int m_effectLineAlignment;

@@ -338,6 +338,13 @@ void CListLabelElementUI::HandleEvent(TUIEvent& event) {
     CListElementUI::HandleEvent(event);
 }
 
+void CListLabelElementUI::SetText(const char* text) {
+    if (m_text == text)
+        return;
+    CListElementUI::SetText(text);
+    RequestParentPlacement();
+}
+
 SIZE CListLabelElementUI::MeasureSize(SIZE /*available*/) {
     SIZE size = {0, 0};
     if (m_owner == nullptr)

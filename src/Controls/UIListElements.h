@@ -74,6 +74,9 @@ public:
     const char* GetClassName() const override;
     void* GetInterface(const char* name) override;
     void HandleEvent(TUIEvent& event) override;
+    // The row's wanted width follows its text: the list places its rows
+    // again.
+    void SetText(const char* text) override;
     SIZE MeasureSize(SIZE available) override;
     void Paint(HDC hdc, const RECT& rcPaint) override;
     void DrawItemText(HDC hdc, const RECT& rcItem) override;

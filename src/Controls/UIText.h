@@ -33,6 +33,9 @@ public:
     // The name of link index, or null when there is no such link.
     CUIString* GetLinkContent(int index);
 
+protected:
+    bool MeasuresText() const override { return true; }
+
 private:
     // The first link whose rectangle holds the point, or -1.
     int LinkAt(POINT pt) const;

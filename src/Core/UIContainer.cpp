@@ -104,10 +104,12 @@ bool CContainerUI::AddAt(CControlUI* control, int index) {
         return false;
     if (m_manager != nullptr)
         m_manager->BindControls(control, this);
-    if (IsVisible())
-        RequestLayout();
-    else
-        control->SetInternalVisible(false);
+    // A control that comes from a hidden container shows here, and one put
+    // into a hidden container hides; the layout that places it is asked
+    // for either way (hidden, it waits until this container shows).
+    if (!IsVisible() || !control->IsVisible())
+        control->SetInternalVisible(IsVisible());
+    RequestLayout();
     // Binding ran the child's Init, which may have changed the list.
     if (index > m_items.GetSize())
         index = m_items.GetSize();
@@ -353,6 +355,19 @@ SIZE CContainerUI::CChildMeasure::Measure(int index, SIZE available) {
 }
 
 bool CContainerUI::PlaceChildren(const std::vector<RECT>& rects) {
+    // The skip. A child is passed by only when it would stand where it
+    // stands and nothing inside it, at any depth, waits for a layout. It
+    // is sound because every change that can move or resize something (a
+    // child shown, hidden, added, removed or moved, a size wish, padding,
+    // inset, a float position, a wanted size that follows text or font)
+    // asks for a layout through RequestLayout or RequestParentPlacement,
+    // and that request marks the control and every ancestor up to the
+    // root, hidden or not (m_layoutBelow). A mark goes only where what it
+    // covers was laid out: SetPos of a control that shows, and the layout
+    // pass's search where nothing that shows below it waits. Hidden
+    // children are laid out by nobody, so they keep their marks, and hand
+    // them up again when they show (HandMarkUpWhenShown).
+    //
     // The rectangles line up with the list as it is now; the children's
     // OnSize handlers may change it, so each child takes the rectangle of
     // the place it had here (a change of the list asks for a new layout

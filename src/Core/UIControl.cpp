@@ -45,10 +45,11 @@ void StoreAndRepaint(CControlUI* control, T& field, T value) {
     control->Invalidate();
 }
 
-// A float control is placed by its own values; any other by its parent.
+// A float control is placed by its parent from its own values, whatever
+// the parent's other children do; any other is laid out with them.
 void RelayoutAfterSizeChange(CControlUI* control) {
     if (control->IsFloat())
-        control->RequestLayout();
+        control->RequestParentPlacement();
     else
         control->RequestParentLayout();
 }
@@ -206,12 +207,16 @@ void CControlUI::SetPos(RECT rc) {
         m_fixedWidth = m_itemRect.right - m_itemRect.left;
         m_fixedHeight = m_itemRect.bottom - m_itemRect.top;
     }
-    // Asked for a layout only by children that came or went: those that
+    // Asked for a layout only to place its children again: those that
     // keep their places are passed by (PlaceChildren).
     m_placingAll = !m_layoutRequested || m_placementStale;
-    m_layoutRequested = false;
-    m_placementStale = false;
-    m_layoutBelow = false;
+    // A hidden control's children are hidden too and placed by nobody:
+    // what waits in there still waits when it shows.
+    if (IsVisible()) {
+        m_layoutRequested = false;
+        m_placementStale = false;
+        m_layoutBelow = false;
+    }
     repaint.Union(m_itemRect);
     for (CControlUI* p = m_parent; p; p = p->GetParent()) {
         if (!::IntersectRect(&repaint, &repaint, &p->GetPos()))
@@ -408,10 +413,10 @@ void CControlUI::SetVisible(bool visible) {
         if (self.Dead())
             return;
     }
-    if (IsVisible() != wasVisible) {
-        HandMarkUpWhenShown(wasVisible);
-        RequestParentLayoutForShowing();
-    }
+    HandMarkUpWhenShown(wasVisible);
+    // Also when an ancestor hides both: the parent's children change all
+    // the same, and it must place them again once it shows.
+    RequestParentPlacement();
 }
 
 void CControlUI::SetInternalVisible(bool visible) {
@@ -863,8 +868,17 @@ void CControlUI::RequestLayout() {
 }
 
 void CControlUI::AskForLayout() {
-    if (!IsVisible())
+    // Hidden, it asks the layout pass for nothing and nothing shows to
+    // repaint, but the mark is left all the same, up to the root: the
+    // layout that places this control once it shows must not pass it by
+    // (see CContainerUI::PlaceChildren), and lays out all inside it.
+    if (!IsVisible()) {
+        if (!m_layoutBelow) {
+            m_layoutBelow = true;
+            MarkLayoutPendingFrom(m_parent);
+        }
         return;
+    }
     // Asked already, and the repaint asked for then is owed still (only
     // SetPos, which moves the control and repaints, ends it). Hiding ten
     // thousand rows asks their list ten thousand times, and each repaint is
@@ -889,9 +903,7 @@ void CControlUI::RequestParentLayout() {
     AskParentForLayout(true);
 }
 
-void CControlUI::RequestParentLayoutForShowing() {
-    // Only this control came or went: the parent places its children
-    // again, and those that keep their places keep what is inside them.
+void CControlUI::RequestParentPlacement() {
     AskParentForLayout(false);
 }
 

@@ -221,22 +221,26 @@ public:
     bool IsLayoutRequested() const;
     void RequestLayout();
     void RequestParentLayout();
-    // For a control that came or went (SetVisible): the parent's next
-    // layout places its children, but passes by those that keep their
+    // For a control whose place among its siblings changed but not what is
+    // inside it (it came or went, or its wanted size changed): the parent's
+    // next layout places its children, but passes by those that keep their
     // places (IsPlacedAt); RequestLayout lays out all that is inside anew.
-    void RequestParentLayoutForShowing();
+    void RequestParentPlacement();
     // SetPos(rc) would change nothing: the control stands at rc (as SetPos
-    // would clamp it) and nothing inside it asked for a layout since it was
-    // placed there, also while it was hidden, and it has kept its window
-    // and parent. A layout passes such a child by: unfolding ten thousand
-    // rows back into the places they had is then no work for each row.
+    // would clamp it), it has kept its window and parent, and nothing in
+    // it, at any depth, changed since it was placed there, whether it or
+    // an ancestor was hidden meanwhile. A layout passes such a child by:
+    // unfolding ten thousand rows back into the places they had is then no
+    // work for each row. The rule that makes this sound is written at
+    // CContainerUI::PlaceChildren.
     bool IsPlacedAt(RECT rc) const;
-    // This control, or one inside it, may wait for a layout. RequestLayout
-    // marks the control and its ancestors; SetPos, which lays out all that
-    // shows inside, clears the mark, and so does a FindLayoutPending walk
-    // that finds nothing below. A hidden control keeps its mark for itself
-    // and gives it to its ancestors when it shows again. So the layout pass
-    // looks into the few places that asked, not into every row of a list.
+    // This control, or one inside it, may wait for a layout. A request
+    // marks the control and its ancestors, hidden or not; SetPos of a
+    // control that shows, which lays out all that shows inside, clears the
+    // mark, and so does a FindLayoutPending walk that finds nothing below.
+    // A hidden control keeps its mark and gives it to its ancestors again
+    // when it shows. So the layout pass looks into the few places that
+    // asked, not into every row of a list.
     bool IsLayoutPendingBelow() const { return m_layoutBelow; }
 
     // Through the process-wide hue, saturation and lightness when colorHSL is on.
