@@ -234,13 +234,10 @@ public:
     // work for each row. The rule that makes this sound is written at
     // CContainerUI::PlaceChildren.
     bool IsPlacedAt(RECT rc) const;
-    // This control, or one inside it, may wait for a layout. A request
-    // marks the control and its ancestors, hidden or not; SetPos of a
-    // control that shows, which lays out all that shows inside, clears the
-    // mark, and so does a FindLayoutPending walk that finds nothing below.
-    // A hidden control keeps its mark and gives it to its ancestors again
-    // when it shows. So the layout pass looks into the few places that
-    // asked, not into every row of a list.
+    // This control, or one inside it, may wait for a layout (the mark of
+    // the rule at CContainerUI::PlaceChildren). The layout pass looks only
+    // into marked controls: into the few places that asked, not into every
+    // row of a list.
     bool IsLayoutPendingBelow() const { return m_layoutBelow; }
 
     // Through the process-wide hue, saturation and lightness when colorHSL is on.
@@ -330,12 +327,14 @@ protected:
     bool m_focused;
     bool m_float;
     bool m_inOnSize;
+    // Asked for the layout pass while it showed, until the next SetPos.
     bool m_layoutRequested;
-    // What RequestLayout asked for, hidden or not, until the next SetPos.
+    // What RequestLayout asked for, hidden or not, until the next SetPos
+    // while it shows.
     bool m_placementStale;
     bool m_layoutBelow;  // IsLayoutPendingBelow
     // Set by SetPos: place every child anew, or pass by those that keep
-    // their places (only a layout asked for by children coming or going).
+    // their places (only a layout asked for by RequestParentPlacement).
     bool m_placingAll;
     // The layout request invalidated the control's place, and it has not
     // moved since: a second request needs no second repaint.

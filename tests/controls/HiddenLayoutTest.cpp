@@ -36,7 +36,7 @@ const int kHeight = 320;
 // One control of the description: what it is and every value the changes
 // below touch.
 struct Node {
-    enum Kind { Leaf, Text, VBox, HBox, List, Row };
+    enum Kind { Leaf, Label, Text, VBox, HBox, List, Row };
     Kind kind = Leaf;
     int id = 0;
     bool visible = true;
@@ -48,6 +48,7 @@ struct Node {
     bool isFloat = false;
     SIZE xy = {0, 0};
     std::string text;
+    int font = -1;  // the manager's default
     std::vector<std::unique_ptr<Node>> children;
     CControlUI* live = nullptr;
 
@@ -66,6 +67,9 @@ CControlUI* Make(Node& node, bool live) {
     switch (node.kind) {
         case Node::Leaf:
             c = new CControlUI;
+            break;
+        case Node::Label:
+            c = new CLabelUI;
             break;
         case Node::Text:
             c = new CTextUI;
@@ -96,6 +100,8 @@ CControlUI* Make(Node& node, bool live) {
     }
     if (!node.text.empty())
         c->SetText(node.text.c_str());
+    if (node.font >= 0)
+        static_cast<CLabelUI*>(c)->SetFont(node.font);
     if (node.IsContainer()) {
         CContainerUI* box = AsContainer(c);
         box->SetInset(node.inset);
@@ -109,10 +115,15 @@ CControlUI* Make(Node& node, bool live) {
     return c;
 }
 
+// Font 0 of both windows: larger than the default.
+void AddFonts(CManagerUI& manager) {
+    manager.AddFont("Arial", 26, true, false, false, false);
+}
+
 // The live tree and its description; every change goes to both.
 class Model {
 public:
-    Model() : m_host(kWidth, kHeight) {}
+    Model() : m_host(kWidth, kHeight) { AddFonts(m_host.Manager()); }
 
     Node* NewNode(Node::Kind kind, int width, int height) {
         m_spare = std::make_unique<Node>();
@@ -135,6 +146,11 @@ public:
     Node* Child(Node* parent, Node::Kind kind, int width, int height) {
         NewNode(kind, width, height);
         return Adopt(parent);
+    }
+    // A new tree in the same windows (their fonts are made once).
+    void Reset() {
+        m_root.reset();
+        m_lastId = 0;
     }
     void Show() {
         m_host.Manager().SetRootControl(Make(*m_root, true));
@@ -175,6 +191,19 @@ public:
         list.insert(list.begin() + to, std::move(moved));
         ASSERT_TRUE(AsContainer(parent->live)->SetItemIndex(c, to));
     }
+    // Out of one container into another, as a handler moves a control
+    // it keeps.
+    void MoveAcross(Node* from, int index, Node* to, int at) {
+        std::unique_ptr<Node> moved = std::move(from->children[index]);
+        from->children.erase(from->children.begin() + index);
+        CControlUI* c = moved->live;
+        to->children.insert(to->children.begin() + at, std::move(moved));
+        CContainerUI* source = AsContainer(from->live);
+        source->SetAutoDestroy(false);
+        ASSERT_TRUE(source->Remove(c));
+        source->SetAutoDestroy(true);
+        ASSERT_TRUE(AsContainer(to->live)->AddAt(c, at));
+    }
     void SetFixedHeight(Node* n, int height) {
         n->fixedHeight = height;
         n->live->SetFixedHeight(height);
@@ -199,6 +228,10 @@ public:
         n->text = text;
         n->live->SetText(text.c_str());
     }
+    void SetFont(Node* n, int font) {
+        n->font = font;
+        static_cast<CLabelUI*>(n->live)->SetFont(font);
+    }
     void SetFixedXY(Node* n, SIZE xy) {
         n->xy = xy;
         n->live->SetFixedXY(xy);
@@ -212,6 +245,7 @@ public:
             m_fresh = std::make_unique<HostWindow>(kWidth, kHeight);
             ::SetWindowPos(m_fresh->Hwnd(), nullptr, kWidth + 20, 0, 0, 0,
                            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            AddFonts(m_fresh->Manager());
         }
         CControlUI* fresh = Make(*m_root, false);
         m_fresh->Manager().SetRootControl(fresh);
@@ -290,23 +324,28 @@ private:
 // ------------------------------------------------------ the issue's table
 
 // root: G (a vertical layout) above a 20 px control; G holds the panel P
-// (100 px) above a 20 px control; P holds one vertical layout of four
-// 20 px rows, or a list of four 20 px rows. The rows' layout also holds a
-// line of text and a float control.
+// above a 20 px control; P holds one vertical layout of four 20 px rows,
+// or a list of four 20 px rows. The rows' layout also holds a label and a
+// text as high as their fonts and their text need, and a float control.
+// Below G, a shown container holds one more control.
 struct Tree {
     Node* g = nullptr;
     Node* p = nullptr;
     Node* rows = nullptr;  // the rows' layout, or the list
+    Node* label = nullptr;
     Node* text = nullptr;
     Node* floating = nullptr;
+    Node* spare = nullptr;
 };
 
 Tree BuildTree(Model& m, bool list) {
     Tree t;
     Node* root = m.Child(nullptr, Node::VBox, 0, 0);
-    t.g = m.Child(root, Node::VBox, 0, 200);
+    t.g = m.Child(root, Node::VBox, 0, list ? 160 : 240);
     m.Child(root, Node::Leaf, 0, 20);
-    t.p = m.Child(t.g, Node::VBox, 0, 100);
+    t.spare = m.Child(root, Node::VBox, 0, 40);
+    m.Child(t.spare, Node::Leaf, 0, 20);
+    t.p = m.Child(t.g, Node::VBox, 0, list ? 100 : 180);
     m.Child(t.g, Node::Leaf, 0, 20);
     t.rows = m.Child(t.p, list ? Node::List : Node::VBox, 0, 0);
     for (int i = 0; i < 4; ++i) {
@@ -315,6 +354,8 @@ Tree BuildTree(Model& m, bool list) {
             row->text = "row " + std::to_string(i);
     }
     if (!list) {
+        t.label = m.Child(t.rows, Node::Label, 0, 0);
+        t.label->text = "label";
         t.text = m.Child(t.rows, Node::Text, 0, 0);
         t.text->text = "short";
         t.floating = m.Child(t.rows, Node::Leaf, 30, 10);
@@ -345,6 +386,10 @@ const Change kChanges[] = {
     {"a row added", false, nullptr,
      [](Model& m, Tree& t) { m.AddAt(t.rows, 1, Node::Leaf, 0, 20); }},
     {"a row moved", false, nullptr, [](Model& m, Tree& t) { m.Move(t.rows, 3, 0); }},
+    {"a control moved in from a shown container", false, nullptr,
+     [](Model& m, Tree& t) { m.MoveAcross(t.spare, 0, t.rows, 1); }},
+    {"a row moved out to a shown container", false, nullptr,
+     [](Model& m, Tree& t) { m.MoveAcross(t.rows, 1, t.spare, 0); }},
     {"a row made taller", false, nullptr,
      [](Model& m, Tree& t) { m.SetFixedHeight(Row(t, 1), 35); }},
     {"a row made narrower", false, nullptr,
@@ -359,6 +404,8 @@ const Change kChanges[] = {
      [](Model& m, Tree& t) {
          m.SetText(t.text, "a text long enough to wrap over more than one line here");
      }},
+    {"a text's font", false, nullptr, [](Model& m, Tree& t) { m.SetFont(t.text, 0); }},
+    {"a label's font", false, nullptr, [](Model& m, Tree& t) { m.SetFont(t.label, 0); }},
     {"a float control moved", false, nullptr,
      [](Model& m, Tree& t) {
          m.SetFixedXY(t.floating, SIZE{20, 30});
@@ -392,10 +439,11 @@ const char* HidingName(Hiding h) {
 TEST(HiddenLayout, AChangeInsideAHiddenContainerShowsWhenItShows) {
     const Hiding hidings[] = {Hiding::Container, Hiding::Grandparent, Hiding::BothShowPanelFirst,
                               Hiding::BothShowOuterFirst};
+    Model m;
     for (const Change& c : kChanges) {
         for (Hiding h : hidings) {
             SCOPED_TRACE(std::string(c.name) + " " + HidingName(h));
-            Model m;
+            m.Reset();
             Tree t = BuildTree(m, c.list);
             if (c.before != nullptr) {
                 c.before(m, t);
@@ -430,9 +478,10 @@ TEST(HiddenLayout, AChangeInsideAHiddenContainerShowsWhenItShows) {
 // The same changes with everything shown are laid out at once: the table's
 // changes themselves are sound.
 TEST(HiddenLayout, TheSameChangesWhileShownAreLaidOutAtOnce) {
+    Model m;
     for (const Change& c : kChanges) {
         SCOPED_TRACE(c.name);
-        Model m;
+        m.Reset();
         Tree t = BuildTree(m, c.list);
         if (c.before != nullptr) {
             c.before(m, t);
@@ -509,9 +558,26 @@ void RandomChange(Model& m, std::mt19937& rng, std::ostream& log) {
             }
             break;
         case 3: {
-            const int to = pick(static_cast<int>(parent->children.size()));
-            log << " " << parent->Name() << ".move " << index << "->" << to;
-            m.Move(parent, index, to);
+            // Into another box (never into itself), or to another place
+            // among its siblings.
+            std::vector<Node*> inside;
+            CollectNodes(n, inside);
+            std::vector<Node*> boxes;
+            for (Node* box : nodes) {
+                if ((box->kind == Node::VBox || box->kind == Node::HBox) && box != parent &&
+                    std::find(inside.begin(), inside.end(), box) == inside.end())
+                    boxes.push_back(box);
+            }
+            if (n->kind != Node::Row && !boxes.empty() && pick(2) == 0) {
+                Node* to = boxes[pick(static_cast<int>(boxes.size()))];
+                const int at = pick(static_cast<int>(to->children.size()) + 1);
+                log << " " << n->Name() << ".into " << to->Name() << "@" << at;
+                m.MoveAcross(parent, index, to, at);
+            } else {
+                const int to = pick(static_cast<int>(parent->children.size()));
+                log << " " << parent->Name() << ".move " << index << "->" << to;
+                m.Move(parent, index, to);
+            }
             break;
         }
         case 4: {
@@ -542,7 +608,10 @@ void RandomChange(Model& m, std::mt19937& rng, std::ostream& log) {
             }
             break;
         case 8:
-            if (n->kind == Node::Text) {
+            if (n->kind == Node::Text && pick(3) == 0) {
+                log << " " << n->Name() << ".font";
+                m.SetFont(n, n->font < 0 ? 0 : -1);
+            } else if (n->kind == Node::Text) {
                 const char* texts[] = {"x", "some text", "a longer text that wraps over lines",
                                        "a longer text that wraps over even more lines than that"};
                 log << " " << n->Name() << ".text";
@@ -584,9 +653,10 @@ void RandomChange(Model& m, std::mt19937& rng, std::ostream& log) {
 
 TEST(HiddenLayout, RandomChangesLayOutAsAFreshTreeDoes) {
     const unsigned kSequences = 300;
+    Model m;
     for (unsigned seed = 1; seed <= kSequences; ++seed) {
         std::mt19937 rng(seed);
-        Model m;
+        m.Reset();
         BuildRandomTree(m, rng);
         std::ostringstream log;
         std::string differs = m.Differences(false);
