@@ -404,6 +404,11 @@ const Change kChanges[] = {
      [](Model& m, Tree& t) {
          m.SetText(t.text, "a text long enough to wrap over more than one line here");
      }},
+    {"the panel's inset, and the hidden panel placed where it stands by a handler", false, nullptr,
+     [](Model& m, Tree& t) {
+         m.SetInset(t.p, Rc(0, 10, 0, 0));
+         t.p->live->SetPos(t.p->live->GetPos());
+     }},
     {"a text's font", false, nullptr, [](Model& m, Tree& t) { m.SetFont(t.text, 0); }},
     {"a label's font", false, nullptr, [](Model& m, Tree& t) { m.SetFont(t.label, 0); }},
     {"a float control moved", false, nullptr,
