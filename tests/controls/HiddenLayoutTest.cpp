@@ -321,7 +321,7 @@ private:
     int m_lastId = 0;
 };
 
-// ------------------------------------------------------ the table
+// ------------------------------------------------- one change at a time
 
 // root: G (a vertical layout) above a 20 px control; G holds the panel P
 // above a 20 px control; P holds one vertical layout of four 20 px rows,
