@@ -851,8 +851,8 @@ bool CControlUI::IsPlacedAt(RECT rc) const {
            ::EqualRect(&m_itemRect, &rc);
 }
 
-void CControlUI::MarkLayoutPendingFrom(CControlUI* parent) {
-    for (CControlUI* p = parent; p != nullptr && !p->m_layoutBelow; p = p->m_parent)
+void CControlUI::MarkLayoutPendingFrom(CControlUI* control) {
+    for (CControlUI* p = control; p != nullptr && !p->m_layoutBelow; p = p->m_parent)
         p->m_layoutBelow = true;
 }
 
@@ -873,10 +873,7 @@ void CControlUI::AskForLayout() {
     // layout that places this control once it shows must not pass it by
     // (see CContainerUI::PlaceChildren), and lays out all inside it.
     if (!IsVisible()) {
-        if (!m_layoutBelow) {
-            m_layoutBelow = true;
-            MarkLayoutPendingFrom(m_parent);
-        }
+        MarkLayoutPendingFrom(this);
         return;
     }
     // Asked already, and the repaint asked for then is owed still (only
@@ -889,10 +886,7 @@ void CControlUI::AskForLayout() {
         return;
     }
     m_layoutRequested = true;
-    if (!m_layoutBelow) {
-        m_layoutBelow = true;
-        MarkLayoutPendingFrom(m_parent);
-    }
+    MarkLayoutPendingFrom(this);
     Invalidate();
     m_repaintOwed = m_manager != nullptr && !::IsRectEmpty(&m_itemRect);
     if (m_manager)

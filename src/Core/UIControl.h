@@ -346,8 +346,8 @@ private:
     // The parent's layout (this control's own without a parent), everything
     // inside it anew or only the places of its children.
     void AskParentForLayout(bool everythingAnew);
-    // Marks parent and its ancestors up to the first one already marked.
-    static void MarkLayoutPendingFrom(CControlUI* parent);
+    // Marks control and its ancestors up to the first one already marked.
+    static void MarkLayoutPendingFrom(CControlUI* control);
     // A hidden control that shows again with a pending mark hands it up.
     void HandMarkUpWhenShown(bool wasVisible);
 

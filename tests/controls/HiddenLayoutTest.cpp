@@ -163,9 +163,7 @@ public:
         m_host.Paint();
         m_host.Pump();
     }
-    HostWindow& Host() { return m_host; }
     Node* Root() { return m_root.get(); }
-    Node* ById(int id) { return Find(m_root.get(), id); }
     Node* ParentOf(Node* child) { return FindParent(m_root.get(), child); }
 
     // ---- the changes
@@ -271,9 +269,6 @@ public:
     }
 
 private:
-    static void Describe(std::ostream& out, const RECT& r) {
-        out << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
-    }
     static void Compare(const Node& n, CControlUI* fresh, std::ostringstream& out) {
         const bool shows = fresh->IsVisible();
         if (n.live->IsVisible() != shows) {
@@ -282,27 +277,16 @@ private:
         }
         if (!shows)
             return;
-        if (!layouttest::SameRect(n.live->GetPos(), fresh->GetPos())) {
-            out << n.Name() << " at ";
-            Describe(out, n.live->GetPos());
-            out << ", afresh ";
-            Describe(out, fresh->GetPos());
-            out << "\n";
-        }
+        // Where it stands != where it stands afresh.
+        const ::testing::AssertionResult same =
+            layouttest::RectIs(n.live->GetPos(), fresh->GetPos());
+        if (!same)
+            out << n.Name() << " " << same.message() << "\n";
         if (!n.IsContainer())
             return;
         CContainerUI* box = AsContainer(fresh);
         for (size_t i = 0; i < n.children.size(); ++i)
             Compare(*n.children[i], box->GetItemAt(static_cast<int>(i)), out);
-    }
-    static Node* Find(Node* n, int id) {
-        if (n->id == id)
-            return n;
-        for (auto& child : n->children) {
-            if (Node* found = Find(child.get(), id))
-                return found;
-        }
-        return nullptr;
     }
     static Node* FindParent(Node* n, Node* child) {
         for (auto& c : n->children) {
