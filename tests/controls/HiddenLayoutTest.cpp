@@ -7,12 +7,14 @@
 #include "UICommon.h"
 
 #include "UIBoxLayout.h"
+#include "UIButton.h"
 #include "UIContainer.h"
 #include "UIList.h"
 #include "UIListElements.h"
 #include "UIText.h"
 
 #include "ControlTestSupport.h"
+#include "HostWindow.h"
 #include "WindowReadback.h"
 
 #include <gtest/gtest.h>
@@ -480,6 +482,72 @@ TEST(HiddenLayout, TheSameChangesWhileShownAreLaidOutAtOnce) {
         m.Settle();
         EXPECT_EQ("", m.Differences(true));
     }
+}
+
+// As a user meets it: a "details" button hides the panel, a "remove"
+// button's handler takes the list's first row out while it is hidden, the
+// details button shows it again. The row that is now first stands at the
+// top, where the pointer finds it, lights it and selects it by a click.
+TEST(HiddenLayout, ARowRemovedByAButtonWhileTheListIsHiddenIsGoneWhenItShows) {
+    HostWindow host(200, 260);
+    CVerticalLayoutUI* root = new CVerticalLayoutUI;
+    CHorizontalLayoutUI* bar = new CHorizontalLayoutUI;
+    bar->SetFixedHeight(24);
+    CButtonUI* details = new CButtonUI;
+    CButtonUI* remove = new CButtonUI;
+    details->SetFixedWidth(80);
+    remove->SetFixedWidth(80);
+    bar->Add(details);
+    bar->Add(remove);
+    CVerticalLayoutUI* panel = new CVerticalLayoutUI;
+    panel->SetFixedHeight(100);
+    CListUI* list = new CListUI;
+    panel->Add(list);
+    for (int i = 0; i < 4; ++i) {
+        CListLabelElementUI* row = new CListLabelElementUI;
+        row->SetText(std::to_string(i).c_str());
+        row->SetFixedHeight(20);
+        list->Add(row);
+    }
+    root->Add(bar);
+    root->Add(panel);
+    root->Add(new CControlUI);
+    ASSERT_TRUE(host.Manager().SetRootControl(root));
+    controltest::NotifyHook toggle("click", details,
+                                   [panel] { panel->SetVisible(!panel->IsVisible()); });
+    controltest::NotifyHook take("click", remove, [list] { list->RemoveAt(0); });
+    host.Manager().AddNotifyListener(&toggle);
+    host.Manager().AddNotifyListener(&take);
+    host.Paint();
+    const RECT first = list->GetItemAt(0)->GetPos();
+    const int x = 150;  // beside the short texts
+    const int y = first.top + 10;
+
+    host.Click(40, 12);  // details: hidden
+    host.Paint();
+    EXPECT_FALSE(list->IsVisible());
+    host.Click(120, 12);  // remove, while hidden
+    host.Pump();
+    host.Paint();
+    ASSERT_EQ(3, list->GetCount());
+    host.Click(40, 12);  // details: shown
+    host.Paint();
+    ASSERT_TRUE(list->IsVisible());
+
+    CControlUI* row = list->GetItemAt(0);
+    EXPECT_STREQ("1", row->GetText().GetData());
+    EXPECT_TRUE(controltest::RectIs(row->GetPos(), first));
+    host.Send(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    host.Paint();
+    EXPECT_EQ(row, host.Manager().FindControl(POINT{x, y}));
+    EXPECT_EQ(RGB(0xE9, 0xF5, 0xFF), hostwin::WindowPixel(host.Hwnd(), x, y));
+    host.Click(x, y);
+    host.Paint();
+    EXPECT_EQ(0, list->GetCurSel());
+    EXPECT_EQ(RGB(0xC1, 0xE3, 0xFF), hostwin::WindowPixel(host.Hwnd(), x, y));
+    EXPECT_NE(RGB(0xC1, 0xE3, 0xFF), hostwin::WindowPixel(host.Hwnd(), x, y + 20));
+    host.Manager().RemoveNotifyListener(&toggle);
+    host.Manager().RemoveNotifyListener(&take);
 }
 
 // --------------------------------------------------- random sequences
