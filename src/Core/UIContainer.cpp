@@ -359,8 +359,10 @@ bool CContainerUI::PlaceChildren(const std::vector<RECT>& rects) {
     // stands and nothing inside it, at any depth, waits for a layout. It
     // is sound because every change that can move or resize something (a
     // child shown, hidden, added, removed or moved, a size wish, padding,
-    // inset, a float position, a wanted size that follows text or font)
-    // asks for a layout through RequestLayout or RequestParentPlacement,
+    // inset, a float position, a wanted size that follows text or font, a
+    // scroll of a container that does not show, whose children it could
+    // not move) asks for a layout through RequestLayout or
+    // RequestParentPlacement,
     // and that request marks the control and every ancestor up to the
     // root, hidden or not (m_layoutBelow). A mark goes only where what it
     // covers was laid out: SetPos of a control that shows, and the layout
@@ -655,6 +657,13 @@ void CContainerUI::SetScrollPos(SIZE pos) {
     }
     if (dx == 0 && dy == 0)
         return;
+    // Hidden, the children show nowhere and are not moved: the layout that
+    // places this container when it shows again lays them out at the new
+    // position (the rule at PlaceChildren).
+    if (!IsVisible()) {
+        RequestLayout();
+        return;
+    }
     const bool alive = WalkChildren([dx, dy](CControlUI* child, int) {
         if (child->IsVisible() && !child->IsFloat()) {
             RECT rc = child->GetPos();

@@ -134,6 +134,8 @@ public:
 
     // Own flag and the one the containers set.
     virtual bool IsVisible() const;
+    // The own flag alone: whether the control shows once its containers do.
+    bool IsSelfVisible() const { return m_visible; }
     virtual void SetVisible(bool visible);
     virtual void SetInternalVisible(bool visible);
     virtual bool IsEnabled() const;

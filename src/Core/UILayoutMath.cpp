@@ -33,6 +33,13 @@ TUILayoutItem Transpose(const TUILayoutItem& item) {
     return t;
 }
 
+// Half, rounded down, not toward zero: a cell centred in a tile layout
+// scrolled into negative coordinates then stands where it stands scrolled
+// after the layout, by the same amount.
+int FloorHalf(int value) {
+    return value >= 0 ? value / 2 : -((1 - value) / 2);
+}
+
 // Lower bound first, then the upper one: a maximum below the minimum wins.
 int ClampLength(int value, int minLen, int maxLen) {
     if (value < minLen)
@@ -258,8 +265,8 @@ TUITileLayoutResult UITileLayout(const TUITileLayoutInput& in,
         sz.cx = ClampLength(sz.cx, item.minWidth, item.maxWidth);
         sz.cy = ClampLength(sz.cy, item.minHeight, item.maxHeight);
         RECT rc;
-        rc.left = (cell.left + cell.right - sz.cx) / 2;
-        rc.top = (cell.top + cell.bottom - sz.cy) / 2;
+        rc.left = FloorHalf(cell.left + cell.right - sz.cx);
+        rc.top = FloorHalf(cell.top + cell.bottom - sz.cy);
         rc.right = rc.left + sz.cx;
         rc.bottom = rc.top + sz.cy;
         result.rects[i] = rc;

@@ -40,10 +40,13 @@ void* CTabLayoutUI::GetInterface(const char* name) {
     return CContainerUI::GetInterface(name);
 }
 
+// A page is judged by its own flag: in a tab that does not show, every page
+// reads hidden, yet the first one that would show becomes current, as it
+// would in a tab that shows.
 bool CTabLayoutUI::Add(CControlUI* control) {
     if (!CContainerUI::Add(control))
         return false;
-    if (m_curSel == -1 && control->IsVisible())
+    if (m_curSel == -1 && control->IsSelfVisible())
         m_curSel = GetItemIndex(control);
     else
         control->SetVisible(false);
@@ -53,7 +56,7 @@ bool CTabLayoutUI::Add(CControlUI* control) {
 bool CTabLayoutUI::AddAt(CControlUI* control, int index) {
     if (!CContainerUI::AddAt(control, index))
         return false;
-    if (m_curSel == -1 && control->IsVisible()) {
+    if (m_curSel == -1 && control->IsSelfVisible()) {
         m_curSel = GetItemIndex(control);
     } else {
         control->SetVisible(false);
@@ -61,6 +64,17 @@ bool CTabLayoutUI::AddAt(CControlUI* control, int index) {
         if (m_curSel != -1 && index <= m_curSel)
             m_curSel += 1;
     }
+    return true;
+}
+
+bool CTabLayoutUI::SetItemIndex(CControlUI* control, int newIndex) {
+    // The current page stays current wherever it, or another page, moves;
+    // the container asks for the layout that places it.
+    CControlUI* current = ChildAt(m_curSel);
+    if (!CContainerUI::SetItemIndex(control, newIndex))
+        return false;
+    if (current != nullptr)
+        m_curSel = GetItemIndex(current);
     return true;
 }
 

@@ -1,7 +1,8 @@
 // CTabLayoutUI: shows one of its children at a time, the current one, and
 // sends "tabselect" (wParam the new index, lParam the previous one) when
-// SelectItem changes it. The first visible child added becomes current;
-// every later one is hidden as it is added.
+// SelectItem changes it. The first child added that is visible by its own
+// flag (whether the tab shows or not) becomes current; every later one is
+// hidden as it is added.
 #pragma once
 
 #include "UICommon.h"
@@ -24,6 +25,8 @@ public:
 
     bool Add(CControlUI* control) override;
     bool AddAt(CControlUI* control, int index) override;
+    // The current child stays current where it moves to.
+    bool SetItemIndex(CControlUI* control, int newIndex) override;
     // Removing the current child makes child 0 current, without "tabselect".
     bool Remove(CControlUI* control) override;
     void RemoveAll() override;

@@ -2,8 +2,10 @@
 // change is made twice over: to a window's live tree, as a handler would,
 // and to a plain description of that tree. After the window settles, the
 // description builds the same final tree afresh in a second window, laid
-// out once; each control that shows must stand where its fresh twin
-// stands, and the two windows must show the same pixels.
+// out once and given the live tree's scroll positions; each control that
+// shows must stand where its fresh twin stands, each scroll bar and tab
+// must read as its twin does, and the two windows must show the same
+// pixels.
 #include "UICommon.h"
 
 #include "UIBoxLayout.h"
@@ -11,7 +13,10 @@
 #include "UIContainer.h"
 #include "UIList.h"
 #include "UIListElements.h"
+#include "UIScrollBar.h"
+#include "UITabLayout.h"
 #include "UIText.h"
+#include "UITileLayout.h"
 
 #include "ControlTestSupport.h"
 #include "HostWindow.h"
@@ -20,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -38,7 +44,7 @@ const int kHeight = 320;
 // One control of the description: what it is and every value the changes
 // below touch.
 struct Node {
-    enum Kind { Leaf, Label, Text, VBox, HBox, List, Row };
+    enum Kind { Leaf, Label, Text, VBox, HBox, List, Row, Tab, Tile };
     Kind kind = Leaf;
     int id = 0;
     bool visible = true;
@@ -50,16 +56,34 @@ struct Node {
     bool isFloat = false;
     SIZE xy = {0, 0};
     std::string text;
-    int font = -1;  // the manager's default
+    int font = -1;         // the manager's default
+    bool vscroll = false;  // a container with a vertical bar
+    int curSel = -1;       // a tab's current page
+    int columns = 1;       // a tile layout's
     std::vector<std::unique_ptr<Node>> children;
     CControlUI* live = nullptr;
+    CControlUI* fresh = nullptr;
 
-    bool IsContainer() const { return kind == VBox || kind == HBox || kind == List; }
+    bool IsContainer() const {
+        return kind == VBox || kind == HBox || kind == List || kind == Tab || kind == Tile;
+    }
+    // Holds controls of any kind (a list holds rows, a tab pages).
+    bool IsBox() const { return kind == VBox || kind == HBox || kind == Tile; }
     std::string Name() const { return "n" + std::to_string(id); }
 };
 
 CContainerUI* AsContainer(CControlUI* control) {
     return static_cast<CContainerUI*>(control->GetInterface("Container"));
+}
+
+CTabLayoutUI* AsTab(CControlUI* control) {
+    return static_cast<CTabLayoutUI*>(control->GetInterface("TabLayout"));
+}
+
+// Through the child list every caller uses, so a container's own Remove
+// and AddAt (the tab's, the list's) answer.
+IContainerUI* ChildList(CControlUI* control) {
+    return static_cast<IContainerUI*>(control->GetInterface("IContainer"));
 }
 
 // Builds the control a node describes, children and all; the live build
@@ -88,6 +112,12 @@ CControlUI* Make(Node& node, bool live) {
         case Node::Row:
             c = new CListLabelElementUI;
             break;
+        case Node::Tab:
+            c = new CTabLayoutUI;
+            break;
+        case Node::Tile:
+            c = new CTileLayoutUI;
+            break;
     }
     c->SetName(node.Name().c_str());
     // A colour of its own, so a control out of place shows in the pixels.
@@ -108,12 +138,17 @@ CControlUI* Make(Node& node, bool live) {
         CContainerUI* box = AsContainer(c);
         box->SetInset(node.inset);
         box->SetChildPadding(node.childPadding);
-        for (auto& child : node.children) box->Add(Make(*child, live));
+        if (node.vscroll)
+            box->EnableScrollBar(true, false);
+        if (node.kind == Node::Tile)
+            static_cast<CTileLayoutUI*>(c)->SetColumns(node.columns);
+        // A tab makes current the first page that is visible by its own
+        // flag, the one page of the description that is.
+        for (auto& child : node.children) ChildList(c)->Add(Make(*child, live));
     }
     if (!node.visible)
         c->SetVisible(false);
-    if (live)
-        node.live = c;
+    (live ? node.live : node.fresh) = c;
     return c;
 }
 
@@ -139,10 +174,12 @@ public:
     // root), described only; Show builds the window's tree.
     Node* Adopt(Node* parent) {
         Node* n = m_spare.get();
-        if (parent == nullptr)
+        if (parent == nullptr) {
             m_root = std::move(m_spare);
-        else
+        } else {
             parent->children.push_back(std::move(m_spare));
+            Added(parent, n, static_cast<int>(parent->children.size()) - 1);
+        }
         return n;
     }
     Node* Child(Node* parent, Node::Kind kind, int width, int height) {
@@ -169,27 +206,70 @@ public:
     Node* ParentOf(Node* child) { return FindParent(m_root.get(), child); }
 
     // ---- the changes
+    // A tab's pages show and hide only through its selection.
     void SetVisible(Node* n, bool visible) {
         n->visible = visible;
         n->live->SetVisible(visible);
     }
+    void Select(Node* tab, int index) {
+        tab->curSel = index;
+        for (size_t i = 0; i < tab->children.size(); ++i)
+            tab->children[i]->visible = static_cast<int>(i) == index;
+        ASSERT_TRUE(AsTab(tab->live)->SelectItem(index));
+    }
     void AddAt(Node* parent, int index, Node::Kind kind, int width, int height) {
         NewNode(kind, width, height);
         CControlUI* c = Make(*m_spare, true);
+        Node* added = m_spare.get();
         parent->children.insert(parent->children.begin() + index, std::move(m_spare));
-        ASSERT_TRUE(AsContainer(parent->live)->AddAt(c, index));
+        Added(parent, added, index);
+        ASSERT_TRUE(ChildList(parent->live)->AddAt(c, index));
     }
     void RemoveAt(Node* parent, int index) {
+        CControlUI* c = parent->children[index]->live;
         parent->children.erase(parent->children.begin() + index);
-        ASSERT_TRUE(AsContainer(parent->live)->RemoveAt(index));
+        Removed(parent, index);
+        ASSERT_TRUE(ChildList(parent->live)->Remove(c));
     }
     void Move(Node* parent, int from, int to) {
         auto& list = parent->children;
+        const Node* current = parent->curSel >= 0 ? list[parent->curSel].get() : nullptr;
         std::unique_ptr<Node> moved = std::move(list[from]);
         list.erase(list.begin() + from);
         CControlUI* c = moved->live;
         list.insert(list.begin() + to, std::move(moved));
-        ASSERT_TRUE(AsContainer(parent->live)->SetItemIndex(c, to));
+        // A tab's current page stays current.
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (list[i].get() == current)
+                parent->curSel = static_cast<int>(i);
+        }
+        ASSERT_TRUE(ChildList(parent->live)->SetItemIndex(c, to));
+    }
+    // Scrolled as a user or a handler scrolls it; the fresh tree takes the
+    // position the live one ends at.
+    void Scroll(Node* n, int step, int to) {
+        CContainerUI* box = AsContainer(n->live);
+        switch (step) {
+            case 0:
+                box->SetScrollPos(SIZE{0, to});
+                break;
+            case 1:
+                box->ScrollLineDown();
+                break;
+            case 2:
+                box->ScrollPageUp();
+                break;
+            case 3:
+                box->ScrollToBottom();
+                break;
+            default:
+                box->ScrollToTop();
+                break;
+        }
+    }
+    void SetColumns(Node* n, int columns) {
+        n->columns = columns;
+        static_cast<CTileLayoutUI*>(n->live)->SetColumns(columns);
     }
     // Out of one container into another, as a handler moves a control
     // it keeps.
@@ -200,9 +280,11 @@ public:
         to->children.insert(to->children.begin() + at, std::move(moved));
         CContainerUI* source = AsContainer(from->live);
         source->SetAutoDestroy(false);
-        ASSERT_TRUE(source->Remove(c));
+        Removed(from, index);
+        ASSERT_TRUE(ChildList(from->live)->Remove(c));
         source->SetAutoDestroy(true);
-        ASSERT_TRUE(AsContainer(to->live)->AddAt(c, at));
+        Added(to, to->children[at].get(), at);
+        ASSERT_TRUE(ChildList(to->live)->AddAt(c, at));
     }
     void SetFixedHeight(Node* n, int height) {
         n->fixedHeight = height;
@@ -237,9 +319,9 @@ public:
         n->live->SetFixedXY(xy);
     }
 
-    // Where the live tree differs from the same tree built afresh and laid
-    // out once, one line a control ("" when nowhere); the pixels too when
-    // asked.
+    // Where the live tree differs from the same tree built afresh, laid
+    // out once and scrolled where the live one is, one line a control (""
+    // when nowhere); the pixels too when asked.
     std::string Differences(bool pixels) {
         if (!m_fresh) {
             m_fresh = std::make_unique<HostWindow>(kWidth, kHeight);
@@ -249,6 +331,9 @@ public:
         }
         CControlUI* fresh = Make(*m_root, false);
         m_fresh->Manager().SetRootControl(fresh);
+        m_fresh->Pump();
+        m_fresh->Paint();
+        ScrollAsLive(*m_root);
         m_fresh->Pump();
         m_fresh->Paint();
         std::ostringstream out;
@@ -271,6 +356,73 @@ public:
     }
 
 private:
+    // A tab's description follows its rules for a page that came or went.
+    static void Added(Node* parent, Node* page, int index) {
+        if (parent->kind != Node::Tab)
+            return;
+        if (parent->curSel == -1 && page->visible) {
+            parent->curSel = index;
+            return;
+        }
+        page->visible = false;
+        if (parent->curSel != -1 && index <= parent->curSel)
+            parent->curSel += 1;
+    }
+    static void Removed(Node* parent, int index) {
+        if (parent->kind != Node::Tab)
+            return;
+        if (index == parent->curSel) {
+            parent->curSel = parent->children.empty() ? -1 : 0;
+            if (!parent->children.empty())
+                parent->children[0]->visible = true;
+        } else if (index < parent->curSel) {
+            parent->curSel -= 1;
+        }
+    }
+    // Outer containers first: scrolling one moves what is inside it. A
+    // bar can show or not for the same content, where the children fit
+    // only without it, or overflow only with its room taken; which it does
+    // depends on the layouts before. The fresh bar is given the live one's
+    // state; a state that the content contradicts is undone by the layout
+    // that follows, and shows as a difference.
+    static void ScrollAsLive(const Node& n) {
+        CScrollBarUI* liveBar = n.vscroll ? AsContainer(n.live)->GetVerticalScrollBar() : nullptr;
+        CScrollBarUI* bar = n.vscroll ? AsContainer(n.fresh)->GetVerticalScrollBar() : nullptr;
+        if (liveBar != nullptr && bar != nullptr) {
+            CContainerUI* owner = bar->GetOwner();
+            if (bar->IsVisible() != liveBar->IsVisible()) {
+                bar->SetVisible(liveBar->IsVisible());
+                bar->SetScrollPos(0);
+                if (!bar->IsVisible())
+                    bar->SetScrollRange(0);
+                owner->SetPos(owner->GetPos());
+            }
+            owner->SetScrollPos(AsContainer(n.live)->GetScrollPos());
+        }
+        for (auto& child : n.children) ScrollAsLive(*child);
+    }
+    static void CompareBar(const Node& n, CScrollBarUI* live, CScrollBarUI* fresh,
+                           std::ostringstream& out) {
+        if (live == nullptr || fresh == nullptr) {
+            if ((live == nullptr) != (fresh == nullptr))
+                out << n.Name() << " bar missing\n";
+            return;
+        }
+        if (live->IsVisible() != fresh->IsVisible()) {
+            out << n.Name() << " bar" << (fresh->IsVisible() ? " hidden" : " shown") << "\n";
+            return;
+        }
+        if (!live->IsVisible())
+            return;
+        if (live->GetScrollRange() != fresh->GetScrollRange() ||
+            live->GetScrollPos() != fresh->GetScrollPos())
+            out << n.Name() << " bar at " << live->GetScrollPos() << " of "
+                << live->GetScrollRange() << ", afresh " << fresh->GetScrollPos() << " of "
+                << fresh->GetScrollRange() << "\n";
+        const ::testing::AssertionResult same = layouttest::RectIs(live->GetPos(), fresh->GetPos());
+        if (!same)
+            out << n.Name() << " bar " << same.message() << "\n";
+    }
     static void Compare(const Node& n, CControlUI* fresh, std::ostringstream& out) {
         const bool shows = fresh->IsVisible();
         if (n.live->IsVisible() != shows) {
@@ -287,6 +439,14 @@ private:
         if (!n.IsContainer())
             return;
         CContainerUI* box = AsContainer(fresh);
+        CompareBar(n, AsContainer(n.live)->GetVerticalScrollBar(), box->GetVerticalScrollBar(),
+                   out);
+        if (n.kind == Node::Tab) {
+            const int live = AsTab(n.live)->GetCurSel();
+            if (live != n.curSel || AsTab(fresh)->GetCurSel() != n.curSel)
+                out << n.Name() << " current page " << live << ", afresh "
+                    << AsTab(fresh)->GetCurSel() << ", described " << n.curSel << "\n";
+        }
         for (size_t i = 0; i < n.children.size(); ++i)
             Compare(*n.children[i], box->GetItemAt(static_cast<int>(i)), out);
     }
@@ -484,6 +644,125 @@ TEST(HiddenLayout, TheSameChangesWhileShownAreLaidOutAtOnce) {
     }
 }
 
+// ------------------------------------- scrolled containers and tab pages
+
+// root: a 20 px control above an outer tab whose first page (current) is a
+// layout holding G; G holds a 20 px control above the panel P, 100 px
+// high. The tab's second page is a plain control. P is what the case
+// fills.
+struct Frame {
+    Node* outer = nullptr;
+    Node* g = nullptr;
+    Node* p = nullptr;
+};
+
+Frame BuildFrame(Model& m, Node::Kind kind, bool bar, void (*fill)(Model&, Node*)) {
+    Frame f;
+    Node* root = m.Child(nullptr, Node::VBox, 0, 0);
+    m.Child(root, Node::Leaf, 0, 20);
+    f.outer = m.Child(root, Node::Tab, 0, 160);
+    Node* page = m.Child(f.outer, Node::VBox, 0, 0);
+    m.Child(f.outer, Node::Leaf, 0, 0);
+    f.g = m.Child(page, Node::VBox, 0, 0);
+    m.Child(f.g, Node::Leaf, 0, 20);
+    f.p = m.Child(f.g, kind, 0, 100);
+    f.p->vscroll = bar;
+    if (fill != nullptr)
+        fill(m, f.p);
+    m.Show();
+    return f;
+}
+
+// Rows 20 px high; in a tile layout two columns of cells 30 px high. Either
+// way more than the panel holds.
+void TenRows(Model& m, Node* p) {
+    for (int i = 0; i < 10; ++i) {
+        Node* row = m.Child(p, p->kind == Node::List ? Node::Row : Node::Leaf, 0,
+                            p->kind == Node::Tile ? 30 : 20);
+        if (p->kind == Node::List)
+            row->text = "row " + std::to_string(i);
+    }
+    if (p->kind == Node::Tile)
+        p->columns = 2;
+}
+
+void TwoPages(Model& m, Node* p) {
+    m.Child(p, Node::Leaf, 0, 0);
+    m.Child(p, Node::Leaf, 0, 0);
+}
+
+struct PanelCase {
+    const char* name;
+    Node::Kind kind;
+    bool bar;
+    void (*fill)(Model&, Node*);
+    // Made while everything shows (or null), then the change.
+    void (*before)(Model&, Node*);
+    void (*change)(Model&, Node*);
+};
+
+const PanelCase kPanelCases[] = {
+    {"a layout with a bar scrolled to 40", Node::VBox, true, TenRows, nullptr,
+     [](Model& m, Node* p) { m.Scroll(p, 0, 40); }},
+    {"a layout with a bar scrolled a line down", Node::VBox, true, TenRows, nullptr,
+     [](Model& m, Node* p) { m.Scroll(p, 1, 0); }},
+    {"a list scrolled back to the top", Node::List, true, TenRows,
+     [](Model& m, Node* p) { m.Scroll(p, 0, 120); }, [](Model& m, Node* p) { m.Scroll(p, 4, 0); }},
+    {"a tile layout with a bar scrolled to the bottom", Node::Tile, true, TenRows, nullptr,
+     [](Model& m, Node* p) { m.Scroll(p, 3, 0); }},
+    {"a page added to an empty tab", Node::Tab, false, nullptr, nullptr,
+     [](Model& m, Node* p) { m.AddAt(p, 0, Node::Leaf, 0, 0); }},
+    {"the current page of a tab moved, the tab made shorter", Node::Tab, false, TwoPages, nullptr,
+     [](Model& m, Node* p) {
+         m.Move(p, 0, 1);
+         m.SetFixedHeight(p, 60);
+     }},
+};
+
+// How the panel does not show while it changes: not at all (everything
+// shows), hidden itself, inside its hidden parent, or on a page of the
+// outer tab that is not current.
+enum class PanelHiding { None, Panel, Parent, OuterPage };
+
+TEST(HiddenLayout, AScrolledContainerAndTabPagesShowAsAFreshTreeDoes) {
+    const struct {
+        PanelHiding hiding;
+        const char* name;
+    } hidings[] = {{PanelHiding::None, "with everything shown"},
+                   {PanelHiding::Panel, "with the panel hidden"},
+                   {PanelHiding::Parent, "with the panel's parent hidden"},
+                   {PanelHiding::OuterPage, "on an outer tab's page that does not show"}};
+    Model m;
+    for (const PanelCase& c : kPanelCases) {
+        for (const auto& h : hidings) {
+            SCOPED_TRACE(std::string(c.name) + " " + h.name);
+            m.Reset();
+            Frame f = BuildFrame(m, c.kind, c.bar, c.fill);
+            if (c.before != nullptr) {
+                c.before(m, f.p);
+                m.Settle();
+            }
+            if (h.hiding == PanelHiding::Panel)
+                m.SetVisible(f.p, false);
+            else if (h.hiding == PanelHiding::Parent)
+                m.SetVisible(f.g, false);
+            else if (h.hiding == PanelHiding::OuterPage)
+                m.Select(f.outer, 1);
+            m.Settle();
+            c.change(m, f.p);
+            m.Settle();
+            if (h.hiding == PanelHiding::Panel)
+                m.SetVisible(f.p, true);
+            else if (h.hiding == PanelHiding::Parent)
+                m.SetVisible(f.g, true);
+            else if (h.hiding == PanelHiding::OuterPage)
+                m.Select(f.outer, 0);
+            m.Settle();
+            EXPECT_EQ("", m.Differences(true));
+        }
+    }
+}
+
 // As a user meets it: a "details" button hides the panel, a "remove"
 // button's handler takes the list's first row out while it is hidden, the
 // details button shows it again. The row that is now first stands at the
@@ -552,21 +831,30 @@ TEST(HiddenLayout, ARowRemovedByAButtonWhileTheListIsHiddenIsGoneWhenItShows) {
 
 // --------------------------------------------------- random sequences
 
-// A small tree of a few containers, leaves, a line of text, a float control
-// and a list, in a shape the seed chooses.
+// A small tree of a few containers (boxes, tile layouts, tabs, some with a
+// bar), leaves, a line of text, a float control and a list, in a shape the
+// seed chooses.
 void BuildRandomTree(Model& m, std::mt19937& rng) {
     auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     Node* root = m.Child(nullptr, Node::VBox, 0, 0);
     std::vector<Node*> boxes = {root};
-    const int containers = 2 + pick(3);
+    const int containers = 2 + pick(4);
     for (int i = 0; i < containers; ++i) {
         Node* parent = boxes[pick(static_cast<int>(boxes.size()))];
-        Node* box =
-            m.Child(parent, pick(3) == 0 ? Node::HBox : Node::VBox, 0, pick(2) ? 0 : 60 + pick(60));
+        static const Node::Kind kinds[] = {Node::VBox, Node::VBox, Node::HBox, Node::Tile,
+                                           Node::Tab};
+        const Node::Kind kind = kinds[pick(5)];
+        Node* box = m.Child(parent, kind, 0, pick(2) ? 0 : 50 + pick(70));
+        // One with a bar is short, and filled below so that it scrolls.
+        box->vscroll = kind != Node::HBox && kind != Node::Tab && pick(3) == 0;
+        if (box->vscroll)
+            box->fixedHeight = 40 + pick(40);
+        if (kind == Node::Tile)
+            box->columns = 1 + pick(3);
         boxes.push_back(box);
     }
     for (Node* box : boxes) {
-        const int leaves = 1 + pick(3);
+        const int leaves = box->vscroll ? 4 + pick(4) : 1 + pick(3);
         for (int i = 0; i < leaves; ++i)
             m.Child(box, Node::Leaf, pick(3) == 0 ? 20 + pick(40) : 0, pick(3) ? 10 + pick(20) : 0);
     }
@@ -576,13 +864,48 @@ void BuildRandomTree(Model& m, std::mt19937& rng) {
     floating->isFloat = true;
     floating->xy = SIZE{pick(40), pick(40)};
     Node* list = m.Child(boxes[pick(static_cast<int>(boxes.size()))], Node::List, 0, 70);
-    for (int i = 0; i < 3; ++i) m.Child(list, Node::Row, 0, 16)->text = "row";
+    list->vscroll = pick(2) == 0;
+    for (int i = 0, rows = 3 + pick(5); i < rows; ++i)
+        m.Child(list, Node::Row, 0, 16)->text = "row";
     m.Show();
 }
 
 void CollectNodes(Node* n, std::vector<Node*>& out) {
     out.push_back(n);
     for (auto& child : n->children) CollectNodes(child.get(), out);
+}
+
+int IndexOf(const Node* parent, const Node* n) {
+    for (size_t i = 0; i < parent->children.size(); ++i) {
+        if (parent->children[i].get() == n)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// Shows or hides a node; a tab's page shows only by being selected, so a
+// page is selected instead (another one when it is current already).
+void ToggleOrSelect(Model& m, Node* n, std::mt19937& rng, std::ostream& log) {
+    Node* parent = m.ParentOf(n);
+    if (parent == nullptr || parent->kind != Node::Tab) {
+        log << " " << n->Name() << (n->visible ? ".hide" : ".show");
+        m.SetVisible(n, !n->visible);
+        return;
+    }
+    const int count = static_cast<int>(parent->children.size());
+    int index = IndexOf(parent, n);
+    if (index == parent->curSel && count > 1)
+        index = (index + 1 + static_cast<int>(rng() % static_cast<unsigned>(count - 1))) % count;
+    log << " " << parent->Name() << ".select " << index;
+    m.Select(parent, index);
+}
+
+// Scrolls a node with a bar, by one of the steps or to a place.
+void RandomScroll(Model& m, Node* n, std::mt19937& rng, std::ostream& log) {
+    const int step = static_cast<int>(rng() % 5);
+    const int to = static_cast<int>(rng() % 120);
+    log << " " << n->Name() << ".scroll" << step << "@" << to;
+    m.Scroll(n, step, to);
 }
 
 // One random change somewhere below the root; its description goes to log.
@@ -598,11 +921,29 @@ void RandomChange(Model& m, std::mt19937& rng, std::ostream& log) {
         std::find_if(parent->children.begin(), parent->children.end(),
                      [n](const std::unique_ptr<Node>& c) { return c.get() == n; }) -
         parent->children.begin());
-    switch (pick(10)) {
+    std::vector<Node*> scrolled;
+    for (Node* node : nodes) {
+        if (node->vscroll)
+            scrolled.push_back(node);
+    }
+    switch (pick(14)) {
         case 0:
         case 1:
-            log << " " << n->Name() << (n->visible ? ".hide" : ".show");
-            m.SetVisible(n, !n->visible);
+            ToggleOrSelect(m, n, rng, log);
+            break;
+        case 10:
+            if (!scrolled.empty())
+                RandomScroll(m, scrolled[pick(static_cast<int>(scrolled.size()))], rng, log);
+            break;
+        case 11:
+            if (n->kind == Node::Tile) {
+                log << " " << n->Name() << ".columns";
+                m.SetColumns(n, 1 + pick(3));
+            } else if (n->kind == Node::Tab && !n->children.empty()) {
+                const int page = pick(static_cast<int>(n->children.size()));
+                log << " " << n->Name() << ".select " << page;
+                m.Select(n, page);
+            }
             break;
         case 2:
             if (n->IsContainer()) {
@@ -621,7 +962,7 @@ void RandomChange(Model& m, std::mt19937& rng, std::ostream& log) {
             CollectNodes(n, inside);
             std::vector<Node*> boxes;
             for (Node* box : nodes) {
-                if ((box->kind == Node::VBox || box->kind == Node::HBox) && box != parent &&
+                if ((box->IsBox() || box->kind == Node::Tab) && box != parent &&
                     std::find(inside.begin(), inside.end(), box) == inside.end())
                     boxes.push_back(box);
             }
@@ -659,7 +1000,7 @@ void RandomChange(Model& m, std::mt19937& rng, std::ostream& log) {
             if (n->IsContainer()) {
                 log << " " << n->Name() << ".inset";
                 m.SetInset(n, Rc(pick(6), pick(6), pick(6), pick(6)));
-            } else if (parent->kind != Node::List) {
+            } else if (parent->IsBox()) {
                 log << " " << parent->Name() << ".childpadding";
                 m.SetChildPadding(parent, pick(6));
             }
@@ -680,38 +1021,67 @@ void RandomChange(Model& m, std::mt19937& rng, std::ostream& log) {
             break;
         default: {
             // A container hidden, changed inside and shown, the case the
-            // skip once missed.
+            // skip once missed. A tab's page is hidden by selecting another.
             std::vector<Node*> inside;
             CollectNodes(n, inside);
-            log << " [" << n->Name() << ".hide";
+            const bool inTab = parent->kind == Node::Tab;
+            if (inTab && parent->children.size() < 2)
+                break;
+            log << " [";
             const bool was = n->visible;
-            m.SetVisible(n, false);
+            if (!inTab) {
+                log << " " << n->Name() << ".hide";
+                m.SetVisible(n, false);
+            } else if (n->visible) {
+                ToggleOrSelect(m, n, rng, log);
+            }
             m.Settle();
-            for (int i = 0, k = 1 + pick(3); i < k; ++i) {
+            std::vector<Node*> scrolledInside;
+            for (Node* node : inside) {
+                if (node->vscroll)
+                    scrolledInside.push_back(node);
+            }
+            // Half the time a container with a bar is scrolled and nothing
+            // else changes: no other change then lays it out anew.
+            const bool scrollAlone = !scrolledInside.empty() && pick(2) == 0;
+            for (int i = 0, k = scrollAlone ? 1 : 1 + pick(3); i < k; ++i) {
                 Node* target = inside[pick(static_cast<int>(inside.size()))];
-                if (target->IsContainer() && !target->children.empty()) {
+                if (scrollAlone || (!scrolledInside.empty() && pick(2) == 0)) {
+                    RandomScroll(m, scrolledInside[pick(static_cast<int>(scrolledInside.size()))],
+                                 rng, log);
+                } else if (target->IsContainer() && !target->children.empty()) {
                     Node* child =
                         target->children[pick(static_cast<int>(target->children.size()))].get();
-                    log << " " << child->Name() << (child->visible ? ".hide" : ".show");
-                    m.SetVisible(child, !child->visible);
+                    ToggleOrSelect(m, child, rng, log);
                 } else {
                     const int h = 5 + pick(30);
                     log << " " << target->Name() << ".height=" << h;
                     m.SetFixedHeight(target, h);
                 }
             }
-            log << " " << n->Name() << (was ? ".show]" : ".stays]");
-            if (was)
+            if (inTab) {
+                log << " " << parent->Name() << ".select " << IndexOf(parent, n) << "]";
+                m.Select(parent, IndexOf(parent, n));
+            } else if (!was) {
+                log << " ]";
+            } else {
+                log << " " << n->Name() << ".show]";
                 m.SetVisible(n, true);
+            }
             break;
         }
     }
 }
 
+// HIDDEN_LAYOUT_SEEDS runs more sequences than the suite keeps, from the
+// seed HIDDEN_LAYOUT_FROM on.
 TEST(HiddenLayout, RandomChangesLayOutAsAFreshTreeDoes) {
-    const unsigned kSequences = 300;
+    const char* count = std::getenv("HIDDEN_LAYOUT_SEEDS");
+    const char* from = std::getenv("HIDDEN_LAYOUT_FROM");
+    const unsigned first = from != nullptr ? static_cast<unsigned>(atoi(from)) : 1;
+    const unsigned sequences = count != nullptr ? static_cast<unsigned>(atoi(count)) : 300;
     Model m;
-    for (unsigned seed = 1; seed <= kSequences; ++seed) {
+    for (unsigned seed = first; seed < first + sequences; ++seed) {
         std::mt19937 rng(seed);
         m.Reset();
         BuildRandomTree(m, rng);

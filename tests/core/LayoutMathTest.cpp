@@ -181,6 +181,25 @@ TEST(LayoutTileMath, RowHeightIsTheTallestCellWithItsPaddings) {
     EXPECT_EQ(70, r.needed);
 }
 
+TEST(LayoutTileMath, ACellCentredWhileScrolledStandsAsItDoesScrolledAfterwards) {
+    // A 15 px child in a 20 px row centres at 2 (a half pixel rounded down);
+    // laid out scrolled by any amount, even into negative coordinates, it
+    // stands at 2 less that amount, as the scroll moves it.
+    std::vector<TUILayoutItem> items = {Fixed(0, 20), Fixed(21, 15)};
+    TUITileLayoutInput in;
+    in.work = Rc(0, 0, 120, 50);
+    in.columns = 2;
+    const RECT unscrolled = UITileLayout(in, items, nullptr).rects[1];
+    EXPECT_TRUE(RectIs(unscrolled, Rc(79, 2, 100, 17)));
+    for (int scroll : {1, 2, 3, 39, 40}) {
+        in.scrollX = scroll;
+        in.scrollY = scroll;
+        RECT moved = unscrolled;
+        ::OffsetRect(&moved, -scroll, -scroll);
+        EXPECT_TRUE(RectIs(UITileLayout(in, items, nullptr).rects[1], moved)) << scroll;
+    }
+}
+
 TEST(LayoutTileMath, ChildPaddingSplitsBetweenCells) {
     // Stretched children (no fixed size) show the cell rectangles.
     std::vector<TUILayoutItem> items = {Fixed(0, 30), Fixed(0, 30), Fixed(0, 30), Fixed(0, 30)};
