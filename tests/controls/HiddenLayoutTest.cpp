@@ -742,22 +742,20 @@ TEST(HiddenLayout, AScrolledContainerAndTabPagesShowAsAFreshTreeDoes) {
                 c.before(m, f.p);
                 m.Settle();
             }
-            if (h.hiding == PanelHiding::Panel)
-                m.SetVisible(f.p, false);
-            else if (h.hiding == PanelHiding::Parent)
-                m.SetVisible(f.g, false);
-            else if (h.hiding == PanelHiding::OuterPage)
-                m.Select(f.outer, 1);
-            m.Settle();
+            // Each step is a handler of its own.
+            auto show = [&m, &f, &h](bool shown) {
+                if (h.hiding == PanelHiding::Panel)
+                    m.SetVisible(f.p, shown);
+                else if (h.hiding == PanelHiding::Parent)
+                    m.SetVisible(f.g, shown);
+                else if (h.hiding == PanelHiding::OuterPage)
+                    m.Select(f.outer, shown ? 0 : 1);
+                m.Settle();
+            };
+            show(false);
             c.change(m, f.p);
             m.Settle();
-            if (h.hiding == PanelHiding::Panel)
-                m.SetVisible(f.p, true);
-            else if (h.hiding == PanelHiding::Parent)
-                m.SetVisible(f.g, true);
-            else if (h.hiding == PanelHiding::OuterPage)
-                m.Select(f.outer, 0);
-            m.Settle();
+            show(true);
             EXPECT_EQ("", m.Differences(true));
         }
     }
