@@ -852,7 +852,10 @@ void BuildRandomTree(Model& m, std::mt19937& rng) {
         boxes.push_back(box);
     }
     for (Node* box : boxes) {
-        const int leaves = box->vscroll ? 4 + pick(4) : 1 + pick(3);
+        // A tab may start with no page, to be given one later.
+        const int leaves = box->vscroll             ? 4 + pick(4)
+                           : box->kind == Node::Tab ? pick(3)
+                                                    : 1 + pick(3);
         for (int i = 0; i < leaves; ++i)
             m.Child(box, Node::Leaf, pick(3) == 0 ? 20 + pick(40) : 0, pick(3) ? 10 + pick(20) : 0);
     }
@@ -1047,7 +1050,12 @@ void RandomChange(Model& m, std::mt19937& rng, std::ostream& log) {
                 if (scrollAlone || (!scrolledInside.empty() && pick(2) == 0)) {
                     RandomScroll(m, scrolledInside[pick(static_cast<int>(scrolledInside.size()))],
                                  rng, log);
-                } else if (target->IsContainer() && !target->children.empty()) {
+                } else if (target->IsContainer() && (target->children.empty() || pick(3) == 0)) {
+                    const int at = pick(static_cast<int>(target->children.size()) + 1);
+                    log << " " << target->Name() << ".add@" << at;
+                    m.AddAt(target, at, target->kind == Node::List ? Node::Row : Node::Leaf, 0,
+                            10 + pick(20));
+                } else if (target->IsContainer()) {
                     Node* child =
                         target->children[pick(static_cast<int>(target->children.size()))].get();
                     ToggleOrSelect(m, child, rng, log);
