@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -761,70 +762,129 @@ TEST(HiddenLayout, AScrolledContainerAndTabPagesShowAsAFreshTreeDoes) {
     }
 }
 
-// As a user meets it: a "details" button hides the panel, a "remove"
-// button's handler takes the list's first row out while it is hidden, the
-// details button shows it again. The row that is now first stands at the
-// top, where the pointer finds it, lights it and selects it by a click.
-TEST(HiddenLayout, ARowRemovedByAButtonWhileTheListIsHiddenIsGoneWhenItShows) {
-    HostWindow host(200, 260);
-    CVerticalLayoutUI* root = new CVerticalLayoutUI;
-    CHorizontalLayoutUI* bar = new CHorizontalLayoutUI;
-    bar->SetFixedHeight(24);
-    CButtonUI* details = new CButtonUI;
-    CButtonUI* remove = new CButtonUI;
-    details->SetFixedWidth(80);
-    remove->SetFixedWidth(80);
-    bar->Add(details);
-    bar->Add(remove);
-    CVerticalLayoutUI* panel = new CVerticalLayoutUI;
-    panel->SetFixedHeight(100);
-    CListUI* list = new CListUI;
-    panel->Add(list);
-    for (int i = 0; i < 4; ++i) {
-        CListLabelElementUI* row = new CListLabelElementUI;
-        row->SetText(std::to_string(i).c_str());
-        row->SetFixedHeight(20);
-        list->Add(row);
+// ------------------------------------------------------ as a user meets it
+
+// A "details" button (x 0 to 80) hides and shows a 100 px panel holding a
+// list of rows 20 px high; a second button (x 80 to 160) runs a handler on
+// the list, hidden or not.
+class DetailsWindow {
+public:
+    DetailsWindow(int rows, std::function<void(CListUI*)> act) : host(200, 260) {
+        CVerticalLayoutUI* root = new CVerticalLayoutUI;
+        CHorizontalLayoutUI* bar = new CHorizontalLayoutUI;
+        bar->SetFixedHeight(24);
+        CButtonUI* details = new CButtonUI;
+        CButtonUI* action = new CButtonUI;
+        details->SetFixedWidth(80);
+        action->SetFixedWidth(80);
+        bar->Add(details);
+        bar->Add(action);
+        panel = new CVerticalLayoutUI;
+        panel->SetFixedHeight(100);
+        list = new CListUI;
+        list->EnableScrollBar(true, false);
+        panel->Add(list);
+        for (int i = 0; i < rows; ++i) {
+            CListLabelElementUI* row = new CListLabelElementUI;
+            row->SetText(std::to_string(i).c_str());
+            row->SetFixedHeight(20);
+            list->Add(row);
+        }
+        root->Add(bar);
+        root->Add(panel);
+        root->Add(new CControlUI);
+        host.Manager().SetRootControl(root);
+        CVerticalLayoutUI* shown = panel;
+        CListUI* target = list;
+        m_toggle = std::make_unique<controltest::NotifyHook>(
+            "click", details, [shown] { shown->SetVisible(!shown->IsVisible()); });
+        m_act = std::make_unique<controltest::NotifyHook>("click", action,
+                                                          [target, act] { act(target); });
+        host.Manager().AddNotifyListener(m_toggle.get());
+        host.Manager().AddNotifyListener(m_act.get());
+        host.Paint();
     }
-    root->Add(bar);
-    root->Add(panel);
-    root->Add(new CControlUI);
-    ASSERT_TRUE(host.Manager().SetRootControl(root));
-    controltest::NotifyHook toggle("click", details,
-                                   [panel] { panel->SetVisible(!panel->IsVisible()); });
-    controltest::NotifyHook take("click", remove, [list] { list->RemoveAt(0); });
-    host.Manager().AddNotifyListener(&toggle);
-    host.Manager().AddNotifyListener(&take);
-    host.Paint();
-    const RECT first = list->GetItemAt(0)->GetPos();
-    const int x = 150;  // beside the short texts
-    const int y = first.top + 10;
+    ~DetailsWindow() {
+        host.Manager().RemoveNotifyListener(m_toggle.get());
+        host.Manager().RemoveNotifyListener(m_act.get());
+    }
+    void ClickDetails() {
+        host.Click(40, 12);
+        host.Paint();
+    }
+    void ClickAction() {
+        host.Click(120, 12);
+        host.Pump();
+        host.Paint();
+    }
+    // The row stands at first: the pointer there finds it and lights it,
+    // and a click selects it (the pixels read back), not the row below.
+    void ExpectFoundLitAndSelected(CControlUI* row, int index, const RECT& first) {
+        const int x = 150;  // beside the short texts
+        const int y = first.top + 10;
+        EXPECT_TRUE(controltest::RectIs(row->GetPos(), first));
+        host.Send(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        host.Paint();
+        EXPECT_EQ(row, host.Manager().FindControl(POINT{x, y}));
+        EXPECT_EQ(RGB(0xE9, 0xF5, 0xFF), hostwin::WindowPixel(host.Hwnd(), x, y));
+        host.Click(x, y);
+        host.Paint();
+        EXPECT_EQ(index, list->GetCurSel());
+        EXPECT_EQ(RGB(0xC1, 0xE3, 0xFF), hostwin::WindowPixel(host.Hwnd(), x, y));
+        EXPECT_NE(RGB(0xC1, 0xE3, 0xFF), hostwin::WindowPixel(host.Hwnd(), x, y + 20));
+    }
 
-    host.Click(40, 12);  // details: hidden
-    host.Paint();
-    EXPECT_FALSE(list->IsVisible());
-    host.Click(120, 12);  // remove, while hidden
-    host.Pump();
-    host.Paint();
-    ASSERT_EQ(3, list->GetCount());
-    host.Click(40, 12);  // details: shown
-    host.Paint();
-    ASSERT_TRUE(list->IsVisible());
+    HostWindow host;
+    CVerticalLayoutUI* panel = nullptr;
+    CListUI* list = nullptr;
 
-    CControlUI* row = list->GetItemAt(0);
+private:
+    std::unique_ptr<controltest::NotifyHook> m_toggle;
+    std::unique_ptr<controltest::NotifyHook> m_act;
+};
+
+// The details button hides the panel, a "remove" button's handler takes
+// the list's first row out while it is hidden, the details button shows
+// it again. The row that is now first stands at the top, where the pointer
+// finds it, lights it and selects it by a click.
+TEST(HiddenLayout, ARowRemovedByAButtonWhileTheListIsHiddenIsGoneWhenItShows) {
+    DetailsWindow w(4, [](CListUI* list) { list->RemoveAt(0); });
+    const RECT first = w.list->GetItemAt(0)->GetPos();
+    w.ClickDetails();  // hidden
+    EXPECT_FALSE(w.list->IsVisible());
+    w.ClickAction();  // remove, while hidden
+    ASSERT_EQ(3, w.list->GetCount());
+    w.ClickDetails();  // shown
+    ASSERT_TRUE(w.list->IsVisible());
+    CControlUI* row = w.list->GetItemAt(0);
     EXPECT_STREQ("1", row->GetText().GetData());
-    EXPECT_TRUE(controltest::RectIs(row->GetPos(), first));
-    host.Send(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-    host.Paint();
-    EXPECT_EQ(row, host.Manager().FindControl(POINT{x, y}));
-    EXPECT_EQ(RGB(0xE9, 0xF5, 0xFF), hostwin::WindowPixel(host.Hwnd(), x, y));
-    host.Click(x, y);
-    host.Paint();
-    EXPECT_EQ(0, list->GetCurSel());
-    EXPECT_EQ(RGB(0xC1, 0xE3, 0xFF), hostwin::WindowPixel(host.Hwnd(), x, y));
-    EXPECT_NE(RGB(0xC1, 0xE3, 0xFF), hostwin::WindowPixel(host.Hwnd(), x, y + 20));
-    host.Manager().RemoveNotifyListener(&toggle);
-    host.Manager().RemoveNotifyListener(&take);
+    w.ExpectFoundLitAndSelected(row, 0, first);
+}
+
+// The wheel scrolls ten rows down, the details button hides the panel, a
+// "back to the top" button's handler scrolls the hidden list to its top,
+// the details button shows it again: row 0 stands at the top, where the
+// pointer finds it, lights it and selects it by a click.
+TEST(HiddenLayout, AListScrolledToTheTopWhileHiddenShowsItsFirstRowAtTheTop) {
+    DetailsWindow w(10, [](CListUI* list) { list->ScrollToTop(); });
+    CControlUI* row = w.list->GetItemAt(0);
+    const RECT first = row->GetPos();
+    POINT over = {100, first.top + 30};
+    ::ClientToScreen(w.host.Hwnd(), &over);
+    for (int i = 0; i < 2; ++i) {
+        w.host.Send(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)),
+                    MAKELPARAM(over.x, over.y));
+        w.host.Paint();
+    }
+    ASSERT_GT(w.list->GetScrollPos().cy, 0);
+    ASSERT_LT(row->GetPos().top, first.top);
+    w.ClickDetails();  // hidden
+    EXPECT_FALSE(w.list->IsVisible());
+    w.ClickAction();  // back to the top, while hidden
+    EXPECT_EQ(0, w.list->GetScrollPos().cy);
+    w.ClickDetails();  // shown
+    ASSERT_TRUE(w.list->IsVisible());
+    w.ExpectFoundLitAndSelected(row, 0, first);
 }
 
 // --------------------------------------------------- random sequences
