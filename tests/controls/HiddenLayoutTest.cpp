@@ -77,6 +77,14 @@ CContainerUI* AsContainer(CControlUI* control) {
     return static_cast<CContainerUI*>(control->GetInterface("Container"));
 }
 
+int IndexOf(const Node* parent, const Node* n) {
+    for (size_t i = 0; i < parent->children.size(); ++i) {
+        if (parent->children[i].get() == n)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
 CTabLayoutUI* AsTab(CControlUI* control) {
     return static_cast<CTabLayoutUI*>(control->GetInterface("TabLayout"));
 }
@@ -240,10 +248,8 @@ public:
         CControlUI* c = moved->live;
         list.insert(list.begin() + to, std::move(moved));
         // A tab's current page stays current.
-        for (size_t i = 0; i < list.size(); ++i) {
-            if (list[i].get() == current)
-                parent->curSel = static_cast<int>(i);
-        }
+        if (current != nullptr)
+            parent->curSel = IndexOf(parent, current);
         ASSERT_TRUE(ChildList(parent->live)->SetItemIndex(c, to));
     }
     // Scrolled as a user or a handler scrolls it; the fresh tree takes the
@@ -372,10 +378,11 @@ private:
     static void Removed(Node* parent, int index) {
         if (parent->kind != Node::Tab)
             return;
-        if (index == parent->curSel) {
-            parent->curSel = parent->children.empty() ? -1 : 0;
-            if (!parent->children.empty())
-                parent->children[0]->visible = true;
+        if (index == parent->curSel && parent->children.empty()) {
+            parent->curSel = -1;
+        } else if (index == parent->curSel) {
+            parent->curSel = 0;
+            parent->children[0]->visible = true;
         } else if (index < parent->curSel) {
             parent->curSel -= 1;
         }
@@ -936,12 +943,14 @@ void CollectNodes(Node* n, std::vector<Node*>& out) {
     for (auto& child : n->children) CollectNodes(child.get(), out);
 }
 
-int IndexOf(const Node* parent, const Node* n) {
-    for (size_t i = 0; i < parent->children.size(); ++i) {
-        if (parent->children[i].get() == n)
-            return static_cast<int>(i);
+// Those of nodes that have a bar.
+std::vector<Node*> WithBars(const std::vector<Node*>& nodes) {
+    std::vector<Node*> out;
+    for (Node* node : nodes) {
+        if (node->vscroll)
+            out.push_back(node);
     }
-    return -1;
+    return out;
 }
 
 // Shows or hides a node; a tab's page shows only by being selected, so a
@@ -978,15 +987,8 @@ void RandomChange(Model& m, std::mt19937& rng, std::ostream& log) {
         return;
     Node* n = nodes[1 + pick(static_cast<int>(nodes.size()) - 1)];
     Node* parent = m.ParentOf(n);
-    const int index = static_cast<int>(
-        std::find_if(parent->children.begin(), parent->children.end(),
-                     [n](const std::unique_ptr<Node>& c) { return c.get() == n; }) -
-        parent->children.begin());
-    std::vector<Node*> scrolled;
-    for (Node* node : nodes) {
-        if (node->vscroll)
-            scrolled.push_back(node);
-    }
+    const int index = IndexOf(parent, n);
+    const std::vector<Node*> scrolled = WithBars(nodes);
     switch (pick(14)) {
         case 0:
         case 1:
@@ -1097,11 +1099,7 @@ void RandomChange(Model& m, std::mt19937& rng, std::ostream& log) {
                 ToggleOrSelect(m, n, rng, log);
             }
             m.Settle();
-            std::vector<Node*> scrolledInside;
-            for (Node* node : inside) {
-                if (node->vscroll)
-                    scrolledInside.push_back(node);
-            }
+            const std::vector<Node*> scrolledInside = WithBars(inside);
             // Half the time a container with a bar is scrolled and nothing
             // else changes: no other change then lays it out anew.
             const bool scrollAlone = !scrolledInside.empty() && pick(2) == 0;
