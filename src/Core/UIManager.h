@@ -276,8 +276,9 @@ public:
     bool TranslateAccelerator(MSG* msg);
     bool AddTranslateAccelerator(ITranslateAccelerator* translator);
     bool RemoveTranslateAccelerator(ITranslateAccelerator* translator);
-    // Offers a queued message to the manager of its window (or of the
-    // nearest ancestor that has one).
+    // Offers a queued message to the manager of its window, or of the
+    // nearest parent up to its top-level window that has one (never the
+    // manager of a pop-up's owner).
     static bool PreDispatchMessage(const MSG* msg);
     static void MessageLoop();
     // UIKeyState bits from GetKeyState.

@@ -483,23 +483,24 @@ bool CManagerUI::OfferQueuedMessage(const MSG* msg) {
     return PreTranslate(msg->message, msg->wParam, msg->lParam, lRes);
 }
 
+// A queued message belongs to the manager of the nearest window up its chain
+// of real parents, the message's own window first, ending at its top-level
+// window. GetParent is no such chain: for a pop-up it answers the owner, and
+// the owner's manager would take every key typed into a dialog's edits (Tab
+// moving the focus in the disabled window behind, Escape never closing the
+// dialog, Alt+letter pressing the owner's buttons).
 bool CManagerUI::PreDispatchMessage(const MSG* msg) {
     if (!msg || !msg->hwnd)
         return false;
     const CUIPtrArray& managers = ManagerGlobals().managers;
-    const bool child = (::GetWindowLongA(msg->hwnd, GWL_STYLE) & WS_CHILD) != 0;
-    for (int i = 0; i < managers.GetSize(); ++i) {
-        CManagerUI* manager = static_cast<CManagerUI*>(managers.GetAt(i));
-        const HWND host = manager->GetHostWindow();
-        if (!child) {
-            if (host == msg->hwnd)
-                return manager->OfferQueuedMessage(msg);
-            continue;
-        }
-        for (HWND up = ::GetParent(msg->hwnd); up; up = ::GetParent(up)) {
-            if (msg->hwnd == host || up == host)
+    for (HWND window = msg->hwnd; window; window = ::GetAncestor(window, GA_PARENT)) {
+        for (int i = 0; i < managers.GetSize(); ++i) {
+            CManagerUI* manager = static_cast<CManagerUI*>(managers.GetAt(i));
+            if (manager->GetHostWindow() == window)
                 return manager->OfferQueuedMessage(msg);
         }
+        if ((::GetWindowLongA(window, GWL_STYLE) & WS_CHILD) == 0)
+            break;
     }
     return false;
 }

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -168,21 +169,202 @@ TEST(SettingsDialog, TheComboShowsAnArrowAndItsListAStyledScrollBar) {
     winharness::PumpMessages(50);
 }
 
+// Runs its steps one at a time from a thread timer while a modal loop
+// runs. The system makes a timer message only when nothing else waits, so
+// each step comes after the loop has handled all that the one before posted.
+class ModalScript {
+public:
+    explicit ModalScript(std::vector<std::function<void()>> steps) : steps_(std::move(steps)) {
+        current_ = this;
+        timer_ = SetTimer(nullptr, 0, 40, Tick);
+    }
+    ~ModalScript() {
+        KillTimer(nullptr, timer_);
+        current_ = nullptr;
+    }
+    size_t StepsRun() const { return next_; }
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        ModalScript* self = current_;
+        if (self == nullptr || self->next_ == self->steps_.size())
+            return;
+        self->steps_[self->next_++]();
+    }
+    static ModalScript* current_;
+    std::vector<std::function<void()>> steps_;
+    size_t next_ = 0;
+    UINT_PTR timer_ = 0;
+};
+ModalScript* ModalScript::current_ = nullptr;
+
+// Shift as held for the keys the loop reads next (a queued key carries no
+// modifier state: the manager asks the keyboard state).
+void HoldShift(bool down) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = down ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
+// A key typed by the user: queued for the window that has the keyboard
+// focus (in a bandwidth field, its native edit), down, then up; the loop's
+// translation makes the character of a digit.
+void TypeKey(WPARAM key) {
+    HWND focus = GetFocus();
+    PostMessageA(focus, WM_KEYDOWN, key, 0x00000001);
+    if (key == VK_RETURN || key == VK_ESCAPE)
+        PostMessageA(focus, WM_CHAR, key == VK_RETURN ? '\r' : 27, 0x00000001);
+    PostMessageA(focus, WM_KEYUP, key, 0xC0000001);
+}
+
+std::string FocusName(CManagerUI& manager) {
+    CControlUI* focus = manager.GetFocus();
+    return focus ? focus->GetName().GetData() : "(none)";
+}
+
+std::string FieldText(CManagerUI& manager, const char* name) {
+    return manager.FindControl(name)->GetText().GetData();
+}
+
+bool IsBandwidthField(const std::string& name) {
+    return name == "EditBandDown" || name == "EditBandUp";
+}
+
+// The dialog as the main window opens it: owned by the main window, which
+// its modal loop disables meanwhile.
+struct OwnedDialog {
+    UIFrame frame;
+    OwnedDialog() {
+        CManagerUI::SetInstance(GetModuleHandleA(nullptr));
+        frame.Create(nullptr, "rateprobe settings keys", 0x10CE0000, 0);
+        winharness::PumpMessages(100);
+    }
+    ~OwnedDialog() {
+        DestroyWindow(frame.GetHWND());
+        winharness::PumpMessages(50);
+    }
+};
+
+// Tab and Shift+Tab go round the server list, the two bandwidth fields and
+// the buttons, from whichever has the focus; the next key lands where the
+// focus went; the main window behind keeps its own focus.
+TEST(SettingsDialog, TabAndShiftTabMoveBetweenTheFieldsAndTheNextKeyLandsThere) {
+    OwnedDialog owner;
+    ASSERT_NE(owner.frame.GetHWND(), nullptr);
+    UIUserInfo dialog(owner.frame.GetHWND());
+    CManagerUI& pm = dialog.GetManager();
+    CControlUI* frameFocus = nullptr;  // the main window's, before each key
+
+    struct Move {
+        const char* from;
+        bool shift;
+        const char* to;
+    } moves[] = {
+        {"EditServerInfo", false, "EditBandDown"},  {"EditBandDown", false, "EditBandUp"},
+        {"EditBandUp", false, "ButtonUISave"},      {"ButtonUICancel", false, "EditServerInfo"},
+        {"EditServerInfo", true, "ButtonUICancel"}, {"EditBandDown", true, "EditServerInfo"},
+        {"EditBandUp", true, "EditBandDown"},       {"ButtonUISave", true, "EditBandUp"},
+    };
+    std::vector<std::function<void()>> steps;
+    for (const Move& move : moves) {
+        const std::string what =
+            std::string(move.shift ? "Shift+Tab" : "Tab") + " from " + move.from;
+        steps.push_back([&pm, move] {
+            pm.FindControl("EditBandDown")->SetText("");
+            pm.FindControl("EditBandUp")->SetText("");
+            pm.FindControl(move.from)->SetFocus();
+        });
+        steps.push_back([&pm, &dialog, &owner, &frameFocus, move, what] {
+            EXPECT_EQ(FocusName(pm), move.from) << what;
+            frameFocus = owner.frame.GetManager().GetFocus();
+            // A bandwidth field types in a native edit of its own.
+            if (IsBandwidthField(move.from)) {
+                EXPECT_NE(GetFocus(), dialog.GetHWND()) << what;
+            }
+            HoldShift(move.shift);
+            TypeKey(VK_TAB);
+        });
+        steps.push_back([&pm, move, what] {
+            HoldShift(false);
+            EXPECT_EQ(FocusName(pm), move.to) << what;
+            TypeKey('5');
+        });
+        steps.push_back([&pm, &owner, &frameFocus, move, what] {
+            for (const char* field : {"EditBandDown", "EditBandUp"})
+                EXPECT_EQ(FieldText(pm, field), std::string(field) == move.to ? "5" : "")
+                    << what << ": the text of " << field << " after typing 5";
+            EXPECT_EQ(owner.frame.GetManager().GetFocus(), frameFocus)
+                << what << " moved the focus in the main window behind";
+        });
+    }
+    // Return in a bandwidth field leaves the dialog open with the focus there.
+    steps.push_back([&pm] { pm.FindControl("EditBandUp")->SetFocus(); });
+    steps.push_back([] { TypeKey(VK_RETURN); });
+    steps.push_back([&pm, &dialog] {
+        EXPECT_TRUE(IsWindow(dialog.GetHWND())) << "Return closed the dialog";
+        EXPECT_EQ(FocusName(pm), "EditBandUp") << "after Return";
+        dialog.Close(IDCANCEL);
+    });
+    const size_t count = steps.size();
+    ModalScript script(std::move(steps));
+    dialog.ShowModal();
+    EXPECT_EQ(script.StepsRun(), count);
+}
+
+// Escape cancels the dialog from each field: the modal loop ends with the
+// cancel's result, which the main window does not apply.
+TEST(SettingsDialog, EscapeInAnyFieldCancelsTheDialog) {
+    OwnedDialog owner;
+    ASSERT_NE(owner.frame.GetHWND(), nullptr);
+    for (const char* field : {"EditServerInfo", "EditBandDown", "EditBandUp"}) {
+        UIUserInfo dialog(owner.frame.GetHWND());
+        CManagerUI& pm = dialog.GetManager();
+        ModalScript script({
+            [&pm, field] { pm.FindControl(field)->SetFocus(); },
+            [&pm, field] {
+                EXPECT_EQ(FocusName(pm), field);
+                TypeKey(VK_ESCAPE);
+            },
+            // Still open: a close that is no cancel ends the loop.
+            [&dialog] { dialog.Close(0); },
+        });
+        EXPECT_EQ(dialog.ShowModal(), static_cast<UINT>(IDCANCEL))
+            << "Escape in " << field << " left the dialog open";
+    }
+}
+
 TEST(SettingsDialog, OpenedFromTheMainWindowACancelChangesNothing) {
     ASSERT_TRUE(configured);
     CManagerUI::SetInstance(GetModuleHandleA(nullptr));
     UIFrame frame;
     ASSERT_NE(frame.Create(nullptr, "rateprobe settings test", 0x10CE0000, 0), nullptr);
 
-    // The dialog runs its own loop inside the click: a helper presses Escape in it.
+    // The dialog runs its own loop inside the click: a helper tabs from the
+    // server list into the download field and presses Escape there, in the
+    // window with the keyboard focus (the field's native edit).
     std::atomic<bool> seen{false};
+    std::atomic<bool> inField{false};
+    std::atomic<bool> cancelled{false};
+    const DWORD uiThread = GetCurrentThreadId();
     std::thread escape([&] {
         for (int i = 0; i < 300 && !seen; ++i) {
             HWND dialog = winharness::FindProcessWindow("UserInfo", "UserInfo");
             if (dialog != nullptr) {
                 seen = true;
                 Sleep(200);
-                PostMessageA(dialog, WM_KEYDOWN, VK_ESCAPE, 0);
+                PostMessageA(dialog, WM_KEYDOWN, VK_TAB, 0x00000001);
+                Sleep(300);
+                GUITHREADINFO info = {};
+                info.cbSize = sizeof info;
+                GetGUIThreadInfo(uiThread, &info);
+                inField = info.hwndFocus != nullptr && info.hwndFocus != dialog;
+                PostMessageA(info.hwndFocus, WM_KEYDOWN, VK_ESCAPE, 0x00000001);
+                for (int j = 0; j < 100 && IsWindow(dialog); ++j) Sleep(20);
+                cancelled = !IsWindow(dialog);
+                // Still open: a close that is no cancel ends the dialog.
+                if (!cancelled)
+                    PostMessageA(dialog, WM_CLOSE, 0, 0);
             }
             Sleep(20);
         }
@@ -190,6 +372,8 @@ TEST(SettingsDialog, OpenedFromTheMainWindowACancelChangesNothing) {
     ClickControl(frame.GetManager(), frame.GetHWND(), "setbtn");
     escape.join();
     EXPECT_TRUE(seen);
+    EXPECT_TRUE(inField) << "Tab gave the download field's native edit the focus";
+    EXPECT_TRUE(cancelled) << "Escape in the download field left the dialog open";
     EXPECT_EQ(frame.ServerIndex(), -1);
     // A save would have set the secondary host as second server.
     EXPECT_STREQ(frame.DownloadUrl2(), "");

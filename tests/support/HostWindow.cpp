@@ -24,12 +24,12 @@ void RegisterHostClass() {
 
 }  // namespace
 
-CHostWindow::CHostWindow(int width, int height, ProbeUI::CManagerUI* manager)
+CHostWindow::CHostWindow(int width, int height, ProbeUI::CManagerUI* manager, HWND owner)
     : m_hwnd(NULL), m_manager(manager), m_ownsManager(manager == nullptr) {
     if (m_ownsManager)
         m_manager = new ProbeUI::CManagerUI();
     RegisterHostClass();
-    m_hwnd = ::CreateWindowExA(0, kClassName, "host", WS_POPUP, 0, 0, width, height, NULL, NULL,
+    m_hwnd = ::CreateWindowExA(0, kClassName, "host", WS_POPUP, 0, 0, width, height, owner, NULL,
                                ::GetModuleHandleA(NULL), NULL);
     ::SetWindowLongPtrA(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     m_manager->Init(m_hwnd);

@@ -16,7 +16,9 @@ namespace hostwin {
 class CHostWindow {
 public:
     // Owns a manager of its own unless one is given (the test then owns it).
-    CHostWindow(int width = 320, int height = 240, ProbeUI::CManagerUI* manager = nullptr);
+    // With an owner, the window is that window's owned pop-up (a dialog).
+    CHostWindow(int width = 320, int height = 240, ProbeUI::CManagerUI* manager = nullptr,
+                HWND owner = NULL);
     ~CHostWindow();
     CHostWindow(const CHostWindow&) = delete;
     CHostWindow& operator=(const CHostWindow&) = delete;
