@@ -46,6 +46,17 @@ private:
     std::vector<Offer>* offers_;
 };
 
+// A host window whose manager notes what it is offered.
+struct CRecordedWindow {
+    CRecordedWindow(const char* name, std::vector<Offer>* offers, HWND owner = NULL)
+        : host(320, 120, nullptr, owner), recorder(name, offers) {
+        host.Manager().AddTranslateAccelerator(&recorder);
+    }
+    ~CRecordedWindow() { host.Manager().RemoveTranslateAccelerator(&recorder); }
+    CHostWindow host;
+    COfferRecorder recorder;
+};
+
 struct Key {
     const char* name;
     BYTE modifier;  // held while the key is handled; 0: none
@@ -139,44 +150,31 @@ void ExpectKeysGoTo(HWND window, const char* where, const std::string& expected,
 
 TEST(ManagerKeyRouting, KeysTypedIntoAnOwnedPopupsEditsReachOnlyThePopupsManager) {
     std::vector<Offer> offers;
-    CHostWindow owner;
-    CHostWindow popup(320, 120, nullptr, owner.Hwnd());
-    ASSERT_EQ(owner.Hwnd(), ::GetWindow(popup.Hwnd(), GW_OWNER));
-    COfferRecorder ownerRecorder("owner", &offers);
-    COfferRecorder popupRecorder("pop-up", &offers);
-    owner.Manager().AddTranslateAccelerator(&ownerRecorder);
-    popup.Manager().AddTranslateAccelerator(&popupRecorder);
+    CRecordedWindow owner("owner", &offers);
+    CRecordedWindow popup("pop-up", &offers, owner.host.Hwnd());
+    ASSERT_EQ(owner.host.Hwnd(), ::GetWindow(popup.host.Hwnd(), GW_OWNER));
     // One edit right in the pop-up, one inside a child panel of it.
-    HWND first = MakeChild("EDIT", popup.Hwnd(), 10);
-    HWND panel = MakeChild("STATIC", popup.Hwnd(), 100);
+    HWND first = MakeChild("EDIT", popup.host.Hwnd(), 10);
+    HWND panel = MakeChild("STATIC", popup.host.Hwnd(), 100);
     ::SetWindowPos(panel, NULL, 100, 10, 200, 60, SWP_NOZORDER);
     HWND second = MakeChild("EDIT", panel, 10);
 
     ExpectKeysGoTo(first, "the pop-up's first edit", "pop-up", offers);
     ExpectKeysGoTo(second, "the pop-up's second edit, inside a panel", "pop-up", offers);
     // A host window's own keys stay with its own manager.
-    ExpectKeysGoTo(popup.Hwnd(), "the pop-up itself", "pop-up", offers);
-    ExpectKeysGoTo(owner.Hwnd(), "the owner itself", "owner", offers);
-
-    owner.Manager().RemoveTranslateAccelerator(&ownerRecorder);
-    popup.Manager().RemoveTranslateAccelerator(&popupRecorder);
+    ExpectKeysGoTo(popup.host.Hwnd(), "the pop-up itself", "pop-up", offers);
+    ExpectKeysGoTo(owner.host.Hwnd(), "the owner itself", "owner", offers);
 }
 
 TEST(ManagerKeyRouting, TwoUnownedWindowsEachGetTheKeysOfTheirOwnEdits) {
     std::vector<Offer> offers;
-    CHostWindow left;
-    CHostWindow right;
-    ::SetWindowPos(right.Hwnd(), NULL, 400, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    COfferRecorder leftRecorder("left window", &offers);
-    COfferRecorder rightRecorder("right window", &offers);
-    left.Manager().AddTranslateAccelerator(&leftRecorder);
-    right.Manager().AddTranslateAccelerator(&rightRecorder);
-    HWND leftEdit = MakeChild("EDIT", left.Hwnd(), 10);
-    HWND rightEdit = MakeChild("EDIT", right.Hwnd(), 10);
+    CRecordedWindow left("left window", &offers);
+    CRecordedWindow right("right window", &offers);
+    ::SetWindowPos(right.host.Hwnd(), NULL, 400, 0, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 
-    ExpectKeysGoTo(leftEdit, "the left window's edit", "left window", offers);
-    ExpectKeysGoTo(rightEdit, "the right window's edit", "right window", offers);
-
-    left.Manager().RemoveTranslateAccelerator(&leftRecorder);
-    right.Manager().RemoveTranslateAccelerator(&rightRecorder);
+    ExpectKeysGoTo(MakeChild("EDIT", left.host.Hwnd(), 10), "the left window's edit", "left window",
+                   offers);
+    ExpectKeysGoTo(MakeChild("EDIT", right.host.Hwnd(), 10), "the right window's edit",
+                   "right window", offers);
 }
