@@ -10,6 +10,7 @@
 #include "UIListInterfaces.h"
 #include "UIManager.h"
 #include "UIScrollBar.h"
+#include "UITabLayout.h"
 
 #include "UIFrame.h"
 #include "UIUserInfo.h"
@@ -231,16 +232,34 @@ bool IsBandwidthField(const std::string& name) {
     return name == "EditBandDown" || name == "EditBandUp";
 }
 
+// Counts the keys a window's manager is offered from the queue.
+struct KeyWitness : ITranslateAccelerator {
+    int keys = 0;
+    LRESULT TranslateAccelerator(MSG* msg) override {
+        if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST)
+            ++keys;
+        return 1;
+    }
+};
+
 // The dialog as the main window opens it: owned by the main window, which
-// its modal loop disables meanwhile.
+// its modal loop disables meanwhile. The main window has shown the answer
+// of its account lookup first: the page switch would take the focus.
 struct OwnedDialog {
     UIFrame frame;
+    KeyWitness behind;
     OwnedDialog() {
         CManagerUI::SetInstance(GetModuleHandleA(nullptr));
         frame.Create(nullptr, "rateprobe settings keys", 0x10CE0000, 0);
+        CControlUI* info = frame.GetManager().FindControl("switchInfo");
+        CTabLayoutUI* pages =
+            info ? static_cast<CTabLayoutUI*>(info->GetInterface("TabLayout")) : nullptr;
+        winharness::PumpUntil([&] { return pages == nullptr || pages->GetCurSel() != 0; }, 8000);
         winharness::PumpMessages(100);
+        frame.GetManager().AddTranslateAccelerator(&behind);
     }
     ~OwnedDialog() {
+        frame.GetManager().RemoveTranslateAccelerator(&behind);
         DestroyWindow(frame.GetHWND());
         winharness::PumpMessages(50);
     }
@@ -248,13 +267,12 @@ struct OwnedDialog {
 
 // Tab and Shift+Tab go round the server list, the two bandwidth fields and
 // the buttons, from whichever has the focus; the next key lands where the
-// focus went; the main window behind keeps its own focus.
+// focus went; none reaches the main window behind.
 TEST(SettingsDialog, TabAndShiftTabMoveBetweenTheFieldsAndTheNextKeyLandsThere) {
     OwnedDialog owner;
     ASSERT_NE(owner.frame.GetHWND(), nullptr);
     UIUserInfo dialog(owner.frame.GetHWND());
     CManagerUI& pm = dialog.GetManager();
-    CControlUI* frameFocus = nullptr;  // the main window's, before each key
 
     struct Move {
         const char* from;
@@ -275,9 +293,9 @@ TEST(SettingsDialog, TabAndShiftTabMoveBetweenTheFieldsAndTheNextKeyLandsThere) 
             pm.FindControl("EditBandUp")->SetText("");
             pm.FindControl(move.from)->SetFocus();
         });
-        steps.push_back([&pm, &dialog, &owner, &frameFocus, move, what] {
+        steps.push_back([&pm, &dialog, &owner, move, what] {
             EXPECT_EQ(FocusName(pm), move.from) << what;
-            frameFocus = owner.frame.GetManager().GetFocus();
+            owner.behind.keys = 0;
             // A bandwidth field types in a native edit of its own.
             if (IsBandwidthField(move.from)) {
                 EXPECT_NE(GetFocus(), dialog.GetHWND()) << what;
@@ -290,12 +308,12 @@ TEST(SettingsDialog, TabAndShiftTabMoveBetweenTheFieldsAndTheNextKeyLandsThere) 
             EXPECT_EQ(FocusName(pm), move.to) << what;
             TypeKey('5');
         });
-        steps.push_back([&pm, &owner, &frameFocus, move, what] {
+        steps.push_back([&pm, &owner, move, what] {
             for (const char* field : {"EditBandDown", "EditBandUp"})
                 EXPECT_EQ(FieldText(pm, field), std::string(field) == move.to ? "5" : "")
                     << what << ": the text of " << field << " after typing 5";
-            EXPECT_EQ(owner.frame.GetManager().GetFocus(), frameFocus)
-                << what << " moved the focus in the main window behind";
+            // There it would move the focus in the disabled window.
+            EXPECT_EQ(owner.behind.keys, 0) << what << " reached the main window behind";
         });
     }
     // Return in a bandwidth field leaves the dialog open with the focus there.
