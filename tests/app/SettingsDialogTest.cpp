@@ -1,7 +1,8 @@
 // The settings dialog in real windows: its server list, the bandwidth checks
 // with their message boxes (closed by a helper thread, since a message box
-// runs its own loop inside the click), the saved choice, and the main window
-// that opens it and ignores a cancel.
+// runs its own loop inside the click), the saved choice, the keys typed into
+// its fields under its own modal loop, and the main window that opens it and
+// ignores a cancel.
 #include "UICommon.h"
 
 #include "UIBoxLayout.h"
@@ -242,20 +243,25 @@ struct KeyWitness : ITranslateAccelerator {
     }
 };
 
+// Until the main window shows the answer of its account lookup: the page
+// it then turns to takes the keyboard focus, from a dialog too.
+void WaitForTheLookup(UIFrame& frame) {
+    CControlUI* info = frame.GetManager().FindControl("switchInfo");
+    CTabLayoutUI* pages =
+        info ? static_cast<CTabLayoutUI*>(info->GetInterface("TabLayout")) : nullptr;
+    winharness::PumpUntil([&] { return pages == nullptr || pages->GetCurSel() != 0; }, 8000);
+    winharness::PumpMessages(100);
+}
+
 // The dialog as the main window opens it: owned by the main window, which
-// its modal loop disables meanwhile. The main window has shown the answer
-// of its account lookup first: the page switch would take the focus.
+// its modal loop disables meanwhile.
 struct OwnedDialog {
     UIFrame frame;
     KeyWitness behind;
     OwnedDialog() {
         CManagerUI::SetInstance(GetModuleHandleA(nullptr));
         frame.Create(nullptr, "rateprobe settings keys", 0x10CE0000, 0);
-        CControlUI* info = frame.GetManager().FindControl("switchInfo");
-        CTabLayoutUI* pages =
-            info ? static_cast<CTabLayoutUI*>(info->GetInterface("TabLayout")) : nullptr;
-        winharness::PumpUntil([&] { return pages == nullptr || pages->GetCurSel() != 0; }, 8000);
-        winharness::PumpMessages(100);
+        WaitForTheLookup(frame);
         frame.GetManager().AddTranslateAccelerator(&behind);
     }
     ~OwnedDialog() {
@@ -357,6 +363,7 @@ TEST(SettingsDialog, OpenedFromTheMainWindowACancelChangesNothing) {
     CManagerUI::SetInstance(GetModuleHandleA(nullptr));
     UIFrame frame;
     ASSERT_NE(frame.Create(nullptr, "rateprobe settings test", 0x10CE0000, 0), nullptr);
+    WaitForTheLookup(frame);
 
     // The dialog runs its own loop inside the click: a helper tabs from the
     // server list into the download field and presses Escape there, in the
