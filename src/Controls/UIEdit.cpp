@@ -48,6 +48,7 @@ class CEditWnd : public CNativeWnd<CEditUI> {
 public:
     bool Init(CEditUI* owner);
     RECT CalcEditRect() const;
+    RECT NativeRect() const override { return CalcEditRect(); }
 
     const char* GetWindowClassName() const override { return "EditWnd"; }
     const char* GetBaseWindowClass() const override { return "Edit"; }
@@ -205,12 +206,9 @@ void CEditUI::SetPos(RECT rc) {
     CControlUI::SetPos(rc);
     if (self.Dead())
         return;
-    if (m_window != nullptr) {
-        const RECT native = m_window->CalcEditRect();
-        ::SetWindowPos(m_window->GetHWND(), nullptr, native.left, native.top,
-                       native.right - native.left, native.bottom - native.top,
-                       SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    // It follows, cut to where this edit shows (and ends when it shows nowhere).
+    if (m_window != nullptr && m_manager != nullptr)
+        m_manager->FitNativeView(m_window);
 }
 
 void CEditUI::CloseIfHidden() {
