@@ -4,7 +4,7 @@
 // do it. The frame is a 300 x 240 window with a 40 px header and, below it,
 // a container with a vertical bar holding the 30 px control and 600 px of
 // filler; the container is the first page of a tab layout, so that a page
-// switch hides it.
+// switch hides it (or it hides itself, as a panel does).
 //
 // What is read back is what the user sees: where the native window stands
 // (GetWindowRect, cut by its window region), whether it is visible, who has
@@ -46,7 +46,8 @@ enum class Way {
     LayoutMoves,
     HostResized,
     TakenOut,
-    PageSwitched
+    PageSwitched,
+    PanelHidden
 };
 
 const char* KindName(Kind kind) {
@@ -81,6 +82,8 @@ const char* WayName(Way way) {
             return "TakenOut";
         case Way::PageSwitched:
             return "PageSwitched";
+        case Way::PanelHidden:
+            return "PanelHidden";
     }
     return "?";
 }
@@ -88,7 +91,7 @@ const char* WayName(Way way) {
 // After these ways nothing of the control shows any more.
 bool LeavesNothing(Way way) {
     return way == Way::Wheel || way == Way::SetScrollPos || way == Way::TakenOut ||
-           way == Way::PageSwitched;
+           way == Way::PageSwitched || way == Way::PanelHidden;
 }
 
 std::string Text(const RECT& rc) {
@@ -274,6 +277,9 @@ struct Frame {
             case Way::PageSwitched:
                 pages->SelectItem(1);
                 break;
+            case Way::PanelHidden:
+                body->SetVisible(false);
+                break;
         }
         Settle();
     }
@@ -347,7 +353,7 @@ void ExpectShownOnlyWhereItsControlShows(Frame& f, Kind kind, Way way, HWND nati
     if (kind == Kind::Combo) {
         // The list stays where it opened while the window is moved or
         // scrolled under it; it closes with its combo taken out or hidden.
-        if (way == Way::TakenOut || way == Way::PageSwitched) {
+        if (way == Way::TakenOut || way == Way::PageSwitched || way == Way::PanelHidden) {
             EXPECT_FALSE(::IsWindow(native) && ::IsWindowVisible(native))
                 << "the list is still down";
         } else {
@@ -431,7 +437,9 @@ TEST_P(NativeWindow, ShowsOnlyWhereItsControlShows) {
     if (kind == Kind::Edit) {
         ASSERT_STREQ("x", f.control->GetText().GetData());
     }
-    if (kind == Kind::DateTime && way == Way::PageSwitched) {
+    // A task that ends switches the page or hides the panel in code while
+    // the user has the calendar down.
+    if (kind == Kind::DateTime && (way == Way::PageSwitched || way == Way::PanelHidden)) {
         calendar = f.DropCalendar();
         ASSERT_NE(nullptr, calendar);
         ASSERT_TRUE(::IsWindowVisible(calendar)) << "the calendar did not drop";
@@ -462,7 +470,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(
         ::testing::Values(Kind::Edit, Kind::DateTime, Kind::Combo, Kind::Browser, Kind::RichEdit),
         ::testing::Values(Way::Wheel, Way::SetScrollPos, Way::PartlyScrolled, Way::LayoutMoves,
-                          Way::HostResized, Way::TakenOut, Way::PageSwitched)),
+                          Way::HostResized, Way::TakenOut, Way::PageSwitched, Way::PanelHidden)),
     [](const ::testing::TestParamInfo<std::tuple<Kind, Way>>& info) {
         return std::string(KindName(std::get<0>(info.param))) + "_" +
                WayName(std::get<1>(info.param));
