@@ -230,10 +230,10 @@ private:
     mutable HDC m_screenDC;
     CCaretView m_caretView;
     CManagerUI* m_viewManager;
-    RECT m_caret;        // where the text services put it (client coordinates)
+    RECT m_caret;          // where the text services put it (client coordinates)
     POINT m_caretOwnerAt;  // the control's top left corner when they did
-    bool m_caretWanted;  // the text services asked for it to show
-    bool m_caretShown;   // shown by us (ShowCaret and HideCaret count)
+    bool m_caretWanted;    // the text services asked for it to show
+    bool m_caretShown;     // shown by us (ShowCaret and HideCaret count)
 };
 
 }  // namespace ProbeUI
