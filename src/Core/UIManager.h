@@ -566,6 +566,8 @@ private:
     // Native views (UIManagerNativeViews.cpp): every view fitted to where
     // its control shows, after a layout and before a paint.
     Fate FitNativeViews();
+    // Still listed: a view fitted or closed may close others.
+    bool IsNativeView(const INativeViewUI* view) const;
     // The control is inside (or is) outer, by its parents.
     static bool IsInside(const CControlUI* control, const CControlUI* outer);
 

@@ -89,12 +89,8 @@ RECT CManagerUI::GetShownPart(const CControlUI* control) const {
 }
 
 void CManagerUI::AddNativeView(INativeViewUI* view, CControlUI* control) {
-    if (view == nullptr || control == nullptr)
+    if (view == nullptr || control == nullptr || IsNativeView(view))
         return;
-    for (const TNativeView& entry : m_nativeViews) {
-        if (entry.view == view)
-            return;
-    }
     m_nativeViews.push_back(TNativeView{view, control});
 }
 
@@ -105,6 +101,14 @@ void CManagerUI::RemoveNativeView(INativeViewUI* view) {
             return;
         }
     }
+}
+
+bool CManagerUI::IsNativeView(const INativeViewUI* view) const {
+    for (const TNativeView& entry : m_nativeViews) {
+        if (entry.view == view)
+            return true;
+    }
+    return false;
 }
 
 void CManagerUI::FitNativeView(INativeViewUI* view) {
@@ -122,9 +126,7 @@ CManagerUI::Fate CManagerUI::FitNativeViews() {
     CUILifeWatch alive(m_life);
     const std::vector<TNativeView> views = m_nativeViews;
     for (const TNativeView& entry : views) {
-        bool listed = false;
-        for (const TNativeView& now : m_nativeViews) listed = listed || now.view == entry.view;
-        if (!listed)
+        if (!IsNativeView(entry.view))
             continue;
         entry.view->FitNativeView(GetShownPart(entry.control));
         if (alive.Dead())
@@ -149,11 +151,7 @@ void CManagerUI::TakeOut(CControlUI* control) {
     if (!m_nativeViews.empty()) {
         const std::vector<TNativeView> views = m_nativeViews;
         for (const TNativeView& entry : views) {
-            if (!IsInside(entry.control, control))
-                continue;
-            bool listed = false;
-            for (const TNativeView& now : m_nativeViews) listed = listed || now.view == entry.view;
-            if (!listed)
+            if (!IsInside(entry.control, control) || !IsNativeView(entry.view))
                 continue;
             entry.view->CloseNativeView();
             if (alive.Dead())
