@@ -79,6 +79,12 @@ bool CEditWnd::Init(CEditUI* owner) {
         style |= ES_PASSWORD;
     if (Create(manager->GetHostWindow(), nullptr, style, 0, rc) == nullptr)
         return false;
+    // The system edit class draws through its parent's clipping (CS_PARENTDC),
+    // past its own rectangle and region: the window would draw its text and
+    // caret over whatever lies beyond the part of the edit that shows.
+    const ULONG_PTR classStyle = ::GetClassLongPtrA(m_hWnd, GCL_STYLE);
+    if (classStyle & CS_PARENTDC)
+        ::SetClassLongPtrA(m_hWnd, GCL_STYLE, static_cast<LONG_PTR>(classStyle & ~CS_PARENTDC));
 
     HFONT font = nullptr;
     if (owner->m_font != -1)

@@ -47,7 +47,8 @@ enum class Way {
     HostResized,
     TakenOut,
     PageSwitched,
-    PanelHidden
+    PanelHidden,
+    HostMoved
 };
 
 const char* KindName(Kind kind) {
@@ -84,6 +85,8 @@ const char* WayName(Way way) {
             return "PageSwitched";
         case Way::PanelHidden:
             return "PanelHidden";
+        case Way::HostMoved:
+            return "HostMoved";
     }
     return "?";
 }
@@ -280,6 +283,10 @@ struct Frame {
             case Way::PanelHidden:
                 body->SetVisible(false);
                 break;
+            case Way::HostMoved:
+                ::SetWindowPos(host.Hwnd(), nullptr, 40, 30, 0, 0,
+                               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                break;
         }
         Settle();
     }
@@ -343,11 +350,36 @@ struct Frame {
     CControlUI* kept = nullptr;
 };
 
-// What shows of the native view after the way, read back as the user sees
-// it; native, calendar and openedAt as they were while it was open.
-void ExpectShownOnlyWhereItsControlShows(Frame& f, Kind kind, Way way, HWND native, HWND calendar,
-                                         const RECT& openedAt) {
+// The control shows whole after these ways, where it moved to.
+bool ShowsWhole(Way way) {
+    return way == Way::LayoutMoves || way == Way::HostMoved;
+}
+
+// What was open before the way: the native window, the date picker's
+// calendar, where the window stood on the screen, and where the caret stood
+// in the control.
+struct TOpened {
+    HWND native = nullptr;
+    HWND calendar = nullptr;
+    RECT screenRect = {0, 0, 0, 0};
+    POINT caretOffset = {0, 0};
+};
+
+// Pixels in rc (client coordinates) that do not show the colour.
+int PixelsOtherThan(HWND hwnd, const RECT& rc, COLORREF colour) {
+    int count = 0;
+    HDC dc = ::GetDC(hwnd);
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x) count += ::GetPixel(dc, x, y) != colour ? 1 : 0;
+    ::ReleaseDC(hwnd, dc);
+    return count;
+}
+
+// What shows of the native view after the way, read back as the user sees it.
+void ExpectShownOnlyWhereItsControlShows(Frame& f, Kind kind, Way way, const TOpened& opened) {
     HWND host = f.host.Hwnd();
+    HWND native = opened.native;
+    HWND calendar = opened.calendar;
     const RECT clip = f.Clip();
 
     if (kind == Kind::Combo) {
@@ -359,7 +391,9 @@ void ExpectShownOnlyWhereItsControlShows(Frame& f, Kind kind, Way way, HWND nati
         } else {
             ASSERT_TRUE(::IsWindow(native)) << "the list closed";
             EXPECT_TRUE(::IsWindowVisible(native));
-            EXPECT_TRUE(RectIs(WindowRectIn(native, host), openedAt));
+            RECT now;
+            ::GetWindowRect(native, &now);
+            EXPECT_TRUE(RectIs(now, opened.screenRect));
         }
         return;
     }
@@ -371,8 +405,13 @@ void ExpectShownOnlyWhereItsControlShows(Frame& f, Kind kind, Way way, HWND nati
         } else if (!::IsRectEmpty(&caret)) {
             EXPECT_TRUE(Inside(caret, clip))
                 << "the caret blinks at " << Text(caret) << ", outside " << Text(clip);
+            // Where it belongs in the control, wherever the control went.
+            const RECT& at = f.control->GetPos();
+            EXPECT_EQ(at.left + opened.caretOffset.x, caret.left);
+            EXPECT_EQ(at.top + opened.caretOffset.y, caret.top)
+                << "the caret blinks at " << Text(caret) << " in the control at " << Text(at);
         }
-        if (way == Way::LayoutMoves) {
+        if (ShowsWhole(way)) {
             EXPECT_FALSE(::IsRectEmpty(&caret)) << "the caret went with the move";
         }
         return;
@@ -398,7 +437,15 @@ void ExpectShownOnlyWhereItsControlShows(Frame& f, Kind kind, Way way, HWND nati
         EXPECT_FALSE(::IsRectEmpty(&seen)) << "nothing of the native window shows";
         EXPECT_TRUE(Inside(seen, clip)) << "the native window shows at " << Text(seen)
                                         << ", outside the container " << Text(clip);
-        if (way == Way::LayoutMoves) {
+        // Cut off where the container ends, it draws nothing over the header.
+        if (way == Way::PartlyScrolled && kind != Kind::Browser) {
+            RECT above = WindowRectIn(native, host);
+            above.bottom = clip.top;
+            EXPECT_EQ(0, PixelsOtherThan(host, above, RGB(255, 0, 0)))
+                << "the native window draws over the header in " << Text(above);
+        }
+        // Over the control, wherever it went.
+        {
             const RECT at = WindowRectIn(native, host);
             if (kind == Kind::Edit) {
                 EXPECT_TRUE(Inside(at, f.control->GetPos()))
@@ -426,13 +473,17 @@ TEST_P(NativeWindow, ShowsOnlyWhereItsControlShows) {
     HWND host = f.host.Hwnd();
 
     // Opened over the control.
-    HWND native = f.Native();
-    HWND calendar = nullptr;
-    RECT openedAt = {0, 0, 0, 0};
+    TOpened opened;
+    HWND native = opened.native = f.Native();
     if (kind != Kind::RichEdit) {
         ASSERT_NE(nullptr, native) << "nothing opened";
         ASSERT_TRUE(::IsWindowVisible(native));
-        openedAt = WindowRectIn(native, host);
+        ::GetWindowRect(native, &opened.screenRect);
+    } else {
+        POINT caret;
+        ASSERT_TRUE(::GetCaretPos(&caret));
+        opened.caretOffset =
+            POINT{caret.x - f.control->GetPos().left, caret.y - f.control->GetPos().top};
     }
     if (kind == Kind::Edit) {
         ASSERT_STREQ("x", f.control->GetText().GetData());
@@ -440,7 +491,7 @@ TEST_P(NativeWindow, ShowsOnlyWhereItsControlShows) {
     // A task that ends switches the page or hides the panel in code while
     // the user has the calendar down.
     if (kind == Kind::DateTime && (way == Way::PageSwitched || way == Way::PanelHidden)) {
-        calendar = f.DropCalendar();
+        HWND calendar = opened.calendar = f.DropCalendar();
         ASSERT_NE(nullptr, calendar);
         ASSERT_TRUE(::IsWindowVisible(calendar)) << "the calendar did not drop";
         ASSERT_TRUE(::IsWindowVisible(native));
@@ -453,7 +504,7 @@ TEST_P(NativeWindow, ShowsOnlyWhereItsControlShows) {
         EXPECT_NE(f.control, f.host.Manager().GetFocus())
             << "the manager's focus names the taken-out control";
     }
-    ExpectShownOnlyWhereItsControlShows(f, kind, way, native, calendar, openedAt);
+    ExpectShownOnlyWhereItsControlShows(f, kind, way, opened);
     if (way == Way::TakenOut) {
         // The pointer moves on over the filler and clicks there.
         f.control->OnEvent += &CountEvent;
@@ -467,10 +518,11 @@ TEST_P(NativeWindow, ShowsOnlyWhereItsControlShows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, NativeWindow,
-    ::testing::Combine(
-        ::testing::Values(Kind::Edit, Kind::DateTime, Kind::Combo, Kind::Browser, Kind::RichEdit),
-        ::testing::Values(Way::Wheel, Way::SetScrollPos, Way::PartlyScrolled, Way::LayoutMoves,
-                          Way::HostResized, Way::TakenOut, Way::PageSwitched, Way::PanelHidden)),
+    ::testing::Combine(::testing::Values(Kind::Edit, Kind::DateTime, Kind::Combo, Kind::Browser,
+                                         Kind::RichEdit),
+                       ::testing::Values(Way::Wheel, Way::SetScrollPos, Way::PartlyScrolled,
+                                         Way::LayoutMoves, Way::HostResized, Way::TakenOut,
+                                         Way::PageSwitched, Way::PanelHidden, Way::HostMoved)),
     [](const ::testing::TestParamInfo<std::tuple<Kind, Way>>& info) {
         return std::string(KindName(std::get<0>(info.param))) + "_" +
                WayName(std::get<1>(info.param));
