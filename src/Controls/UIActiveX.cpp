@@ -57,7 +57,9 @@ CActiveXUI::CActiveXUI()
       m_control(nullptr),
       m_site(nullptr),
       m_hostWindow(nullptr),
-      m_comInitialized(SUCCEEDED(::CoInitialize(nullptr))) {}
+      m_comInitialized(SUCCEEDED(::CoInitialize(nullptr))),
+      m_view(this),
+      m_viewManager(nullptr) {}
 
 CActiveXUI::~CActiveXUI() {
     CActiveXUI::DestroyHostedControl();
@@ -258,6 +260,7 @@ HRESULT CActiveXUI::QuerySiteExtension(REFIID, void** out) {
 }
 
 void CActiveXUI::DestroyHostedControl() {
+    LeaveViews();
     m_hostWindow = nullptr;
     if (m_control != nullptr) {
         IOleObject* control = m_control;
@@ -304,15 +307,42 @@ void CActiveXUI::SetPos(RECT rc) {
             ::OffsetRect(&object, -object.left, -object.top);
         m_site->m_inPlaceObject->SetObjectRects(&object, &object);
     }
-    if (!m_site->m_windowless && m_hostWindow != nullptr) {
-        ::MoveWindow(m_hostWindow, m_itemRect.left, m_itemRect.top,
-                     m_itemRect.right - m_itemRect.left, m_itemRect.bottom - m_itemRect.top, TRUE);
+    FitHostWindow();
+}
+
+void CActiveXUI::FitHostWindow() {
+    if (m_site == nullptr || m_site->m_windowless || m_hostWindow == nullptr ||
+        m_manager == nullptr)
+        return;
+    if (m_viewManager != m_manager) {
+        LeaveViews();
+        m_viewManager = m_manager;
+        m_manager->AddNativeView(&m_view, this);
+    }
+    m_manager->FitNativeView(&m_view);
+}
+
+void CActiveXUI::LeaveViews() {
+    if (m_viewManager != nullptr)
+        m_viewManager->RemoveNativeView(&m_view);
+    m_viewManager = nullptr;
+}
+
+void CActiveXUI::CHostView::FitNativeView(const RECT& shown) {
+    HWND window = m_owner->m_hostWindow;
+    if (m_owner->m_site == nullptr || m_owner->m_site->m_windowless || window == nullptr)
+        return;
+    if (UIPlaceNativeWindow(window, m_owner->m_itemRect, shown)) {
+        if (!::IsWindowVisible(window))
+            ::ShowWindow(window, SW_SHOWNA);
+    } else if (::IsWindowVisible(window)) {
+        ::ShowWindow(window, SW_HIDE);
     }
 }
 
-void CActiveXUI::ShowHostWindow() {
-    if (m_site != nullptr && !m_site->m_windowless && m_hostWindow != nullptr)
-        ::ShowWindow(m_hostWindow, IsVisible() ? SW_SHOW : SW_HIDE);
+void CActiveXUI::CHostView::CloseNativeView() {
+    if (m_owner->m_hostWindow != nullptr)
+        ::ShowWindow(m_owner->m_hostWindow, SW_HIDE);
 }
 
 // Hiding takes the focus away, and a "killfocus" handler may delete this.
@@ -320,14 +350,14 @@ void CActiveXUI::SetVisible(bool visible) {
     CUILifeWatch self(m_life);
     CControlUI::SetVisible(visible);
     if (!self.Dead())
-        ShowHostWindow();
+        FitHostWindow();
 }
 
 void CActiveXUI::SetInternalVisible(bool visible) {
     CUILifeWatch self(m_life);
     CControlUI::SetInternalVisible(visible);
     if (!self.Dead())
-        ShowHostWindow();
+        FitHostWindow();
 }
 
 void CActiveXUI::Paint(HDC hdc, const RECT& rcPaint) {

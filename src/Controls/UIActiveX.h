@@ -70,9 +70,26 @@ protected:
     HWND m_hostWindow;
 
 private:
-    void ShowHostWindow();
+    // The window of a control hosted with one of its own, as the manager's
+    // native view: it stands over this control's place, cut to the part
+    // that shows, hidden when none does or this control left the window.
+    class CHostView : public INativeViewUI {
+    public:
+        explicit CHostView(CActiveXUI* owner) : m_owner(owner) {}
+        void FitNativeView(const RECT& shown) override;
+        void CloseNativeView() override;
+
+    private:
+        CActiveXUI* m_owner;
+    };
+    // Lists the host window with the manager (once) and fits it.
+    void FitHostWindow();
+    void LeaveViews();
     // Whether this control's CoInitialize must be balanced.
     bool m_comInitialized;
+    CHostView m_view;
+    // The manager that lists m_view, while one does.
+    CManagerUI* m_viewManager;
 };
 
 }  // namespace ProbeUI

@@ -133,7 +133,8 @@ LRESULT CComboWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             if (m_owner != nullptr) {
                 GiveItemsBack();
-                m_owner->SetFocus();
+                if (!m_dismissed)
+                    m_owner->SetFocus();
             }
             break;
         case WM_LBUTTONUP: {
@@ -195,6 +196,11 @@ LRESULT CComboWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     if (m_manager.HandleWindowMessage(message, wParam, lParam, result))
         return result;
     return CWindowWnd::HandleMessage(message, wParam, lParam);
+}
+
+void CComboWnd::Dismiss() {
+    m_dismissed = true;
+    CNativeWnd::Dismiss();
 }
 
 void CComboWnd::Release() {

@@ -57,6 +57,13 @@ private:
     // A pop-up ended without WM_CLOSE (its owning window went away) still
     // hands the items back before its manager dies.
     void Release() override;
+    // The list stays where it opened while code moves or scrolls the
+    // window, as the system's own drop-down lists do.
+    void FitNativeView(const RECT&) override {}
+    // The combo left the window: the list closes without giving the combo
+    // the focus again.
+    void Dismiss() override;
+    bool m_dismissed = false;
 
     CManagerUI m_manager;
     CVerticalLayoutUI* m_layout;

@@ -12,8 +12,15 @@
 // calendar is therefore not a loss; when the calendar closes up and the
 // focus did not come back (Wine leaves it with the parent window), the
 // picker takes it back, as on Windows, while the focus is still inside the
-// same top-level window; otherwise the calendar's closing counts as the
-// picker's focus loss.
+// same top-level window and the control still shows; otherwise the
+// calendar's closing counts as the picker's focus loss. So a control hidden
+// (its page switched away, its panel hidden) while the calendar is down
+// loses its picker there too: the calendar held the focus that the hiding
+// took away, and the picker never saw it go.
+//
+// The picker is one of the manager's native views (UINativeWindow.h): it
+// follows the control, cut to the part that shows, and is dismissed,
+// calendar and all, with the date taken, when nothing of it shows.
 #include "UICommon.h"
 
 #include "UIDateTime.h"
@@ -41,7 +48,18 @@ public:
     const char* GetBaseWindowClass() const override { return "SysDateTimePick32"; }
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+protected:
+    void Dismiss() override;
+
 private:
+    // The owner still shows somewhere in its window.
+    bool OwnerShows() const;
+    HWND Calendar() const {
+        return reinterpret_cast<HWND>(::SendMessageA(m_hWnd, DTM_GETMONTHCAL, 0, 0));
+    }
+    // Dismissed: whatever follows (the calendar closing up) closes it.
+    bool m_dismissed = false;
+
     // The picker lost the focus for good: take the date (unless a key said
     // otherwise) and close.
     void Finish();
@@ -66,8 +84,28 @@ bool CDateTimeWnd::Init(CDateTimeUI* owner) {
     return true;
 }
 
+bool CDateTimeWnd::OwnerShows() const {
+    if (m_owner == nullptr || m_owner->m_manager == nullptr)
+        return false;
+    const RECT shown = m_owner->m_manager->GetShownPart(m_owner);
+    return !::IsRectEmpty(&shown);
+}
+
+void CDateTimeWnd::Dismiss() {
+    m_dismissed = true;
+    HWND calendar = Calendar();
+    // The focus leaves the calendar before it hides: a hidden calendar
+    // would keep it.
+    if (IsOwnCalendar(::GetFocus()))
+        ::SetFocus(::GetParent(m_hWnd));
+    if (calendar != nullptr && ::IsWindowVisible(calendar))
+        ::ShowWindow(calendar, SW_HIDE);
+    Finish();
+    CNativeWnd::Dismiss();
+}
+
 bool CDateTimeWnd::IsOwnCalendar(HWND hwnd) const {
-    HWND calendar = reinterpret_cast<HWND>(::SendMessageA(m_hWnd, DTM_GETMONTHCAL, 0, 0));
+    HWND calendar = Calendar();
     return hwnd != nullptr && calendar != nullptr &&
            (hwnd == calendar || ::IsChild(calendar, hwnd));
 }
@@ -96,8 +134,9 @@ LRESULT CDateTimeWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
             if (header != nullptr && header->code == DTN_CLOSEUP) {
                 HWND focus = ::GetFocus();
                 if (focus != m_hWnd) {
-                    if (focus != nullptr &&
-                        ::GetAncestor(focus, GA_ROOT) == ::GetAncestor(m_hWnd, GA_ROOT))
+                    if (!m_dismissed && focus != nullptr &&
+                        ::GetAncestor(focus, GA_ROOT) == ::GetAncestor(m_hWnd, GA_ROOT) &&
+                        OwnerShows())
                         ::SetFocus(m_hWnd);
                     else
                         Finish();
@@ -186,8 +225,19 @@ void CDateTimeUI::UpdateText() {
 bool CDateTimeUI::OpenPicker() {
     if (!CDateTimeWnd::Open<CDateTimeWnd>(this))
         return false;
-    m_window->ShowWindow(true, true);
+    // Not when it was dismissed at once: nothing of the control shows.
+    if (m_window != nullptr && ::IsWindowVisible(m_window->GetHWND()))
+        m_window->ShowWindow(true, true);
     return true;
+}
+
+void CDateTimeUI::SetPos(RECT rc) {
+    // OnSize handlers may delete this control.
+    CUILifeWatch self(m_life);
+    CLabelUI::SetPos(rc);
+    // The picker follows, cut to where the control shows.
+    if (!self.Dead() && m_window != nullptr && m_manager != nullptr)
+        m_manager->FitNativeView(m_window);
 }
 
 void CDateTimeUI::HandleEvent(TUIEvent& event) {

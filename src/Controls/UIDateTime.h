@@ -30,6 +30,8 @@ public:
 
     const char* GetClassName() const override;
     void* GetInterface(const char* name) override;
+    // The open picker follows.
+    void SetPos(RECT rc) override;
     void HandleEvent(TUIEvent& event) override;
 
     const SYSTEMTIME* GetTime() const;

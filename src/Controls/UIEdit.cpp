@@ -48,6 +48,7 @@ class CEditWnd : public CNativeWnd<CEditUI> {
 public:
     bool Init(CEditUI* owner);
     RECT CalcEditRect() const;
+    RECT NativeRect() const override { return CalcEditRect(); }
 
     const char* GetWindowClassName() const override { return "EditWnd"; }
     const char* GetBaseWindowClass() const override { return "Edit"; }
@@ -78,6 +79,12 @@ bool CEditWnd::Init(CEditUI* owner) {
         style |= ES_PASSWORD;
     if (Create(manager->GetHostWindow(), nullptr, style, 0, rc) == nullptr)
         return false;
+    // The system edit class draws through its parent's clipping (CS_PARENTDC),
+    // past its own rectangle and region: the window would draw its text and
+    // caret over whatever lies beyond the part of the edit that shows.
+    const ULONG_PTR classStyle = ::GetClassLongPtrA(m_hWnd, GCL_STYLE);
+    if (classStyle & CS_PARENTDC)
+        ::SetClassLongPtrA(m_hWnd, GCL_STYLE, static_cast<LONG_PTR>(classStyle & ~CS_PARENTDC));
 
     HFONT font = nullptr;
     if (owner->m_font != -1)
@@ -205,12 +212,9 @@ void CEditUI::SetPos(RECT rc) {
     CControlUI::SetPos(rc);
     if (self.Dead())
         return;
-    if (m_window != nullptr) {
-        const RECT native = m_window->CalcEditRect();
-        ::SetWindowPos(m_window->GetHWND(), nullptr, native.left, native.top,
-                       native.right - native.left, native.bottom - native.top,
-                       SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    // It follows, cut to where this edit shows (and ends when it shows nowhere).
+    if (m_window != nullptr && m_manager != nullptr)
+        m_manager->FitNativeView(m_window);
 }
 
 void CEditUI::CloseIfHidden() {

@@ -13,11 +13,19 @@
 // The owner keeps its window in a member named m_window and lets
 // CNativeWnd<owner class> at it (a friend); the derived window class opens
 // itself with Init(owner) and handles its messages in Dispatch.
+//
+// While open, the window is one of the manager's native views: it shows
+// only where its owner shows (the rule at CManagerUI::GetShownPart). It
+// stands at NativeRect, cut to what shows, and when nothing of it shows, or
+// the owner is taken out of the window, it is dismissed: hidden at once and
+// closed as a focus loss would close it, so what the user typed or chose is
+// kept.
 #pragma once
 
 #include "UICommon.h"
 
 #include "UIControl.h"
+#include "UIManager.h"
 #include "UIWindow.h"
 
 #include <new>
@@ -25,7 +33,7 @@
 namespace ProbeUI {
 
 template <class TOwner>
-class CNativeWnd : public CWindowWnd {
+class CNativeWnd : public CWindowWnd, public INativeViewUI {
 public:
     // The owner's window, made when it has none, opened by TWnd::Init. False
     // when it could not be made; the owner then has none.
@@ -39,8 +47,10 @@ public:
                 return false;
         }
         TWnd* window = owner->m_window;
-        if (window->Init(owner))
+        if (window->Init(owner)) {
+            window->JoinViews();
             return true;
+        }
         if (window->GetHWND() == nullptr) {
             if (owner->m_window == window)
                 owner->m_window = nullptr;
@@ -54,6 +64,7 @@ public:
     // controls of its own (closeLaterInHandler): it is then hidden now and
     // closed by a posted message.
     void Abandon() {
+        LeaveViews();
         if (m_owner != nullptr && m_owner->m_window == this)
             m_owner->m_window = nullptr;
         m_owner = nullptr;
@@ -76,6 +87,13 @@ public:
         return result;
     }
 
+    // INativeViewUI
+    void FitNativeView(const RECT& shown) override {
+        if (m_owner != nullptr && !UIPlaceNativeWindow(GetHWND(), NativeRect(), shown))
+            Dismiss();
+    }
+    void CloseNativeView() override { Dismiss(); }
+
     TOwner* m_owner = nullptr;
     HBRUSH m_brush = nullptr;
     // Set once Init is through: changes before it are not the user's.
@@ -90,8 +108,38 @@ protected:
     }
     // The window is gone; the owner (null when it went first) still knows it.
     virtual void Release() {}
+    // Where the window stands over its owner, in the host's client area.
+    virtual RECT NativeRect() const { return m_owner->GetPos(); }
+    // Nothing of the owner shows, or it left the window: the window hides
+    // now and closes as a focus loss closes it (what it holds goes back to
+    // the owner there). It is no view any more.
+    virtual void Dismiss() {
+        LeaveViews();
+        HWND hwnd = GetHWND();
+        if (!::IsWindow(hwnd))
+            return;
+        const bool focused = ::GetFocus() == hwnd || ::IsChild(hwnd, ::GetFocus());
+        ::ShowWindow(hwnd, SW_HIDE);
+        if (focused)
+            ::SetFocus(::GetParent(hwnd));
+        PostMessage(WM_CLOSE);
+    }
+    // Listed with the owner's manager as its view, and fitted at once.
+    void JoinViews() {
+        if (m_owner == nullptr || m_owner->m_manager == nullptr || m_viewManager != nullptr)
+            return;
+        m_viewManager = m_owner->m_manager;
+        m_viewManager->AddNativeView(this, m_owner);
+        m_viewManager->FitNativeView(this);
+    }
+    void LeaveViews() {
+        if (m_viewManager != nullptr)
+            m_viewManager->RemoveNativeView(this);
+        m_viewManager = nullptr;
+    }
 
     void OnWindowDestroyed(HWND) override {
+        LeaveViews();
         Release();
         if (m_owner != nullptr) {
             if (m_owner->m_window == this)
@@ -114,6 +162,8 @@ private:
     int m_handling = 0;
     // The window ended inside one of them.
     bool m_ended = false;
+    // The manager that lists the window as a view, while it does.
+    CManagerUI* m_viewManager = nullptr;
     const bool m_closeLaterInHandler;
 };
 

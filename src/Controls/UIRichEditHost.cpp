@@ -122,12 +122,19 @@ CTxtWinHost::CTxtWinHost()
       m_accelPos(-1),
       m_passwordChar(0),
       m_wrapHeld(false),
-      m_screenDC(nullptr) {
+      m_screenDC(nullptr),
+      m_caretView(this),
+      m_viewManager(nullptr),
+      m_caret{0, 0, 0, 0},
+      m_caretOwnerAt{0, 0},
+      m_caretWanted(false),
+      m_caretShown(false) {
     memset(&m_charFormat, 0, sizeof(m_charFormat));
     memset(&m_paraFormat, 0, sizeof(m_paraFormat));
 }
 
 CTxtWinHost::~CTxtWinHost() {
+    LeaveViews();
     if (m_services != nullptr) {
         m_services->OnTxInPlaceDeactivate();
         m_services->Release();
@@ -389,16 +396,81 @@ void CTxtWinHost::TxViewChange(BOOL) {
         0);
 }
 
+// The caret is drawn by the system over the host window, outside the
+// tree's clipping: it shows only while its place lies inside the part of
+// the control that shows (the manager's native-view rule), and the manager
+// fits it again whenever that part may have changed.
 BOOL CTxtWinHost::TxCreateCaret(HBITMAP bitmap, INT width, INT height) {
-    return ::CreateCaret(HostWindow(), bitmap, width, height);
+    const BOOL created = ::CreateCaret(HostWindow(), bitmap, width, height);
+    // A new caret starts hidden.
+    m_caretShown = false;
+    m_caretWanted = false;
+    m_caret.right = m_caret.left + (width > 0 ? width : 1);
+    m_caret.bottom = m_caret.top + (height > 0 ? height : 1);
+    if (m_owner != nullptr)
+        m_caretOwnerAt = POINT{m_owner->GetPos().left, m_owner->GetPos().top};
+    CManagerUI* manager = m_owner != nullptr ? m_owner->GetManager() : nullptr;
+    if (manager != m_viewManager) {
+        LeaveViews();
+        m_viewManager = manager;
+        if (manager != nullptr)
+            manager->AddNativeView(&m_caretView, m_owner);
+    }
+    return created;
 }
 
 BOOL CTxtWinHost::TxShowCaret(BOOL show) {
-    return show ? ::ShowCaret(HostWindow()) : ::HideCaret(HostWindow());
+    m_caretWanted = show != FALSE;
+    ShowCaretWithin(ShownPart());
+    return TRUE;
 }
 
 BOOL CTxtWinHost::TxSetCaretPos(INT x, INT y) {
-    return ::SetCaretPos(x, y);
+    ::OffsetRect(&m_caret, x - m_caret.left, y - m_caret.top);
+    if (m_owner != nullptr)
+        m_caretOwnerAt = POINT{m_owner->GetPos().left, m_owner->GetPos().top};
+    const BOOL moved = ::SetCaretPos(x, y);
+    ShowCaretWithin(ShownPart());
+    return moved;
+}
+
+RECT CTxtWinHost::ShownPart() const {
+    CManagerUI* manager = m_owner != nullptr ? m_owner->GetManager() : nullptr;
+    return manager != nullptr ? manager->GetShownPart(m_owner) : RECT{0, 0, 0, 0};
+}
+
+void CTxtWinHost::ShowCaretWithin(const RECT& shown) {
+    // A control moved by a layout or a scroll takes its caret along: the
+    // text services place it again only when the text or selection changes.
+    if (m_owner != nullptr) {
+        const RECT& at = m_owner->GetPos();
+        const int dx = at.left - m_caretOwnerAt.x;
+        const int dy = at.top - m_caretOwnerAt.y;
+        if (dx != 0 || dy != 0) {
+            m_caretOwnerAt = POINT{at.left, at.top};
+            ::OffsetRect(&m_caret, dx, dy);
+            ::SetCaretPos(m_caret.left, m_caret.top);
+        }
+    }
+    RECT meet;
+    const bool inside = ::IntersectRect(&meet, &m_caret, &shown) && ::EqualRect(&meet, &m_caret);
+    const bool show = m_caretWanted && inside;
+    if (show == m_caretShown)
+        return;
+    HWND host = HostWindow();
+    if (show ? ::ShowCaret(host) : ::HideCaret(host))
+        m_caretShown = show;
+}
+
+void CTxtWinHost::CCaretView::CloseNativeView() {
+    m_host->m_caretWanted = false;
+    m_host->ShowCaretWithin(RECT{0, 0, 0, 0});
+}
+
+void CTxtWinHost::LeaveViews() {
+    if (m_viewManager != nullptr)
+        m_viewManager->RemoveNativeView(&m_caretView);
+    m_viewManager = nullptr;
 }
 
 BOOL CTxtWinHost::TxSetTimer(UINT id, UINT timeout) {

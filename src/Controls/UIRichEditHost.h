@@ -27,6 +27,7 @@
 
 #include <vector>
 
+#include "UIManager.h"
 #include "UIString.h"
 
 namespace ProbeUI {
@@ -168,7 +169,10 @@ public:
 
     // The control is going away: later calls from the text services (while
     // they finish a call that deleted the control) find no owner.
-    void Detach() { m_owner = nullptr; }
+    void Detach() {
+        LeaveViews();
+        m_owner = nullptr;
+    }
 
     // Logical pixels per inch of the manager's host DC (LOGPIXELSX or
     // LOGPIXELSY); 96 when there is no DC to ask.
@@ -192,6 +196,22 @@ private:
     HDC ReferenceDC() const;
     HWND HostWindow() const;
 
+    // The caret is the manager's native view while this host has one: it
+    // is drawn only while the text services want it and its place lies
+    // wholly inside the part of the control that shows.
+    class CCaretView : public INativeViewUI {
+    public:
+        explicit CCaretView(CTxtWinHost* host) : m_host(host) {}
+        void FitNativeView(const RECT& shown) override { m_host->ShowCaretWithin(shown); }
+        void CloseNativeView() override;
+
+    private:
+        CTxtWinHost* m_host;
+    };
+    RECT ShownPart() const;
+    void ShowCaretWithin(const RECT& shown);
+    void LeaveViews();
+
     CRichEditUI* m_owner;
     ULONG m_refCount;
     ITextServices* m_services;
@@ -208,6 +228,12 @@ private:
     // Wrapping is held back while the view has no width.
     bool m_wrapHeld;
     mutable HDC m_screenDC;
+    CCaretView m_caretView;
+    CManagerUI* m_viewManager;
+    RECT m_caret;          // where the text services put it (client coordinates)
+    POINT m_caretOwnerAt;  // the control's top left corner when they did
+    bool m_caretWanted;    // the text services asked for it to show
+    bool m_caretShown;     // shown by us (ShowCaret and HideCaret count)
 };
 
 }  // namespace ProbeUI

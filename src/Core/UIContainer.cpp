@@ -126,6 +126,8 @@ bool CContainerUI::Remove(CControlUI* control) {
     const bool removed = m_items.Remove(index);
     if (m_autoDestroy)
         DisposeChild(control);
+    else if (m_manager != nullptr)
+        m_manager->TakeOut(control);
     return removed;
 }
 
@@ -142,6 +144,8 @@ void CContainerUI::RemoveAll() {
     if (m_autoDestroy) {
         for (int i = 0; i < children.GetSize(); ++i)
             DisposeChild(static_cast<CControlUI*>(children.GetAt(i)));
+    } else if (!TakeOutKept(children)) {
+        return;
     }
     RequestLayout();
 }
@@ -170,8 +174,25 @@ int CContainerUI::RemoveChildren(const std::vector<CControlUI*>& doomed) {
             if (wanted.insert(control).second)
                 DisposeChild(control);
         }
+    } else {
+        CUIPtrArray takenOut;
+        for (CControlUI* control : doomed) {
+            if (wanted.insert(control).second)
+                takenOut.Add(control);
+        }
+        TakeOutKept(takenOut);
     }
     return first;
+}
+
+bool CContainerUI::TakeOutKept(const CUIPtrArray& children) {
+    if (m_manager == nullptr)
+        return true;
+    // Taking the focus away calls out, and a handler may delete this container.
+    CUILifeWatch self(m_life);
+    for (int i = 0; i < children.GetSize() && !self.Dead(); ++i)
+        m_manager->TakeOut(static_cast<CControlUI*>(children.GetAt(i)));
+    return !self.Dead();
 }
 
 void CContainerUI::DisposeChild(CControlUI* control) {
@@ -868,6 +889,13 @@ void CContainerUI::LayOutAgain() {
 }
 
 // ---------------------------------------------------------------- painting
+
+bool CContainerUI::GetChildClip(const CControlUI* child, RECT& clip) const {
+    if (m_items.Find(const_cast<CControlUI*>(child)) < 0)
+        return false;
+    clip = child->IsFloat() ? m_itemRect : GetInnerRect();
+    return true;
+}
 
 void CContainerUI::Paint(HDC hdc, const RECT& rcPaint) {
     RECT area;

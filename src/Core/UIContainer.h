@@ -153,6 +153,11 @@ public:
     template <class Visit>
     bool WalkChildren(Visit visit, bool backwards = false);
 
+    // Where a child of this container shows, as Paint clips it: the inner
+    // rectangle (a float child: the item rectangle). False when the control
+    // is no child here (it was taken out).
+    bool GetChildClip(const CControlUI* child, RECT& clip) const;
+
     // Lookups in this container's subtree by name (ignoring case).
     CControlUI* FindDescendant(const char* name);
     bool SetDescendantText(const char* name, const char* text);
@@ -227,6 +232,10 @@ private:
     void PassVisibilityOn();
     // Deletes or hands to the delayed clean-up, as the flags say.
     void DisposeChild(CControlUI* control);
+    // Children taken out and kept (autoDestroy off) leave the manager's
+    // focus, hover and capture, and close their native windows. False when
+    // a handler deleted this container meanwhile.
+    bool TakeOutKept(const CUIPtrArray& children);
 };
 
 template <class Visit>

@@ -31,6 +31,7 @@
 #include "UIZip.h"
 
 #include <unordered_set>
+#include <vector>
 
 namespace ProbeUI {
 
@@ -206,6 +207,31 @@ protected:
     ~IWantTabUI() {}
 };
 
+// A native window (or a caret) that a control lays over its place while it
+// is open: the edit's text field, the date picker, a combo's drop-down, a
+// hosted control's window, the rich edit's caret. Its control registers it
+// with the manager (AddNativeView) for as long as it is open, and the
+// manager holds it to the rule written at CManagerUI::GetShownPart.
+class INativeViewUI {
+public:
+    // shown: the part of the control that shows now, in the host window's
+    // client coordinates (GetShownPart); empty when none does. The view
+    // follows its control there, cut to what shows, and goes when nothing
+    // of it shows (a window that holds what the user typed ends with the
+    // text committed; a hosted window hides).
+    virtual void FitNativeView(const RECT& shown) = 0;
+    // Its control was taken out of the window: close what it opened.
+    virtual void CloseNativeView() = 0;
+
+protected:
+    ~INativeViewUI() {}
+};
+
+// Lays a native child window of the host at rc (client coordinates), cut by
+// a window region to shown. False, with the window left where it was, when
+// nothing of rc shows.
+bool UIPlaceNativeWindow(HWND hwnd, const RECT& rc, const RECT& shown);
+
 // Factory exported as "CreateControl" by a plug-in module: a new control for
 // a skin tag, or null.
 typedef CControlUI* (*UICreateControlProc)(const char* className);
@@ -295,6 +321,21 @@ public:
     void SetCapture();
     void ReleaseCapture();
     bool IsCaptured() const;
+
+    // ---- native views (UIManagerNativeViews.cpp)
+
+    // The view covers the control's place until RemoveNativeView (or the
+    // control is forgotten). Adding one already there changes nothing.
+    void AddNativeView(INativeViewUI* view, CControlUI* control);
+    void RemoveNativeView(INativeViewUI* view);
+    // Fits the view to where its control shows now (its control moved).
+    void FitNativeView(INativeViewUI* view);
+    // Where the control shows in the host window: see UIManagerNativeViews.cpp.
+    RECT GetShownPart(const CControlUI* control) const;
+    // The control was taken out of its container and kept (not destroyed):
+    // the views in it close, and the focus, the hover, the click and the
+    // capture leave it and what is inside it.
+    void TakeOut(CControlUI* control);
 
     // ---- timers (ids are the control's own)
 
@@ -523,6 +564,14 @@ private:
     Fate DeliverNotify(TUINotify& msg);
     Fate DrainNotifyQueue();
 
+    // Native views (UIManagerNativeViews.cpp): every view fitted to where
+    // its control shows, after a layout and before a paint.
+    Fate FitNativeViews();
+    // Still listed: a view fitted or closed may close others.
+    bool IsNativeView(const INativeViewUI* view) const;
+    // The control is inside (or is) outer, by its parents.
+    static bool IsInside(const CControlUI* control, const CControlUI* outer);
+
     // Resources and walks (UIManagerResources.cpp).
     static HFONT CreateUIFont(const char* face, int size, bool bold, bool underline, bool italic,
                               bool antialias);
@@ -581,6 +630,13 @@ private:
     // The same controls, so that listing and forgetting one costs no walk
     // over a list that a large removal fills with thousands.
     std::unordered_set<CControlUI*> m_delayedListed;
+    struct TNativeView {
+        INativeViewUI* view;
+        CControlUI* control;
+    };
+    // A few at most; empty in a tree without native windows, where fitting
+    // costs nothing.
+    std::vector<TNativeView> m_nativeViews;
     CUIPtrArray m_notifyQueue;    // TUINotify*, owned
     CUIPtrArray m_foundControls;  // CControlUI*
     CUIStringMap m_nameTable;     // name -> CControlUI*

@@ -111,6 +111,10 @@ void CManagerUI::OnPaint() {
         if (alive.Dead())
             return;
     }
+    // After the layout and before the paint: the native windows stand where
+    // their controls now show.
+    if (!m_nativeViews.empty() && FitNativeViews() == ManagerGone)
+        return;
     if (!m_root) {
         ::ValidateRect(m_hWndHost, nullptr);
         return;

@@ -1,0 +1,174 @@
+// CManagerUI: the native views, and the rule they keep.
+//
+// A native window that a control lays over its place (the edit's text field,
+// the date picker, a hosted control's window, the rich edit's caret) lives
+// outside the tree's painting: the system draws it wherever it stands, over
+// whatever lies there. So the rule is kept here, in one place, for all of
+// them: a native view shows only where its control shows, and goes with it.
+//
+// Where a control shows is GetShownPart. Each view is fitted to it whenever
+// that may have changed: by its control's SetPos (it moved: a layout, a
+// scroll of a container above it), and after every layout pass, before the
+// paint that follows any change (an ancestor resized, hidden or scrolled
+// without the control moving, the host window resized). A tree without
+// native views keeps an empty list: nothing is walked for it.
+//
+// A control taken out of its container and kept (TakeOut) closes its views
+// and leaves the focus, the hover, the click and the capture.
+#include "UICommon.h"
+
+#include "UIManager.h"
+
+#include "UIContainer.h"
+#include "UIControl.h"
+
+namespace ProbeUI {
+
+bool UIPlaceNativeWindow(HWND hwnd, const RECT& rc, const RECT& shown) {
+    RECT part;
+    if (hwnd == nullptr || !::IntersectRect(&part, &rc, &shown))
+        return false;
+    const int width = rc.right - rc.left;
+    const int height = rc.bottom - rc.top;
+    RECT now;
+    ::GetWindowRect(hwnd, &now);
+    ::MapWindowPoints(HWND_DESKTOP, ::GetParent(hwnd), reinterpret_cast<POINT*>(&now), 2);
+    if (!::EqualRect(&now, &rc))
+        ::SetWindowPos(hwnd, nullptr, rc.left, rc.top, width, height,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+    // The region is set only when it changes: each one repaints the window.
+    ::OffsetRect(&part, -rc.left, -rc.top);
+    const RECT whole = {0, 0, width, height};
+    HRGN current = ::CreateRectRgn(0, 0, 0, 0);
+    const bool hasRegion = current != nullptr && ::GetWindowRgn(hwnd, current) != ERROR;
+    RECT box = {0, 0, 0, 0};
+    if (hasRegion)
+        ::GetRgnBox(current, &box);
+    if (current != nullptr)
+        ::DeleteObject(current);
+    if (::EqualRect(&part, &whole)) {
+        if (hasRegion)
+            ::SetWindowRgn(hwnd, nullptr, TRUE);
+    } else if (!hasRegion || !::EqualRect(&box, &part)) {
+        // The window owns the region from here on.
+        ::SetWindowRgn(hwnd, ::CreateRectRgnIndirect(&part), TRUE);
+    }
+    return true;
+}
+
+// The rule: a control shows where it and every ancestor are visible, inside
+// the part of each parent where that parent shows its children (as painting
+// clips them: CContainerUI::GetChildClip), inside the client area, and only
+// while its parents lead up to this manager's root. A control taken out of
+// its container shows nowhere, even though it still names its old parent.
+RECT CManagerUI::GetShownPart(const CControlUI* control) const {
+    const RECT none = {0, 0, 0, 0};
+    if (control == nullptr || control->GetManager() != this || m_hWndHost == nullptr)
+        return none;
+    RECT shown = control->GetPos();
+    const CControlUI* child = control;
+    for (;;) {
+        if (!child->IsVisible())
+            return none;
+        CControlUI* parent = child->GetParent();
+        if (parent == nullptr)
+            break;
+        RECT clip = parent->GetPos();
+        const CContainerUI* box = static_cast<CContainerUI*>(parent->GetInterface("Container"));
+        if (box != nullptr && !box->GetChildClip(child, clip))
+            return none;
+        if (!::IntersectRect(&shown, &shown, &clip))
+            return none;
+        child = parent;
+    }
+    RECT client;
+    if (child != m_root || !::GetClientRect(m_hWndHost, &client) ||
+        !::IntersectRect(&shown, &shown, &client))
+        return none;
+    return shown;
+}
+
+void CManagerUI::AddNativeView(INativeViewUI* view, CControlUI* control) {
+    if (view == nullptr || control == nullptr || IsNativeView(view))
+        return;
+    m_nativeViews.push_back(TNativeView{view, control});
+}
+
+void CManagerUI::RemoveNativeView(INativeViewUI* view) {
+    for (size_t i = 0; i < m_nativeViews.size(); ++i) {
+        if (m_nativeViews[i].view == view) {
+            m_nativeViews.erase(m_nativeViews.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
+}
+
+bool CManagerUI::IsNativeView(const INativeViewUI* view) const {
+    for (const TNativeView& entry : m_nativeViews) {
+        if (entry.view == view)
+            return true;
+    }
+    return false;
+}
+
+void CManagerUI::FitNativeView(INativeViewUI* view) {
+    for (const TNativeView& entry : m_nativeViews) {
+        if (entry.view == view) {
+            view->FitNativeView(GetShownPart(entry.control));
+            return;
+        }
+    }
+}
+
+CManagerUI::Fate CManagerUI::FitNativeViews() {
+    // A view may close, and its control's handlers run, while it is fitted:
+    // each is fitted from a copy, while it is still listed.
+    CUILifeWatch alive(m_life);
+    const std::vector<TNativeView> views = m_nativeViews;
+    for (const TNativeView& entry : views) {
+        if (!IsNativeView(entry.view))
+            continue;
+        entry.view->FitNativeView(GetShownPart(entry.control));
+        if (alive.Dead())
+            return ManagerGone;
+    }
+    return ManagerLives;
+}
+
+bool CManagerUI::IsInside(const CControlUI* control, const CControlUI* outer) {
+    for (; control != nullptr; control = control->GetParent()) {
+        if (control == outer)
+            return true;
+    }
+    return false;
+}
+
+void CManagerUI::TakeOut(CControlUI* control) {
+    if (control == nullptr)
+        return;
+    CUILifeWatch alive(m_life);
+    // The views close first, so that none takes the focus back.
+    if (!m_nativeViews.empty()) {
+        const std::vector<TNativeView> views = m_nativeViews;
+        for (const TNativeView& entry : views) {
+            if (!IsInside(entry.control, control) || !IsNativeView(entry.view))
+                continue;
+            entry.view->CloseNativeView();
+            if (alive.Dead())
+                return;
+        }
+    }
+    if (IsInside(m_hover, control))
+        m_hover = nullptr;
+    if (IsInside(m_key, control))
+        m_key = nullptr;
+    if (IsInside(m_click, control)) {
+        m_click = nullptr;
+        if (m_captured)
+            ReleaseCapture();
+    }
+    if (IsInside(m_focus, control))
+        SetFocus(nullptr);
+}
+
+}  // namespace ProbeUI
