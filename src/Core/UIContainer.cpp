@@ -366,9 +366,13 @@ bool CContainerUI::PlaceChildren(const std::vector<RECT>& rects) {
     // and that request marks the control and every ancestor up to the
     // root, hidden or not (m_layoutBelow). A mark goes only where what it
     // covers was laid out: SetPos of a control that shows, and the layout
-    // pass's search where nothing that shows below it waits. Hidden
-    // children are laid out by nobody, so they keep their marks, and hand
-    // them up again when they show (HandMarkUpWhenShown).
+    // pass's search where nothing that shows below it waits. A layout of a
+    // control that does not show does not count as done, whoever runs it
+    // (a sort, a handler's SetPos, a bar shown or hidden): its children
+    // read hidden and take no room, so SetPos leaves the control marked,
+    // and the layout that places it when it shows lays it out anew.
+    // Hidden children are laid out by nobody, so they keep their marks,
+    // and hand them up again when they show (HandMarkUpWhenShown).
     //
     // The rectangles line up with the list as it is now; the children's
     // OnSize handlers may change it, so each child takes the rectangle of
