@@ -62,11 +62,11 @@ struct Node {
     bool isFloat = false;
     SIZE xy = {0, 0};
     std::string text;
-    int font = -1;         // the manager's default
-    bool vscroll = false;  // a container with a vertical bar
-    int curSel = -1;       // a tab's current page
-    int columns = 1;       // a tile layout's
-    SIZE itemSize = {0, 0};  // a tile layout's
+    int font = -1;                   // the manager's default
+    bool vscroll = false;            // a container with a vertical bar
+    int curSel = -1;                 // a tab's current page
+    int columns = 1;                 // a tile layout's
+    SIZE itemSize = {0, 0};          // a tile layout's
     std::vector<std::string> cells;  // a text row's column texts
     bool headerVisible = true;       // a list's
     // Skin attributes set after the rest, in this order.
@@ -230,7 +230,8 @@ Fonts StartingFonts(CManagerUI& manager) {
 
 void ApplyFonts(CManagerUI& manager, const Fonts& fonts) {
     manager.RemoveAllFonts();
-    for (const FontSpec& f : fonts.list) manager.AddFont(f.face.c_str(), f.size, f.bold, false, false, false);
+    for (const FontSpec& f : fonts.list)
+        manager.AddFont(f.face.c_str(), f.size, f.bold, false, false, false);
     manager.SetDefaultFont(fonts.byDefault.face.c_str(), fonts.byDefault.size, fonts.byDefault.bold,
                            false, false, false);
 }
@@ -450,16 +451,24 @@ public:
     }
     // The rows in the order of their texts, by the list's own sort.
     void Sort(Node* list) {
-        std::stable_sort(list->children.begin(), list->children.end(),
-                         [](const std::unique_ptr<Node>& a, const std::unique_ptr<Node>& b) {
-                             return a->text < b->text;
-                         });
-        ASSERT_TRUE(AsList(list->live)->SortItems(
-            [](UINT_PTR a, UINT_PTR b, UINT_PTR) {
-                return strcmp(reinterpret_cast<CControlUI*>(a)->GetText().GetData(),
-                              reinterpret_cast<CControlUI*>(b)->GetText().GetData());
-            },
-            0));
+        // Equal texts go by name, so both orders are the same.
+        std::sort(list->children.begin(), list->children.end(),
+                  [](const std::unique_ptr<Node>& a, const std::unique_ptr<Node>& b) {
+                      const int byText = strcmp(a->text.c_str(), b->text.c_str());
+                      return byText != 0 ? byText < 0 : a->Name() < b->Name();
+                  });
+        ASSERT_TRUE(AsList(list->live)
+                        ->SortItems(
+                            [](UINT_PTR a, UINT_PTR b, UINT_PTR) {
+                                const CControlUI* first = reinterpret_cast<CControlUI*>(a);
+                                const CControlUI* second = reinterpret_cast<CControlUI*>(b);
+                                const int byText =
+                                    strcmp(first->GetText().GetData(), second->GetText().GetData());
+                                return byText != 0 ? byText
+                                                   : strcmp(first->GetName().GetData(),
+                                                            second->GetName().GetData());
+                            },
+                            0));
     }
     void SetHeaderVisible(Node* list, bool visible) {
         list->headerVisible = visible;
@@ -788,9 +797,12 @@ const Change kChanges[] = {
     {"a list's row added", true, nullptr,
      [](Model& m, Tree& t) { m.AddAt(t.rows, 0, Node::Row, 0, 20); }},
     // Sizes, limits and float placement.
-    {"a row's minimum height", false, nullptr, [](Model& m, Tree& t) { m.SetLimit(Row(t, 1), 2, 32); }},
-    {"a row's maximum height", false, nullptr, [](Model& m, Tree& t) { m.SetLimit(Row(t, 1), 3, 12); }},
-    {"a row's maximum width", false, nullptr, [](Model& m, Tree& t) { m.SetLimit(Row(t, 2), 1, 50); }},
+    {"a row's minimum height", false, nullptr,
+     [](Model& m, Tree& t) { m.SetLimit(Row(t, 1), 2, 32); }},
+    {"a row's maximum height", false, nullptr,
+     [](Model& m, Tree& t) { m.SetLimit(Row(t, 1), 3, 12); }},
+    {"a row's maximum width", false, nullptr,
+     [](Model& m, Tree& t) { m.SetLimit(Row(t, 2), 1, 50); }},
     {"a narrow row's minimum width", false,
      [](Model& m, Tree& t) { m.SetFixedWidth(Row(t, 2), 40); },
      [](Model& m, Tree& t) { m.SetLimit(Row(t, 2), 0, 90); }},
@@ -799,18 +811,25 @@ const Change kChanges[] = {
      [](Model& m, Tree& t) { m.SetFloat(t.floating, false); }},
     {"a row's size by its skin attribute", false, nullptr,
      [](Model& m, Tree& t) { m.SetAttribute(Row(t, 0), "height", "33"); }},
-    {"the rows' bar switched on", false, nullptr, [](Model& m, Tree& t) { m.EnableBar(t.rows, true); }},
+    {"the rows' bar switched on", false, nullptr,
+     [](Model& m, Tree& t) { m.EnableBar(t.rows, true); }},
     {"the rows' bar switched off", false, [](Model& m, Tree& t) { m.EnableBar(t.rows, true); },
      [](Model& m, Tree& t) { m.EnableBar(t.rows, false); }},
     // Fonts and the attributes that change what a text measures.
     {"the manager's default font", false, nullptr,
-     [](Model& m, Tree&) { m.SetDefaultFont(FontSpec{"Arial", 22, true}); }},
+     [](Model& m, Tree&) {
+         m.SetDefaultFont(FontSpec{"Arial", 22, true});
+     }},
     {"a font put in before the one a label names", false,
      [](Model& m, Tree& t) { m.SetFont(t.label, 0); },
-     [](Model& m, Tree&) { m.AddFontAt(0, FontSpec{"Arial", 11, false}); }},
+     [](Model& m, Tree&) {
+         m.AddFontAt(0, FontSpec{"Arial", 11, false});
+     }},
     {"a font added where a label's index pointed past the list", false,
      [](Model& m, Tree& t) { m.SetFont(t.label, 1); },
-     [](Model& m, Tree&) { m.AddFontAt(1, FontSpec{"Arial", 30, true}); }},
+     [](Model& m, Tree&) {
+         m.AddFontAt(1, FontSpec{"Arial", 30, true});
+     }},
     {"the font a text names removed", false, [](Model& m, Tree& t) { m.SetFont(t.text, 0); },
      [](Model& m, Tree&) { m.RemoveFontAt(0); }},
     {"a button's font by its skin attribute", false, nullptr,
@@ -842,7 +861,9 @@ const Change kChanges[] = {
     {"a list's item text padding by its skin attribute", true, nullptr,
      [](Model& m, Tree& t) { m.SetAttribute(t.rows, "itemtextpadding", "4,6,4,6"); }},
     {"a list's default font", true, nullptr,
-     [](Model& m, Tree&) { m.SetDefaultFont(FontSpec{"Arial", 22, true}); }},
+     [](Model& m, Tree&) {
+         m.SetDefaultFont(FontSpec{"Arial", 22, true});
+     }},
     {"a list's row given a minimum height", true, nullptr,
      [](Model& m, Tree& t) { m.SetLimit(Row(t, 1), 2, 40); }},
     {"a list's column made narrower", true, nullptr,
@@ -1188,6 +1209,60 @@ TEST(HiddenLayout, AListScrolledToTheTopWhileHiddenShowsItsFirstRowAtTheTop) {
     w.ExpectFoundLitAndSelected(row, 0, first);
 }
 
+// ------------------------------------------------------ a list's columns
+
+// A list of two columns 80 px wide whose rows draw a wide red text in the
+// first column and nothing in the second. A handler hides the first
+// column: the second moves to the left edge, and no row draws the hidden
+// column's text there. Then a handler narrows the second column: the
+// column table the rows draw by follows at once, as after a drag.
+TEST(HiddenLayout, AColumnHiddenOrNarrowedInCodeIsWhereTheRowsDraw) {
+    HostWindow host(200, 160);
+    CListUI* list = new CListUI;
+    list->SetItemTextColor(0xFFFF0000);
+    CListHeaderItemUI* columns[2];
+    for (CListHeaderItemUI*& column : columns) {
+        column = new CListHeaderItemUI;
+        column->SetFixedWidth(80);
+        list->Add(column);
+    }
+    for (int i = 0; i < 3; ++i) {
+        CListTextElementUI* row = new CListTextElementUI;
+        row->SetFixedHeight(24);
+        list->Add(row);
+        row->SetText(0, "WWWWWWWW");
+    }
+    host.Manager().SetRootControl(list);
+    host.Paint();
+    const RECT firstRow = list->GetItemAt(0)->GetPos();
+    // Red text pixels over the rows, between the column table's edges.
+    auto redIn = [&](int column) {
+        dibfix::DibCanvas seen(200, 160);
+        winread::CopyClient(host.Hwnd(), seen);
+        const RECT& cell = list->GetListInfo()->columns[column];
+        int red = 0;
+        for (int y = firstRow.top; y < firstRow.top + 72; ++y) {
+            for (int x = cell.left; x < cell.right; ++x)
+                red += controltest::Reddish(seen.Rgb(x, y));
+        }
+        return red;
+    };
+    ASSERT_GT(redIn(0), 0);
+    ASSERT_EQ(0, redIn(1));
+
+    columns[0]->SetVisible(false);
+    host.Paint();
+    EXPECT_TRUE(controltest::RectIs(list->GetListInfo()->columns[1], columns[1]->GetPos()));
+    EXPECT_EQ(0, list->GetListInfo()->columns[1].left);
+    EXPECT_TRUE(::IsRectEmpty(&list->GetListInfo()->columns[0]));
+    EXPECT_EQ(0, redIn(1));
+
+    columns[1]->SetFixedWidth(50);
+    host.Paint();
+    EXPECT_TRUE(controltest::RectIs(list->GetListInfo()->columns[1],
+                                    Rc(0, 0, 50, 0 + columns[1]->GetHeight())));
+}
+
 // --------------------------------------------------- random sequences
 
 // A small tree of a few containers (boxes, tile layouts, tabs, some with a
@@ -1227,8 +1302,11 @@ void BuildRandomTree(Model& m, std::mt19937& rng) {
     floating->xy = SIZE{pick(40), pick(40)};
     Node* list = m.Child(boxes[pick(static_cast<int>(boxes.size()))], Node::List, 0, 70);
     list->vscroll = pick(2) == 0;
+    for (int i = 0, columns = pick(3); i < columns; ++i)
+        m.HeaderColumn(list, 30 + pick(60), "column");
+    list->headerVisible = pick(3) != 0;
     for (int i = 0, rows = 3 + pick(5); i < rows; ++i)
-        m.Child(list, Node::Row, 0, 16)->text = "row";
+        m.Child(list, Node::Row, 0, pick(2) ? 16 : 0)->text = std::string("row ") + "dbca"[pick(4)];
     m.Show();
 }
 
@@ -1272,6 +1350,64 @@ void RandomScroll(Model& m, Node* n, std::mt19937& rng, std::ostream& log) {
     m.Scroll(n, step, to);
 }
 
+// The default font, or a font put in or taken out of the list.
+void RandomFontChange(Model& m, std::mt19937& rng, std::ostream& log) {
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const FontSpec font{"Arial", 10 + pick(16), pick(2) == 0};
+    switch (pick(3)) {
+        case 0:
+            log << " font.default " << font.size;
+            m.SetDefaultFont(font);
+            break;
+        case 1: {
+            const int at = pick(m.FontCount() + 1);
+            log << " font.add@" << at << " " << font.size;
+            m.AddFontAt(at, font);
+            break;
+        }
+        default:
+            if (m.FontCount() > 0) {
+                const int at = pick(m.FontCount());
+                log << " font.remove@" << at;
+                m.RemoveFontAt(at);
+            }
+            break;
+    }
+}
+
+Node* FindList(const std::vector<Node*>& nodes) {
+    for (Node* n : nodes) {
+        if (n->kind == Node::List)
+            return n;
+    }
+    return nullptr;
+}
+
+// A list sorted, its header shown or hidden, a column made wider or
+// narrower, shown or hidden.
+void RandomListChange(Model& m, Node* list, std::mt19937& rng, std::ostream& log) {
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const int columns = static_cast<int>(list->headerColumns.size());
+    const int what = columns > 0 ? pick(4) : pick(2);
+    if (what == 0) {
+        log << " " << list->Name() << ".sort";
+        m.Sort(list);
+    } else if (what == 1) {
+        log << " " << list->Name() << (list->headerVisible ? ".noheader" : ".header");
+        m.SetHeaderVisible(list, !list->headerVisible);
+    } else if (what == 2) {
+        const int column = pick(columns);
+        const int width = 20 + pick(80);
+        log << " " << list->Name() << ".column" << column << ".width=" << width;
+        m.SetColumnWidth(list, column, width);
+    } else {
+        const int column = pick(columns);
+        const bool visible = !list->headerColumns[column]->visible;
+        log << " " << list->Name() << ".column" << column << (visible ? ".show" : ".hide");
+        m.SetColumnVisible(list, column, visible);
+    }
+}
+
 // One random change somewhere below the root; its description goes to log.
 void RandomChange(Model& m, std::mt19937& rng, std::ostream& log) {
     auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -1283,7 +1419,7 @@ void RandomChange(Model& m, std::mt19937& rng, std::ostream& log) {
     Node* parent = m.ParentOf(n);
     const int index = IndexOf(parent, n);
     const std::vector<Node*> scrolled = WithBars(nodes);
-    switch (pick(14)) {
+    switch (pick(20)) {
         case 0:
         case 1:
             ToggleOrSelect(m, n, rng, log);
@@ -1362,6 +1498,47 @@ void RandomChange(Model& m, std::mt19937& rng, std::ostream& log) {
                 m.SetChildPadding(parent, pick(6));
             }
             break;
+        case 12:
+            RandomFontChange(m, rng, log);
+            break;
+        case 13: {
+            const int which = pick(4);
+            const int limits[][3] = {{0, 20, 90}, {1, 15, 80}, {2, 8, 40}, {3, 5, 30}};
+            const int value = pick(3) == 0 ? (which % 2 == 0 ? 0 : 9999)
+                                           : limits[which][1] + pick(limits[which][2]);
+            log << " " << n->Name() << ".limit" << which << "=" << value;
+            m.SetLimit(n, which, value);
+            break;
+        }
+        case 14:
+            // Not a tab's page (a float page stays where the tab would not
+            // put it) nor a list's row.
+            if (parent->kind != Node::Tab && n->kind != Node::Row) {
+                log << " " << n->Name() << (n->isFloat ? ".unfloat" : ".float");
+                if (!n->isFloat)
+                    n->xy = SIZE{pick(60), pick(60)};
+                m.SetFloat(n, !n->isFloat);
+            }
+            break;
+        case 15:
+            if (n->kind == Node::Tile) {
+                // Never back to none: the columns a tile last had stay then.
+                const SIZE size = {20 + pick(60), 10 + pick(30)};
+                log << " " << n->Name() << ".itemsize " << size.cx << "x" << size.cy;
+                m.SetItemSize(n, size);
+            } else if (n->kind == Node::VBox || n->kind == Node::Tile || n->kind == Node::List) {
+                log << " " << n->Name() << (n->vscroll ? ".nobar" : ".bar");
+                m.EnableBar(n, !n->vscroll);
+            }
+            break;
+        case 16:
+        case 17: {
+            Node* list = FindList(nodes);
+            if (list == nullptr)
+                break;
+            RandomListChange(m, list, rng, log);
+            break;
+        }
         case 8:
             if (n->kind == Node::Text && pick(3) == 0) {
                 log << " " << n->Name() << ".font";
@@ -1402,6 +1579,10 @@ void RandomChange(Model& m, std::mt19937& rng, std::ostream& log) {
                 if (scrollAlone || (!scrolledInside.empty() && pick(2) == 0)) {
                     RandomScroll(m, scrolledInside[pick(static_cast<int>(scrolledInside.size()))],
                                  rng, log);
+                } else if (target->kind == Node::List && pick(2) == 0) {
+                    RandomListChange(m, target, rng, log);
+                } else if (pick(6) == 0) {
+                    RandomFontChange(m, rng, log);
                 } else if (target->IsContainer() && (target->children.empty() || pick(3) == 0)) {
                     const int at = pick(static_cast<int>(target->children.size()) + 1);
                     log << " " << target->Name() << ".add@" << at;
