@@ -1235,11 +1235,11 @@ TEST(HiddenLayout, AColumnHiddenOrNarrowedInCodeIsWhereTheRowsDraw) {
     host.Manager().SetRootControl(list);
     host.Paint();
     const RECT firstRow = list->GetItemAt(0)->GetPos();
-    // Red text pixels over the rows, between the column table's edges.
-    auto redIn = [&](int column) {
+    // Red text pixels over the rows, where a header column shows.
+    auto redUnder = [&](CControlUI* column) {
         dibfix::DibCanvas seen(200, 160);
         winread::CopyClient(host.Hwnd(), seen);
-        const RECT& cell = list->GetListInfo()->columns[column];
+        const RECT& cell = column->GetPos();
         int red = 0;
         for (int y = firstRow.top; y < firstRow.top + 72; ++y) {
             for (int x = cell.left; x < cell.right; ++x)
@@ -1247,15 +1247,15 @@ TEST(HiddenLayout, AColumnHiddenOrNarrowedInCodeIsWhereTheRowsDraw) {
         }
         return red;
     };
-    ASSERT_GT(redIn(0), 0);
-    ASSERT_EQ(0, redIn(1));
+    ASSERT_GT(redUnder(columns[0]), 0);
+    ASSERT_EQ(0, redUnder(columns[1]));
 
     columns[0]->SetVisible(false);
     host.Paint();
+    ASSERT_EQ(0, columns[1]->GetPos().left);
+    EXPECT_EQ(0, redUnder(columns[1]));
     EXPECT_TRUE(controltest::RectIs(list->GetListInfo()->columns[1], columns[1]->GetPos()));
-    EXPECT_EQ(0, list->GetListInfo()->columns[1].left);
     EXPECT_TRUE(::IsRectEmpty(&list->GetListInfo()->columns[0]));
-    EXPECT_EQ(0, redIn(1));
 
     columns[1]->SetFixedWidth(50);
     host.Paint();
