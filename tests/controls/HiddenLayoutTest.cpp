@@ -64,6 +64,7 @@ struct Node {
     std::string text;
     int font = -1;                   // the manager's default
     bool vscroll = false;            // a container with a vertical bar
+    int barWidth = 0;                // the bar's own, when set
     int curSel = -1;                 // a tab's current page
     int columns = 1;                 // a tile layout's
     SIZE itemSize = {0, 0};          // a tile layout's
@@ -178,6 +179,8 @@ CControlUI* Make(Node& node, bool live) {
         box->SetChildPadding(node.childPadding);
         if (node.vscroll)
             box->EnableScrollBar(true, false);
+        if (node.vscroll && node.barWidth > 0)
+            box->GetVerticalScrollBar()->SetFixedWidth(node.barWidth);
         if (node.kind == Node::Tile) {
             static_cast<CTileLayoutUI*>(c)->SetColumns(node.columns);
             static_cast<CTileLayoutUI*>(c)->SetItemSize(node.itemSize);
@@ -444,6 +447,10 @@ public:
     void EnableBar(Node* n, bool on) {
         n->vscroll = on;
         AsContainer(n->live)->EnableScrollBar(on, false);
+    }
+    void SetBarWidth(Node* n, int width) {
+        n->barWidth = width;
+        AsContainer(n->live)->GetVerticalScrollBar()->SetFixedWidth(width);
     }
     void SetItemSize(Node* n, SIZE size) {
         n->itemSize = size;
@@ -1029,6 +1036,13 @@ const PanelCase kPanelCases[] = {
      [](Model& m, Node* p) { m.Scroll(p, 3, 0); }},
     {"a layout with a bar placed where it stands by a handler", Node::VBox, true, TenRows, nullptr,
      [](Model&, Node* p) { p->live->SetPos(p->live->GetPos()); }},
+    {"a bar made wider, given to a layout at run time", Node::VBox, true, TenRows,
+     [](Model& m, Node* p) {
+         m.EnableBar(p, false);
+         m.Settle();
+         m.EnableBar(p, true);
+     },
+     [](Model& m, Node* p) { m.SetBarWidth(p, 30); }},
     {"a list with a bar sorted", Node::List, true, TenRows, nullptr,
      [](Model& m, Node* p) { m.Sort(p); }},
     {"a list with a bar scrolled, then sorted", Node::List, true, TenRows,
