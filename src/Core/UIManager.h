@@ -531,6 +531,8 @@ private:
     // After a change of the default font or of the font list: every control
     // that may draw with this manager's fonts asks for its place again.
     void FontsChanged();
+    // The font list emptied, telling no control (the manager is going).
+    void FreeFonts();
     static TUIImage* LoadNamedImage(const char* name, const char* type, DWORD mask);
     static CControlUI* BindNameProc(CControlUI* control, void* data);
     CControlUI* FindShortcut(char ch) const;

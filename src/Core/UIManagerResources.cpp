@@ -486,13 +486,17 @@ bool CManagerUI::RemoveFontAt(int index) {
 void CManagerUI::RemoveAllFonts() {
     if (m_fonts.GetSize() == 0)
         return;
+    FreeFonts();
+    FontsChanged();
+}
+
+void CManagerUI::FreeFonts() {
     for (int i = 0; i < m_fonts.GetSize(); ++i) {
         TUIFont* font = static_cast<TUIFont*>(m_fonts.GetAt(i));
         ::DeleteObject(font->handle);
         delete font;
     }
     m_fonts.Empty();
-    FontsChanged();
 }
 
 // -------------------------------------------------------------- images

@@ -853,6 +853,35 @@ const Change kChanges[] = {
      [](Model& m, Tree& t) { m.SetAttribute(t.text, "endellipsis", "true"); }},
     {"a text's padding by its skin attribute", false, nullptr,
      [](Model& m, Tree& t) { m.SetAttribute(t.text, "textpadding", "2,9,2,9"); }},
+    // The same changes through their skin attributes, set at run time.
+    {"a row's padding by its attribute", false, nullptr,
+     [](Model& m, Tree& t) { m.SetAttribute(Row(t, 1), "padding", "6,4,0,2"); }},
+    {"a row's limits by their attributes", false, nullptr,
+     [](Model& m, Tree& t) {
+         m.SetAttribute(Row(t, 1), "minheight", "30");
+         m.SetAttribute(Row(t, 2), "maxwidth", "70");
+     }},
+    {"the rows' inset and child padding by their attributes", false, nullptr,
+     [](Model& m, Tree& t) {
+         m.SetAttribute(t.rows, "inset", "3,5,3,5");
+         m.SetAttribute(t.rows, "childpadding", "4");
+     }},
+    {"a row made float by its attribute and placed by \"pos\"", false, nullptr,
+     [](Model& m, Tree& t) {
+         m.SetAttribute(Row(t, 1), "float", "true");
+         m.SetAttribute(Row(t, 1), "pos", "10,10,60,40");
+     }},
+    {"a row hidden by its attribute", false, nullptr,
+     [](Model& m, Tree& t) { m.SetAttribute(Row(t, 0), "visible", "false"); }},
+    {"the rows' bar by its attribute", false, nullptr,
+     [](Model& m, Tree& t) { m.SetAttribute(t.rows, "vscrollbar", "true"); }},
+    {"a text's text and markup by their attributes", false, nullptr,
+     [](Model& m, Tree& t) {
+         m.SetAttribute(t.text, "showhtml", "true");
+         m.SetAttribute(t.text, "text", "a <b>marked</b> text that is long enough to wrap here");
+     }},
+    {"a label's font by its attribute", false, nullptr,
+     [](Model& m, Tree& t) { m.SetAttribute(t.label, "font", "0"); }},
     // A list's rows, fonts and columns.
     {"a list sorted", true, nullptr, [](Model& m, Tree& t) { m.Sort(t.rows); }},
     {"a list hidden by its own flag, sorted and shown again before the next paint", true, nullptr,
@@ -868,9 +897,7 @@ const Change kChanges[] = {
     {"a list's item text padding by its skin attribute", true, nullptr,
      [](Model& m, Tree& t) { m.SetAttribute(t.rows, "itemtextpadding", "4,6,4,6"); }},
     {"a list's default font", true, nullptr,
-     [](Model& m, Tree&) {
-         m.SetDefaultFont(FontSpec{"Arial", 22, true});
-     }},
+     [](Model& m, Tree&) { m.SetDefaultFont(FontSpec{"Arial", 22, true}); }},
     {"a list's row given a minimum height", true, nullptr,
      [](Model& m, Tree& t) { m.SetLimit(Row(t, 1), 2, 40); }},
     {"a list's column made narrower", true, nullptr,
@@ -885,6 +912,14 @@ const Change kChanges[] = {
     {"a list's hidden header shown again", true,
      [](Model& m, Tree& t) { m.SetHeaderVisible(t.rows, false); },
      [](Model& m, Tree& t) { m.SetHeaderVisible(t.rows, true); }},
+    {"a list's header hidden by its attribute", true, nullptr,
+     [](Model& m, Tree& t) { m.SetAttribute(t.rows, "header", "hidden"); }},
+    {"a column's width and a list's end ellipsis and markup by their attributes", true, nullptr,
+     [](Model& m, Tree& t) {
+         m.SetAttribute(t.rows->headerColumns[1].get(), "width", "110");
+         m.SetAttribute(t.rows, "itemendellipsis", "true");
+         m.SetAttribute(t.rows, "itemshowhtml", "true");
+     }},
     {"a column of a hidden header made wider", true,
      [](Model& m, Tree& t) { m.SetHeaderVisible(t.rows, false); },
      [](Model& m, Tree& t) { m.SetColumnWidth(t.rows, 1, 100); }},
