@@ -1312,6 +1312,39 @@ TEST(HiddenLayout, AColumnHiddenOrNarrowedInCodeIsWhereTheRowsDraw) {
                                     Rc(0, 0, 50, 0 + columns[1]->GetHeight())));
 }
 
+// -------------------------------------------------------------- fonts
+
+// A second window whose manager leans on the first for its fonts: a label
+// there as high as the default font follows a new default font of the
+// first window's manager, hidden or shown when it changes.
+TEST(HiddenLayout, ALabelFollowsTheDefaultFontOfTheManagerItsManagerLeansOn) {
+    HostWindow owner(100, 100);
+    HostWindow leaning(200, 100);
+    ASSERT_TRUE(leaning.Manager().SetResourceParent(&owner.Manager()));
+    owner.Manager().SetDefaultFont("Arial", 12, false, false, false, false);
+    CVerticalLayoutUI* root = new CVerticalLayoutUI;
+    CVerticalLayoutUI* panel = new CVerticalLayoutUI;
+    CLabelUI* shown = new CLabelUI;
+    CLabelUI* inside = new CLabelUI;
+    shown->SetText("shown");
+    inside->SetText("inside");
+    root->Add(shown);
+    root->Add(panel);
+    panel->Add(inside);
+    leaning.Manager().SetRootControl(root);
+    leaning.Paint();
+    panel->SetVisible(false);
+    leaning.Paint();
+
+    owner.Manager().SetDefaultFont("Arial", 30, true, false, false, false);
+    leaning.Paint();
+    panel->SetVisible(true);
+    leaning.Paint();
+    const int line = owner.Manager().GetDefaultFontRecord()->metrics.tmHeight + 4;
+    EXPECT_EQ(line, shown->GetHeight());
+    EXPECT_EQ(line, inside->GetHeight());
+}
+
 // --------------------------------------------------- random sequences
 
 // A small tree of a few containers (boxes, tile layouts, tabs, some with a
