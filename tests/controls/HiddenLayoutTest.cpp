@@ -1338,10 +1338,10 @@ TEST(HiddenLayout, ALabelFollowsTheDefaultFontOfTheManagerItsManagerLeansOn) {
 
     owner.Manager().SetDefaultFont("Arial", 30, true, false, false, false);
     leaning.Paint();
-    panel->SetVisible(true);
-    leaning.Paint();
     const int line = owner.Manager().GetDefaultFontRecord()->metrics.tmHeight + 4;
     EXPECT_EQ(line, shown->GetHeight());
+    panel->SetVisible(true);
+    leaning.Paint();
     EXPECT_EQ(line, inside->GetHeight());
 }
 
