@@ -10,6 +10,7 @@
 
 #include "UIBoxLayout.h"
 #include "UIButton.h"
+#include "UICombo.h"
 #include "UIContainer.h"
 #include "UIList.h"
 #include "UIListElements.h"
@@ -46,7 +47,21 @@ const int kHeight = 320;
 // One control of the description: what it is and every value the changes
 // below touch.
 struct Node {
-    enum Kind { Leaf, Label, Text, Button, VBox, HBox, List, Row, TextRow, Column, Tab, Tile };
+    enum Kind {
+        Leaf,
+        Label,
+        Text,
+        Button,
+        Combo,
+        VBox,
+        HBox,
+        List,
+        Row,
+        TextRow,
+        Column,
+        Tab,
+        Tile
+    };
     Kind kind = Leaf;
     int id = 0;
     bool visible = true;
@@ -128,6 +143,9 @@ CControlUI* Make(Node& node, bool live) {
             break;
         case Node::Button:
             c = new CButtonUI;
+            break;
+        case Node::Combo:
+            c = new CComboUI;
             break;
         case Node::VBox:
             c = new CVerticalLayoutUI;
@@ -694,8 +712,8 @@ private:
 // root: G (a vertical layout) above a 20 px control; G holds the panel P
 // above a 20 px control; P holds one vertical layout of four 20 px rows,
 // or a list of two columns and four rows as high as their font needs. The
-// rows' layout also holds a label, a text and a button as high as their
-// fonts and their text need, and a float control.
+// rows' layout also holds a label, a text, a button and a combo as high as
+// their fonts and their text need, and a float control.
 // Below G, a shown container holds one more control.
 struct Tree {
     Node* g = nullptr;
@@ -742,6 +760,7 @@ Tree BuildTree(Model& m, bool list) {
         t.floating->xy = SIZE{120, 4};
         t.button = m.Child(t.rows, Node::Button, 0, 0);
         t.button->text = "button";
+        m.Child(t.rows, Node::Combo, 0, 0);
     }
     m.Show();
     return t;
