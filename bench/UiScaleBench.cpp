@@ -2,19 +2,21 @@
 //
 // A list gets n rows one by one (each a list container element holding one
 // control), then: 20 layout passes (the window a pixel wider or narrower
-// each time), 20 hide/show pairs of the list, 500 pointer moves over its
-// rows, and the removal of all its rows at once. A tree node gets n children one by one, is folded
-// and unfolded 5 times by its folder button, as a click does, and is removed. Every phase that
-// changes what shows is timed until its result is on screen (a removal's delayed clean-up
-// included); the hide/show pairs and the pointer moves are timed by themselves, their one repaint
-// after.
+// each time), 5 changes of the manager's default font (the header's height
+// follows it, so every row moves), 20 hide/show pairs of the list, 500
+// pointer moves over its rows, and the removal of all its rows at once. A tree node gets n children
+// one by one, is folded and unfolded 5 times by its folder button, as a click does, and is removed.
+// Every phase that changes what shows is timed until its result is on screen (a removal's delayed
+// clean-up included); the hide/show pairs and the pointer moves are timed by themselves, their one
+// repaint after.
 //
 // Printed per n: the times in seconds (hover in ms per move), then the
 // ratios the framework promises at the largest n: 20 hide/show pairs at
 // most a quarter of 20 layout passes, a fold/unfold pair at most a fifth of
 // adding the children; and every phase's cost per row growing by at most
-// half again from the smallest n to the largest. The exit status is 1 when
-// a promise is broken.
+// half again from the smallest n to the largest (the font changes are
+// measured, promised nothing). The exit status is 1 when a promise is
+// broken.
 //
 // Run it under Wine on a display (an Xvfb of its own, as bench/startup
 // does): wine ui-scale-bench.exe [n ...] (default 2500 10000).
@@ -42,6 +44,7 @@ const int kRowHeight = 20;
 const int kPasses = 20;
 const int kMoves = 500;
 const int kFolds = 5;
+const int kFontChanges = 5;
 const int kWindowWidth = 400;
 const int kWindowHeight = 600;
 
@@ -61,7 +64,7 @@ void Settle(HWND hwnd) {
 }
 
 struct ListTimes {
-    double add, layout, hideShow, hoverMs, remove;
+    double add, layout, fonts, hideShow, hoverMs, remove;
 };
 
 struct TreeTimes {
@@ -101,6 +104,21 @@ ListTimes RunList(HWND hwnd, CManagerUI& manager, int rows) {
         Settle(hwnd);
     }
     t.layout = Since(start);
+
+    // A handler changes the window's default font, back and forth, each
+    // change until it is on screen.
+    const TUIFont* font = manager.GetDefaultFontRecord();
+    const CUIString face = font->faceName;
+    const int size = font->size;
+    start = Clock::now();
+    for (int i = 0; i < kFontChanges; ++i) {
+        manager.SetDefaultFont(face, i % 2 == 0 ? size + 6 : size, false, false, false, false);
+        ::InvalidateRect(hwnd, nullptr, FALSE);
+        Settle(hwnd);
+    }
+    t.fonts = Since(start);
+    manager.SetDefaultFont(face, size, false, false, false, false);
+    Settle(hwnd);
 
     start = Clock::now();
     for (int i = 0; i < kPasses; ++i) {
@@ -176,9 +194,9 @@ int main(int argc, char** argv) {
     CManagerUI manager;
     HWND hwnd = benchwin::OpenHostWindow("ui-scale-bench", kWindowWidth, kWindowHeight, manager);
 
-    printf("%7s | %8s %9s %9s %8s %8s | %8s %9s %8s | %9s %9s\n", "rows", "list add", "20 layouts",
-           "20 hide/sh", "hover ms", "remove", "tree add", "fold pair", "remove", "hs/layout",
-           "fold/add");
+    printf("%7s | %8s %9s %8s %9s %8s %8s | %8s %9s %8s | %9s %9s\n", "rows", "list add",
+           "20 layouts", "5 fonts", "20 hide/sh", "hover ms", "remove", "tree add", "fold pair",
+           "remove", "hs/layout", "fold/add");
     std::vector<ListTimes> lists;
     std::vector<TreeTimes> trees;
     bool kept = true;
@@ -189,9 +207,9 @@ int main(int argc, char** argv) {
         trees.push_back(t);
         const double hsRatio = l.hideShow / l.layout;
         const double foldRatio = t.foldPair / t.add;
-        printf("%7d | %8.3f %9.3f %9.4f %8.3f %8.3f | %8.3f %9.4f %8.3f | %9.3f %9.3f\n", n, l.add,
-               l.layout, l.hideShow, l.hoverMs, l.remove, t.add, t.foldPair, t.remove, hsRatio,
-               foldRatio);
+        printf("%7d | %8.3f %9.3f %8.3f %9.4f %8.3f %8.3f | %8.3f %9.4f %8.3f | %9.3f %9.3f\n", n,
+               l.add, l.layout, l.fonts, l.hideShow, l.hoverMs, l.remove, t.add, t.foldPair,
+               t.remove, hsRatio, foldRatio);
         if (n == sizes.back())
             kept = kept && hsRatio <= 0.25 && foldRatio <= 0.2;
     }
@@ -207,11 +225,12 @@ int main(int argc, char** argv) {
             Growth(la.hideShow, a, lb.hideShow, b), Growth(la.hoverMs, a, lb.hoverMs, b),
             Growth(la.remove, a, lb.remove, b),     Growth(ta.add, a, tb.add, b),
             Growth(ta.foldPair, a, tb.foldPair, b), Growth(ta.remove, a, tb.remove, b)};
+        const double fontGrowth = Growth(la.fonts, a, lb.fonts, b);
         printf(
-            "%7s | %8.2f %9.2f %9.2f %8.2f %8.2f | %8.2f %9.2f %8.2f |  (cost per row, %d over "
-            "%d)\n",
-            "growth", growth[0], growth[1], growth[2], growth[3], growth[4], growth[5], growth[6],
-            growth[7], b, a);
+            "%7s | %8.2f %9.2f %8.2f %9.2f %8.2f %8.2f | %8.2f %9.2f %8.2f |  (cost per row, %d "
+            "over %d)\n",
+            "growth", growth[0], growth[1], fontGrowth, growth[2], growth[3], growth[4], growth[5],
+            growth[6], growth[7], b, a);
         for (double g : growth) kept = kept && g <= 1.5;
     }
     benchwin::CloseHostWindow(hwnd);

@@ -283,17 +283,18 @@ void CLabelUI::SetAttribute(const char* name, const char* value) {
             {"vcenter", DT_BOTTOM, DT_CENTER | DT_VCENTER | DT_SINGLELINE},
             {"bottom", DT_VCENTER, DT_BOTTOM | DT_SINGLELINE},
         };
+        UINT style = m_textStyle;
         for (const AlignRule& rule : kRules) {
             if (strstr(value, rule.keyword) != nullptr) {
-                m_textStyle &= ~rule.clear;
-                m_textStyle |= rule.set;
+                style &= ~rule.clear;
+                style |= rule.set;
             }
         }
+        // Through the setter: a text measures its lines by the style.
+        SetTextStyle(style);
     } else if (strcmp(name, "endellipsis") == 0) {
-        if (UIAttr::IsTrue(value))
-            m_textStyle |= DT_END_ELLIPSIS;
-        else
-            m_textStyle &= ~DT_END_ELLIPSIS;
+        SetTextStyle(UIAttr::IsTrue(value) ? (m_textStyle | DT_END_ELLIPSIS)
+                                           : (m_textStyle & ~DT_END_ELLIPSIS));
     } else if (strcmp(name, "font") == 0) {
         SetFont(UIAttr::Int(value));
     } else if (strcmp(name, "textcolor") == 0) {

@@ -566,8 +566,14 @@ void CListUI::PlaceColumns(int shift) {
     }
     for (int i = 0; i < m_listInfo.columnCount; ++i) {
         CControlUI* column = m_header->GetItemAt(i);
-        if (column == nullptr || !column->IsVisible() || column->IsFloat())
+        if (column == nullptr || column->IsFloat())
             continue;
+        // A hidden column takes no room: its rows draw nothing for it, as
+        // for a column hidden from the start.
+        if (!column->IsVisible()) {
+            m_listInfo.columns[i] = RECT{0, 0, 0, 0};
+            continue;
+        }
         if (shift != 0) {
             RECT rc = column->GetPos();
             ::OffsetRect(&rc, -shift, 0);
@@ -657,14 +663,13 @@ void CListUI::SetAttribute(const char* name, const char* value) {
     } else if (strcmp(name, "multiexpanding") == 0) {
         SetMultiExpanding(strcmp(value, "true") == 0);
     } else if (strcmp(name, "itemfont") == 0) {
-        m_listInfo.font = atoi(value);
+        // Through the setters: the rows measure by the font and style.
+        SetItemFont(atoi(value));
     } else if (strcmp(name, "itemalign") == 0) {
-        m_listInfo.textStyle = UIListAlignStyle(m_listInfo.textStyle, value);
+        SetItemTextStyle(UIListAlignStyle(m_listInfo.textStyle, value));
     } else if (strcmp(name, "itemendellipsis") == 0) {
-        if (strcmp(value, "true") == 0)
-            m_listInfo.textStyle |= DT_END_ELLIPSIS;
-        else
-            m_listInfo.textStyle &= ~DT_END_ELLIPSIS;
+        SetItemTextStyle(strcmp(value, "true") == 0 ? (m_listInfo.textStyle | DT_END_ELLIPSIS)
+                                                    : (m_listInfo.textStyle & ~DT_END_ELLIPSIS));
     } else if (strcmp(name, "itemtextpadding") == 0) {
         SetItemTextPadding(UIAttr::Rect(value));
     } else if (strcmp(name, "itemtextcolor") == 0) {

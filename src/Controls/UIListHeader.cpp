@@ -31,7 +31,12 @@ int DefaultFontHeight(CManagerUI* manager) {
 
 // ------------------------------------------------------------------ header
 
-CListHeaderUI::CListHeaderUI() {}
+CListHeaderUI::CListHeaderUI() {
+    // A column's width or visibility set in code lays out the list, as a
+    // drag does: the list's column table and its rows' width follow only
+    // from the list's layout.
+    m_layoutWithParent = true;
+}
 
 CListHeaderUI::~CListHeaderUI() {}
 

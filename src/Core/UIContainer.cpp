@@ -380,16 +380,21 @@ bool CContainerUI::PlaceChildren(const std::vector<RECT>& rects) {
     // stands and nothing inside it, at any depth, waits for a layout. It
     // is sound because every change that can move or resize something (a
     // child shown, hidden, added, removed or moved, a size wish, padding,
-    // inset, a float position, a wanted size that follows text or font, a
-    // scroll of a container that does not show, whose children it could
-    // not move) asks for a layout through RequestLayout or
-    // RequestParentPlacement,
-    // and that request marks the control and every ancestor up to the
+    // inset, a float position, a wanted size that follows text, a text
+    // style or a font, a font of the manager (CManagerUI::FontsChanged),
+    // a size set on a scroll bar, a scroll of a container that does not
+    // show, whose children it could not move) asks for a layout through
+    // RequestLayout or RequestParentPlacement, setter and skin attribute
+    // alike, and that request marks the control and every ancestor up to the
     // root, hidden or not (m_layoutBelow). A mark goes only where what it
     // covers was laid out: SetPos of a control that shows, and the layout
-    // pass's search where nothing that shows below it waits. Hidden
-    // children are laid out by nobody, so they keep their marks, and hand
-    // them up again when they show (HandMarkUpWhenShown).
+    // pass's search where nothing that shows below it waits. A layout of a
+    // control that does not show does not count as done, whoever runs it
+    // (a sort, a handler's SetPos, a bar shown or hidden): its children
+    // read hidden and take no room, so SetPos leaves the control marked,
+    // and the layout that places it when it shows lays it out anew.
+    // Hidden children are laid out by nobody, so they keep their marks,
+    // and hand them up again when they show (HandMarkUpWhenShown).
     //
     // The rectangles line up with the list as it is now; the children's
     // OnSize handlers may change it, so each child takes the rectangle of
@@ -785,7 +790,9 @@ void CContainerUI::EnableScrollBar(bool vertical, bool horizontal) {
     if (vertical && m_verticalScrollBar == nullptr) {
         CScrollBarUI* bar = new CScrollBarUI;
         bar->SetOwner(this);
-        bar->SetManager(m_manager, nullptr, false);
+        // Its parent from the start, as SetManager makes it later: a size
+        // set on the bar asks this container for the layout that places it.
+        bar->SetManager(m_manager, this, false);
         m_verticalScrollBar = bar;
         if (m_manager != nullptr) {
             const char* list = m_manager->GetDefaultAttributeList("VScrollBar");
@@ -800,7 +807,7 @@ void CContainerUI::EnableScrollBar(bool vertical, bool horizontal) {
         CScrollBarUI* bar = new CScrollBarUI;
         bar->SetHorizontal(true);
         bar->SetOwner(this);
-        bar->SetManager(m_manager, nullptr, false);
+        bar->SetManager(m_manager, this, false);
         m_horizontalScrollBar = bar;
         if (m_manager != nullptr) {
             const char* list = m_manager->GetDefaultAttributeList("HScrollBar");

@@ -105,7 +105,8 @@ CControlUI::CControlUI()
       m_placementStale(true),
       m_layoutBelow(true),
       m_placingAll(true),
-      m_repaintOwed(false) {}
+      m_repaintOwed(false),
+      m_layoutWithParent(false) {}
 
 CControlUI::~CControlUI() {
     OnDestroy.Invoke(this);
@@ -210,12 +211,17 @@ void CControlUI::SetPos(RECT rc) {
     // Asked for a layout only to place its children again: those that
     // keep their places are passed by (PlaceChildren).
     m_placingAll = !m_layoutRequested || m_placementStale;
-    // A hidden control's children are hidden too and placed by nobody:
-    // what waits in there still waits when it shows.
+    // A layout done while the control does not show does not count (the
+    // rule at CContainerUI::PlaceChildren): its children read hidden and
+    // were placed by nobody, so it leaves the mark for the layout that
+    // places it once it shows.
     if (IsVisible()) {
         m_layoutRequested = false;
         m_placementStale = false;
         m_layoutBelow = false;
+    } else {
+        m_placementStale = true;
+        MarkLayoutPendingFrom(this);
     }
     repaint.Union(m_itemRect);
     for (CControlUI* p = m_parent; p; p = p->GetParent()) {
@@ -868,6 +874,11 @@ void CControlUI::RequestLayout() {
 }
 
 void CControlUI::AskForLayout() {
+    if (m_layoutWithParent && m_parent != nullptr) {
+        m_placementStale = true;
+        m_parent->RequestLayout();
+        return;
+    }
     // Hidden, it asks the layout pass for nothing and nothing shows to
     // repaint, but the mark is left all the same, up to the root: the
     // layout that places this control once it shows must not pass it by

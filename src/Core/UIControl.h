@@ -341,6 +341,10 @@ protected:
     // The layout request invalidated the control's place, and it has not
     // moved since: a second request needs no second repaint.
     bool m_repaintOwed;
+    // Laid out only inside its parent's layout, which reads what it placed
+    // (a list's header: the list copies its columns and sizes its rows by
+    // it): a layout this control asks for is its parent's.
+    bool m_layoutWithParent;
 
 private:
     // RequestLayout without asking that everything inside be laid out anew.

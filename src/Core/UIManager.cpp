@@ -123,7 +123,7 @@ CManagerUI::~CManagerUI() {
     DeleteDelayedControls(true);
     if (m_defaultFont.handle)
         ::DeleteObject(m_defaultFont.handle);
-    RemoveAllFonts();
+    FreeFonts();
     RemoveAllImages();
     RemoveAllDefaultAttributeLists();
     RemoveAllOptionGroups();

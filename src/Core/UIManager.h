@@ -578,6 +578,11 @@ private:
     TUIFont* NewFontRecord(const char* face, int size, bool bold, bool underline, bool italic,
                            bool antialias);
     void EnsureFontMetrics(TUIFont* font) const;
+    // After a change of the default font or of the font list: every control
+    // that may draw with this manager's fonts asks for its place again.
+    void FontsChanged();
+    // The font list emptied, telling no control (the manager is going).
+    void FreeFonts();
     static TUIImage* LoadNamedImage(const char* name, const char* type, DWORD mask);
     static CControlUI* BindNameProc(CControlUI* control, void* data);
     CControlUI* FindShortcut(char ch) const;

@@ -333,6 +333,34 @@ TUIFont* CManagerUI::NewFontRecord(const char* face, int size, bool bold, bool u
     return font;
 }
 
+// A control that names a font by its index, or the default font, measures
+// by it: a label's line, a list's rows, a header's height, a combo. The
+// manager does not know which controls do and which index each names, so
+// after any change of the default font or of the list every control asks
+// its parent to place it again. One walk of each tree, hidden controls
+// included: a request that meets a container that does not show marks it,
+// to be laid out when it shows. Where a control keeps its size, the layout
+// passes it by (CContainerUI::PlaceChildren).
+void CManagerUI::FontsChanged() {
+    const FINDCONTROLPROC askForPlace = [](CControlUI* control, void*) -> CControlUI* {
+        if (control->GetParent() != nullptr)
+            control->RequestParentPlacement();
+        return nullptr;
+    };
+    // Managers that lean on this one for fonts draw with them too.
+    const CUIPtrArray& managers = ManagerGlobals().managers;
+    for (int i = -1; i < managers.GetSize(); ++i) {
+        CManagerUI* manager = i < 0 ? this : static_cast<CManagerUI*>(managers.GetAt(i));
+        if (i >= 0 && manager == this)
+            continue;
+        bool uses = false;
+        for (const CManagerUI* m = manager; m != nullptr && !uses; m = m->m_resourceParent)
+            uses = m == this;
+        if (uses && manager->m_root != nullptr)
+            manager->m_root->FindControl(askForPlace, nullptr, 0);
+    }
+}
+
 void CManagerUI::SetDefaultFont(const char* face, int size, bool bold, bool underline, bool italic,
                                 bool antialias) {
     HFONT handle = CreateUIFont(face, size, bold, underline, italic, antialias);
@@ -343,6 +371,7 @@ void CManagerUI::SetDefaultFont(const char* face, int size, bool bold, bool unde
     FillFontRecord(m_defaultFont, handle, face, size, bold, underline, italic, antialias);
     if (m_hdcHost)
         EnsureFontMetrics(&m_defaultFont);
+    FontsChanged();
 }
 
 TUIFont* CManagerUI::GetDefaultFontRecord() {
@@ -369,6 +398,9 @@ HFONT CManagerUI::AddFontAt(int index, const char* face, int size, bool bold, bo
         delete font;
         return nullptr;
     }
+    // Each index from here on names another font, or a font where it
+    // named the default one.
+    FontsChanged();
     return font->handle;
 }
 
@@ -446,10 +478,19 @@ bool CManagerUI::RemoveFontAt(int index) {
     TUIFont* font = static_cast<TUIFont*>(m_fonts.GetAt(index));
     ::DeleteObject(font->handle);
     delete font;
-    return m_fonts.Remove(index);
+    const bool removed = m_fonts.Remove(index);
+    FontsChanged();
+    return removed;
 }
 
 void CManagerUI::RemoveAllFonts() {
+    if (m_fonts.GetSize() == 0)
+        return;
+    FreeFonts();
+    FontsChanged();
+}
+
+void CManagerUI::FreeFonts() {
     for (int i = 0; i < m_fonts.GetSize(); ++i) {
         TUIFont* font = static_cast<TUIFont*>(m_fonts.GetAt(i));
         ::DeleteObject(font->handle);

@@ -10,9 +10,11 @@
 
 #include "UIBoxLayout.h"
 #include "UIButton.h"
+#include "UICombo.h"
 #include "UIContainer.h"
 #include "UIList.h"
 #include "UIListElements.h"
+#include "UIListHeader.h"
 #include "UIScrollBar.h"
 #include "UITabLayout.h"
 #include "UIText.h"
@@ -45,22 +47,48 @@ const int kHeight = 320;
 // One control of the description: what it is and every value the changes
 // below touch.
 struct Node {
-    enum Kind { Leaf, Label, Text, VBox, HBox, List, Row, Tab, Tile };
+    enum Kind {
+        Leaf,
+        Label,
+        Text,
+        Button,
+        Combo,
+        VBox,
+        HBox,
+        List,
+        Row,
+        TextRow,
+        Column,
+        Tab,
+        Tile
+    };
     Kind kind = Leaf;
     int id = 0;
     bool visible = true;
     int fixedWidth = 0;
     int fixedHeight = 0;
+    int minWidth = 0;
+    int maxWidth = 9999;
+    int minHeight = 0;
+    int maxHeight = 9999;
     RECT padding = {0, 0, 0, 0};
     RECT inset = {0, 0, 0, 0};
     int childPadding = 0;
     bool isFloat = false;
     SIZE xy = {0, 0};
     std::string text;
-    int font = -1;         // the manager's default
-    bool vscroll = false;  // a container with a vertical bar
-    int curSel = -1;       // a tab's current page
-    int columns = 1;       // a tile layout's
+    int font = -1;                   // the manager's default
+    bool vscroll = false;            // a container with a vertical bar
+    int barWidth = 0;                // the bar's own, when set
+    int curSel = -1;                 // a tab's current page
+    int columns = 1;                 // a tile layout's
+    SIZE itemSize = {0, 0};          // a tile layout's
+    std::vector<std::string> cells;  // a text row's column texts
+    bool headerVisible = true;       // a list's
+    // Skin attributes set after the rest, in this order.
+    std::vector<std::pair<std::string, std::string>> attrs;
+    // A list's header columns.
+    std::vector<std::unique_ptr<Node>> headerColumns;
     std::vector<std::unique_ptr<Node>> children;
     CControlUI* live = nullptr;
     CControlUI* fresh = nullptr;
@@ -95,6 +123,10 @@ IContainerUI* ChildList(CControlUI* control) {
     return static_cast<IContainerUI*>(control->GetInterface("IContainer"));
 }
 
+CListUI* AsList(CControlUI* control) {
+    return static_cast<CListUI*>(control->GetInterface("List"));
+}
+
 // Builds the control a node describes, children and all; the live build
 // remembers each control in its node.
 CControlUI* Make(Node& node, bool live) {
@@ -109,6 +141,12 @@ CControlUI* Make(Node& node, bool live) {
         case Node::Text:
             c = new CTextUI;
             break;
+        case Node::Button:
+            c = new CButtonUI;
+            break;
+        case Node::Combo:
+            c = new CComboUI;
+            break;
         case Node::VBox:
             c = new CVerticalLayoutUI;
             break;
@@ -120,6 +158,12 @@ CControlUI* Make(Node& node, bool live) {
             break;
         case Node::Row:
             c = new CListLabelElementUI;
+            break;
+        case Node::TextRow:
+            c = new CListTextElementUI;
+            break;
+        case Node::Column:
+            c = new CListHeaderItemUI;
             break;
         case Node::Tab:
             c = new CTabLayoutUI;
@@ -134,6 +178,10 @@ CControlUI* Make(Node& node, bool live) {
     c->SetBkColor(0xFF000000u | RGB(40 + id * 67 % 200, 40 + id * 131 % 200, 40 + id * 29 % 200));
     c->SetFixedWidth(node.fixedWidth);
     c->SetFixedHeight(node.fixedHeight);
+    c->SetMinWidth(node.minWidth);
+    c->SetMaxWidth(node.maxWidth);
+    c->SetMinHeight(node.minHeight);
+    c->SetMaxHeight(node.maxHeight);
     c->SetPadding(node.padding);
     if (node.isFloat) {
         c->SetFloat(true);
@@ -149,27 +197,73 @@ CControlUI* Make(Node& node, bool live) {
         box->SetChildPadding(node.childPadding);
         if (node.vscroll)
             box->EnableScrollBar(true, false);
-        if (node.kind == Node::Tile)
+        if (node.vscroll && node.barWidth > 0)
+            box->GetVerticalScrollBar()->SetFixedWidth(node.barWidth);
+        if (node.kind == Node::Tile) {
             static_cast<CTileLayoutUI*>(c)->SetColumns(node.columns);
+            static_cast<CTileLayoutUI*>(c)->SetItemSize(node.itemSize);
+        }
+        if (node.kind == Node::List) {
+            for (auto& column : node.headerColumns) ChildList(c)->Add(Make(*column, live));
+            if (!node.headerVisible)
+                AsList(c)->GetHeader()->SetVisible(false);
+        }
         // A tab makes current the first page that is visible by its own
         // flag, the one page of the description that is.
-        for (auto& child : node.children) ChildList(c)->Add(Make(*child, live));
+        for (auto& child : node.children) {
+            CControlUI* made = Make(*child, live);
+            ChildList(c)->Add(made);
+            // A row takes column texts once it knows its list's columns.
+            for (size_t i = 0; i < child->cells.size(); ++i)
+                static_cast<CListTextElementUI*>(made)->SetText(static_cast<int>(i),
+                                                                child->cells[i].c_str());
+        }
     }
+    for (const auto& attr : node.attrs) c->SetAttribute(attr.first.c_str(), attr.second.c_str());
     if (!node.visible)
         c->SetVisible(false);
     (live ? node.live : node.fresh) = c;
     return c;
 }
 
-// Font 0 of both windows: larger than the default.
-void AddFonts(CManagerUI& manager) {
-    manager.AddFont("Arial", 26, true, false, false, false);
+// A font as the manager makes it.
+struct FontSpec {
+    std::string face;
+    int size = 0;
+    bool bold = false;
+};
+
+// The manager's fonts: its numbered list and its default font.
+struct Fonts {
+    std::vector<FontSpec> list;
+    FontSpec byDefault;
+};
+
+// Font 0 of both windows is larger than the default; the default is the
+// manager's own.
+Fonts StartingFonts(CManagerUI& manager) {
+    Fonts fonts;
+    fonts.list.push_back(FontSpec{"Arial", 26, true});
+    const TUIFont* record = manager.GetDefaultFontRecord();
+    fonts.byDefault = FontSpec{record->faceName.GetData(), record->size, record->bold};
+    return fonts;
+}
+
+void ApplyFonts(CManagerUI& manager, const Fonts& fonts) {
+    manager.RemoveAllFonts();
+    for (const FontSpec& f : fonts.list)
+        manager.AddFont(f.face.c_str(), f.size, f.bold, false, false, false);
+    manager.SetDefaultFont(fonts.byDefault.face.c_str(), fonts.byDefault.size, fonts.byDefault.bold,
+                           false, false, false);
 }
 
 // The live tree and its description; every change goes to both.
 class Model {
 public:
-    Model() : m_host(kWidth, kHeight) { AddFonts(m_host.Manager()); }
+    Model() : m_host(kWidth, kHeight), m_startFonts(StartingFonts(m_host.Manager())) {
+        m_fonts = m_startFonts;
+        ApplyFonts(m_host.Manager(), m_fonts);
+    }
 
     Node* NewNode(Node::Kind kind, int width, int height) {
         m_spare = std::make_unique<Node>();
@@ -195,8 +289,20 @@ public:
         NewNode(kind, width, height);
         return Adopt(parent);
     }
+    // A header column of a list, described only.
+    Node* HeaderColumn(Node* list, int width, const std::string& caption) {
+        NewNode(Node::Column, width, 0);
+        m_spare->text = caption;
+        list->headerColumns.push_back(std::move(m_spare));
+        return list->headerColumns.back().get();
+    }
     // A new tree in the same windows (their fonts are made once).
     void Reset() {
+        if (m_fontsChanged) {
+            m_fonts = m_startFonts;
+            ApplyFonts(m_host.Manager(), m_fonts);
+            m_fontsChanged = false;
+        }
         m_root.reset();
         m_lastId = 0;
     }
@@ -325,6 +431,98 @@ public:
         n->xy = xy;
         n->live->SetFixedXY(xy);
     }
+    void SetFloat(Node* n, bool on) {
+        n->isFloat = on;
+        n->live->SetFloat(on);
+        if (on)
+            SetFixedXY(n, n->xy);
+    }
+    // which: 0 minimum width, 1 maximum width, 2 minimum height, 3 maximum
+    // height.
+    void SetLimit(Node* n, int which, int value) {
+        int* fields[] = {&n->minWidth, &n->maxWidth, &n->minHeight, &n->maxHeight};
+        *fields[which] = value;
+        switch (which) {
+            case 0:
+                n->live->SetMinWidth(value);
+                break;
+            case 1:
+                n->live->SetMaxWidth(value);
+                break;
+            case 2:
+                n->live->SetMinHeight(value);
+                break;
+            default:
+                n->live->SetMaxHeight(value);
+                break;
+        }
+    }
+    // A skin attribute set at run time; the fresh tree takes it last.
+    void SetAttribute(Node* n, const char* name, const char* value) {
+        n->attrs.emplace_back(name, value);
+        n->live->SetAttribute(name, value);
+    }
+    void EnableBar(Node* n, bool on) {
+        n->vscroll = on;
+        AsContainer(n->live)->EnableScrollBar(on, false);
+    }
+    void SetBarWidth(Node* n, int width) {
+        n->barWidth = width;
+        AsContainer(n->live)->GetVerticalScrollBar()->SetFixedWidth(width);
+    }
+    void SetItemSize(Node* n, SIZE size) {
+        n->itemSize = size;
+        static_cast<CTileLayoutUI*>(n->live)->SetItemSize(size);
+    }
+    // The rows in the order of their texts, by the list's own sort.
+    void Sort(Node* list) {
+        // Equal texts go by name, so both orders are the same.
+        std::sort(list->children.begin(), list->children.end(),
+                  [](const std::unique_ptr<Node>& a, const std::unique_ptr<Node>& b) {
+                      const int byText = strcmp(a->text.c_str(), b->text.c_str());
+                      return byText != 0 ? byText < 0 : a->Name() < b->Name();
+                  });
+        ASSERT_TRUE(AsList(list->live)
+                        ->SortItems(
+                            [](UINT_PTR a, UINT_PTR b, UINT_PTR) {
+                                const CControlUI* first = reinterpret_cast<CControlUI*>(a);
+                                const CControlUI* second = reinterpret_cast<CControlUI*>(b);
+                                const int byText =
+                                    strcmp(first->GetText().GetData(), second->GetText().GetData());
+                                return byText != 0 ? byText
+                                                   : strcmp(first->GetName().GetData(),
+                                                            second->GetName().GetData());
+                            },
+                            0));
+    }
+    void SetHeaderVisible(Node* list, bool visible) {
+        list->headerVisible = visible;
+        AsList(list->live)->GetHeader()->SetVisible(visible);
+    }
+    void SetColumnWidth(Node* list, int column, int width) {
+        SetFixedWidth(list->headerColumns[column].get(), width);
+    }
+    void SetColumnVisible(Node* list, int column, bool visible) {
+        SetVisible(list->headerColumns[column].get(), visible);
+    }
+    // The manager's fonts, as a handler changes them.
+    void SetDefaultFont(const FontSpec& f) {
+        m_fontsChanged = true;
+        m_fonts.byDefault = f;
+        m_host.Manager().SetDefaultFont(f.face.c_str(), f.size, f.bold, false, false, false);
+    }
+    void AddFontAt(int index, const FontSpec& f) {
+        m_fontsChanged = true;
+        m_fonts.list.insert(m_fonts.list.begin() + index, f);
+        ASSERT_NE(nullptr, m_host.Manager().AddFontAt(index, f.face.c_str(), f.size, f.bold, false,
+                                                      false, false));
+    }
+    void RemoveFontAt(int index) {
+        m_fontsChanged = true;
+        m_fonts.list.erase(m_fonts.list.begin() + index);
+        ASSERT_TRUE(m_host.Manager().RemoveFontAt(index));
+    }
+    int FontCount() const { return static_cast<int>(m_fonts.list.size()); }
 
     // Where the live tree differs from the same tree built afresh, laid
     // out once and scrolled where the live one is, one line a control (""
@@ -334,8 +532,8 @@ public:
             m_fresh = std::make_unique<HostWindow>(kWidth, kHeight);
             ::SetWindowPos(m_fresh->Hwnd(), nullptr, kWidth + 20, 0, 0, 0,
                            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-            AddFonts(m_fresh->Manager());
         }
+        ApplyFonts(m_fresh->Manager(), m_fonts);
         CControlUI* fresh = Make(*m_root, false);
         m_fresh->Manager().SetRootControl(fresh);
         m_fresh->Pump();
@@ -449,6 +647,8 @@ private:
         CContainerUI* box = AsContainer(fresh);
         CompareBar(n, AsContainer(n.live)->GetVerticalScrollBar(), box->GetVerticalScrollBar(),
                    out);
+        if (n.kind == Node::List)
+            CompareColumns(n, AsList(n.live), AsList(fresh), out);
         if (n.kind == Node::Tab) {
             const int live = AsTab(n.live)->GetCurSel();
             if (live != n.curSel || AsTab(fresh)->GetCurSel() != n.curSel)
@@ -457,6 +657,35 @@ private:
         }
         for (size_t i = 0; i < n.children.size(); ++i)
             Compare(*n.children[i], box->GetItemAt(static_cast<int>(i)), out);
+    }
+    // The header and its columns, and the column table the rows draw by.
+    static void CompareColumns(const Node& n, CListUI* live, CListUI* fresh,
+                               std::ostringstream& out) {
+        CListHeaderUI* header = fresh->GetHeader();
+        if (live->GetHeader()->IsVisible() != header->IsVisible())
+            out << n.Name() << " header" << (header->IsVisible() ? " hidden" : " shown") << "\n";
+        else if (header->IsVisible())
+            ComparePlace(n.Name() + " header", live->GetHeader()->GetPos(), header->GetPos(), out);
+        for (size_t i = 0; i < n.headerColumns.size(); ++i) {
+            if (header->IsVisible())
+                Compare(*n.headerColumns[i], header->GetItemAt(static_cast<int>(i)), out);
+        }
+        const TUIListInfo* a = live->GetListInfo();
+        const TUIListInfo* b = fresh->GetListInfo();
+        if (a->columnCount != b->columnCount) {
+            out << n.Name() << " " << a->columnCount << " columns, afresh " << b->columnCount
+                << "\n";
+            return;
+        }
+        for (int i = 0; i < a->columnCount; ++i)
+            ComparePlace(n.Name() + " column " + std::to_string(i), a->columns[i], b->columns[i],
+                         out);
+    }
+    static void ComparePlace(const std::string& what, const RECT& live, const RECT& fresh,
+                             std::ostringstream& out) {
+        const ::testing::AssertionResult same = layouttest::RectIs(live, fresh);
+        if (!same)
+            out << what << " " << same.message() << "\n";
     }
     static Node* FindParent(Node* n, Node* child) {
         for (auto& c : n->children) {
@@ -473,14 +702,18 @@ private:
     std::unique_ptr<Node> m_root;
     std::unique_ptr<Node> m_spare;
     int m_lastId = 0;
+    Fonts m_startFonts;
+    Fonts m_fonts;
+    bool m_fontsChanged = false;
 };
 
 // ------------------------------------------------- one change at a time
 
 // root: G (a vertical layout) above a 20 px control; G holds the panel P
 // above a 20 px control; P holds one vertical layout of four 20 px rows,
-// or a list of four 20 px rows. The rows' layout also holds a label and a
-// text as high as their fonts and their text need, and a float control.
+// or a list of two columns and four rows as high as their font needs. The
+// rows' layout also holds a label, a text, a button and a combo as high as
+// their fonts and their text need, and a float control.
 // Below G, a shown container holds one more control.
 struct Tree {
     Node* g = nullptr;
@@ -489,6 +722,7 @@ struct Tree {
     Node* label = nullptr;
     Node* text = nullptr;
     Node* floating = nullptr;
+    Node* button = nullptr;
     Node* spare = nullptr;
 };
 
@@ -502,10 +736,19 @@ Tree BuildTree(Model& m, bool list) {
     t.p = m.Child(t.g, Node::VBox, 0, list ? 100 : 180);
     m.Child(t.g, Node::Leaf, 0, 20);
     t.rows = m.Child(t.p, list ? Node::List : Node::VBox, 0, 0);
-    for (int i = 0; i < 4; ++i) {
-        Node* row = m.Child(t.rows, list ? Node::Row : Node::Leaf, 0, 20);
-        if (list)
-            row->text = "row " + std::to_string(i);
+    if (list) {
+        // Two columns; rows as high as their font needs, out of the order
+        // of their texts, drawing a wide dark text in the first column.
+        m.HeaderColumn(t.rows, 80, "first");
+        m.HeaderColumn(t.rows, 60, "second");
+        const char* keys[] = {"b", "d", "a", "c"};
+        for (const char* key : keys) {
+            Node* row = m.Child(t.rows, Node::TextRow, 0, 0);
+            row->text = key;
+            row->cells = {std::string("WWWW") + key, key};
+        }
+    } else {
+        for (int i = 0; i < 4; ++i) m.Child(t.rows, Node::Leaf, 0, 20);
     }
     if (!list) {
         t.label = m.Child(t.rows, Node::Label, 0, 0);
@@ -515,6 +758,9 @@ Tree BuildTree(Model& m, bool list) {
         t.floating = m.Child(t.rows, Node::Leaf, 30, 10);
         t.floating->isFloat = true;
         t.floating->xy = SIZE{120, 4};
+        t.button = m.Child(t.rows, Node::Button, 0, 0);
+        t.button->text = "button";
+        m.Child(t.rows, Node::Combo, 0, 0);
     }
     m.Show();
     return t;
@@ -576,6 +822,129 @@ const Change kChanges[] = {
      [](Model& m, Tree& t) { m.SetVisible(Row(t, 2), false); }},
     {"a list's row added", true, nullptr,
      [](Model& m, Tree& t) { m.AddAt(t.rows, 0, Node::Row, 0, 20); }},
+    // Sizes, limits and float placement.
+    {"a row's minimum height", false, nullptr,
+     [](Model& m, Tree& t) { m.SetLimit(Row(t, 1), 2, 32); }},
+    {"a row's maximum height", false, nullptr,
+     [](Model& m, Tree& t) { m.SetLimit(Row(t, 1), 3, 12); }},
+    {"a row's maximum width", false, nullptr,
+     [](Model& m, Tree& t) { m.SetLimit(Row(t, 2), 1, 50); }},
+    {"a narrow row's minimum width", false,
+     [](Model& m, Tree& t) { m.SetFixedWidth(Row(t, 2), 40); },
+     [](Model& m, Tree& t) { m.SetLimit(Row(t, 2), 0, 90); }},
+    {"a row made float", false, nullptr, [](Model& m, Tree& t) { m.SetFloat(Row(t, 1), true); }},
+    {"the float control laid out with the rows", false, nullptr,
+     [](Model& m, Tree& t) { m.SetFloat(t.floating, false); }},
+    {"a row's size by its skin attribute", false, nullptr,
+     [](Model& m, Tree& t) { m.SetAttribute(Row(t, 0), "height", "33"); }},
+    {"the rows' bar switched on", false, nullptr,
+     [](Model& m, Tree& t) { m.EnableBar(t.rows, true); }},
+    {"the rows' bar switched off", false, [](Model& m, Tree& t) { m.EnableBar(t.rows, true); },
+     [](Model& m, Tree& t) { m.EnableBar(t.rows, false); }},
+    // Fonts and the attributes that change what a text measures.
+    {"the manager's default font", false, nullptr,
+     [](Model& m, Tree&) {
+         m.SetDefaultFont(FontSpec{"Arial", 22, true});
+     }},
+    {"a font put in before the one a label names", false,
+     [](Model& m, Tree& t) { m.SetFont(t.label, 0); },
+     [](Model& m, Tree&) {
+         m.AddFontAt(0, FontSpec{"Arial", 11, false});
+     }},
+    {"a font added where a label's index pointed past the list", false,
+     [](Model& m, Tree& t) { m.SetFont(t.label, 1); },
+     [](Model& m, Tree&) {
+         m.AddFontAt(1, FontSpec{"Arial", 30, true});
+     }},
+    {"the font a text names removed", false, [](Model& m, Tree& t) { m.SetFont(t.text, 0); },
+     [](Model& m, Tree&) { m.RemoveFontAt(0); }},
+    {"a button's font by its skin attribute", false, nullptr,
+     [](Model& m, Tree& t) { m.SetAttribute(t.button, "font", "0"); }},
+    {"a wrapping text aligned to the top", false,
+     [](Model& m, Tree& t) {
+         m.SetText(t.text, "a text long enough to wrap over more than one line here");
+     },
+     [](Model& m, Tree& t) { m.SetAttribute(t.text, "align", "top"); }},
+    {"a wrapping text's end ellipsis", false,
+     [](Model& m, Tree& t) {
+         m.SetText(t.text, "a text long enough to wrap over more than one line here");
+     },
+     [](Model& m, Tree& t) { m.SetAttribute(t.text, "endellipsis", "true"); }},
+    {"a text's padding by its skin attribute", false, nullptr,
+     [](Model& m, Tree& t) { m.SetAttribute(t.text, "textpadding", "2,9,2,9"); }},
+    // The same changes through their skin attributes, set at run time.
+    {"a row's padding by its attribute", false, nullptr,
+     [](Model& m, Tree& t) { m.SetAttribute(Row(t, 1), "padding", "6,4,0,2"); }},
+    {"a row's limits by their attributes", false, nullptr,
+     [](Model& m, Tree& t) {
+         m.SetAttribute(Row(t, 1), "minheight", "30");
+         m.SetAttribute(Row(t, 2), "maxwidth", "70");
+     }},
+    {"the rows' inset and child padding by their attributes", false, nullptr,
+     [](Model& m, Tree& t) {
+         m.SetAttribute(t.rows, "inset", "3,5,3,5");
+         m.SetAttribute(t.rows, "childpadding", "4");
+     }},
+    {"a row made float by its attribute and placed by \"pos\"", false, nullptr,
+     [](Model& m, Tree& t) {
+         m.SetAttribute(Row(t, 1), "float", "true");
+         m.SetAttribute(Row(t, 1), "pos", "10,10,60,40");
+     }},
+    {"a row hidden by its attribute", false, nullptr,
+     [](Model& m, Tree& t) { m.SetAttribute(Row(t, 0), "visible", "false"); }},
+    {"the rows' bar by its attribute", false, nullptr,
+     [](Model& m, Tree& t) { m.SetAttribute(t.rows, "vscrollbar", "true"); }},
+    {"a text's text and markup by their attributes", false, nullptr,
+     [](Model& m, Tree& t) {
+         m.SetAttribute(t.text, "showhtml", "true");
+         m.SetAttribute(t.text, "text", "a <b>marked</b> text that is long enough to wrap here");
+     }},
+    {"a label's font by its attribute", false, nullptr,
+     [](Model& m, Tree& t) { m.SetAttribute(t.label, "font", "0"); }},
+    // A list's rows, fonts and columns.
+    {"a list sorted", true, nullptr, [](Model& m, Tree& t) { m.Sort(t.rows); }},
+    {"a list hidden by its own flag, sorted and shown again before the next paint", true, nullptr,
+     [](Model& m, Tree& t) {
+         m.SetVisible(t.rows, false);
+         m.Sort(t.rows);
+         m.SetVisible(t.rows, true);
+     }},
+    {"a list's item font by its skin attribute", true, nullptr,
+     [](Model& m, Tree& t) { m.SetAttribute(t.rows, "itemfont", "0"); }},
+    {"a list's item alignment by its skin attribute", true, nullptr,
+     [](Model& m, Tree& t) { m.SetAttribute(t.rows, "itemalign", "right"); }},
+    {"a list's item text padding by its skin attribute", true, nullptr,
+     [](Model& m, Tree& t) { m.SetAttribute(t.rows, "itemtextpadding", "4,6,4,6"); }},
+    {"a list's default font", true, nullptr,
+     [](Model& m, Tree&) { m.SetDefaultFont(FontSpec{"Arial", 22, true}); }},
+    {"a list's row given a minimum height", true, nullptr,
+     [](Model& m, Tree& t) { m.SetLimit(Row(t, 1), 2, 40); }},
+    {"a list's column made narrower", true, nullptr,
+     [](Model& m, Tree& t) { m.SetColumnWidth(t.rows, 0, 60); }},
+    {"a list's column hidden", true, nullptr,
+     [](Model& m, Tree& t) { m.SetColumnVisible(t.rows, 0, false); }},
+    {"a list's hidden column shown again", true,
+     [](Model& m, Tree& t) { m.SetColumnVisible(t.rows, 0, false); },
+     [](Model& m, Tree& t) { m.SetColumnVisible(t.rows, 0, true); }},
+    {"a list's header hidden", true, nullptr,
+     [](Model& m, Tree& t) { m.SetHeaderVisible(t.rows, false); }},
+    {"a list's hidden header shown again", true,
+     [](Model& m, Tree& t) { m.SetHeaderVisible(t.rows, false); },
+     [](Model& m, Tree& t) { m.SetHeaderVisible(t.rows, true); }},
+    {"a list's header hidden by its attribute", true, nullptr,
+     [](Model& m, Tree& t) { m.SetAttribute(t.rows, "header", "hidden"); }},
+    {"a column's width and a list's end ellipsis and markup by their attributes", true, nullptr,
+     [](Model& m, Tree& t) {
+         m.SetAttribute(t.rows->headerColumns[1].get(), "width", "110");
+         m.SetAttribute(t.rows, "itemendellipsis", "true");
+         m.SetAttribute(t.rows, "itemshowhtml", "true");
+     }},
+    {"a column of a hidden header made wider", true,
+     [](Model& m, Tree& t) { m.SetHeaderVisible(t.rows, false); },
+     [](Model& m, Tree& t) { m.SetColumnWidth(t.rows, 1, 100); }},
+    {"a column of a hidden header hidden", true,
+     [](Model& m, Tree& t) { m.SetHeaderVisible(t.rows, false); },
+     [](Model& m, Tree& t) { m.SetColumnVisible(t.rows, 0, false); }},
 };
 
 // Which containers hide around the change, and the order they show again.
@@ -687,8 +1056,9 @@ void TenRows(Model& m, Node* p) {
     for (int i = 0; i < 10; ++i) {
         Node* row = m.Child(p, p->kind == Node::List ? Node::Row : Node::Leaf, 0,
                             p->kind == Node::Tile ? 30 : 20);
+        // Out of order, for a sort.
         if (p->kind == Node::List)
-            row->text = "row " + std::to_string(i);
+            row->text = "row " + std::to_string(i * 7 % 10);
     }
     if (p->kind == Node::Tile)
         p->columns = 2;
@@ -718,6 +1088,19 @@ const PanelCase kPanelCases[] = {
      [](Model& m, Node* p) { m.Scroll(p, 0, 120); }, [](Model& m, Node* p) { m.Scroll(p, 4, 0); }},
     {"a tile layout with a bar scrolled to the bottom", Node::Tile, true, TenRows, nullptr,
      [](Model& m, Node* p) { m.Scroll(p, 3, 0); }},
+    {"a layout with a bar placed where it stands by a handler", Node::VBox, true, TenRows, nullptr,
+     [](Model&, Node* p) { p->live->SetPos(p->live->GetPos()); }},
+    {"a bar made wider, given to a layout at run time", Node::VBox, true, TenRows,
+     [](Model& m, Node* p) {
+         m.EnableBar(p, false);
+         m.Settle();
+         m.EnableBar(p, true);
+     },
+     [](Model& m, Node* p) { m.SetBarWidth(p, 30); }},
+    {"a list with a bar sorted", Node::List, true, TenRows, nullptr,
+     [](Model& m, Node* p) { m.Sort(p); }},
+    {"a list with a bar scrolled, then sorted", Node::List, true, TenRows,
+     [](Model& m, Node* p) { m.Scroll(p, 0, 60); }, [](Model& m, Node* p) { m.Sort(p); }},
     {"a page added to an empty tab", Node::Tab, false, nullptr, nullptr,
      [](Model& m, Node* p) { m.AddAt(p, 0, Node::Leaf, 0, 0); }},
     {"the current page of a tab moved, the tab made shorter", Node::Tab, false, TwoPages, nullptr,
@@ -894,6 +1277,93 @@ TEST(HiddenLayout, AListScrolledToTheTopWhileHiddenShowsItsFirstRowAtTheTop) {
     w.ExpectFoundLitAndSelected(row, 0, first);
 }
 
+// ------------------------------------------------------ a list's columns
+
+// A list of two columns 80 px wide whose rows draw a wide red text in the
+// first column and nothing in the second. A handler hides the first
+// column: the second moves to the left edge, and no row draws the hidden
+// column's text there. Then a handler narrows the second column: the
+// column table the rows draw by follows at once, as after a drag.
+TEST(HiddenLayout, AColumnHiddenOrNarrowedInCodeIsWhereTheRowsDraw) {
+    HostWindow host(200, 160);
+    CListUI* list = new CListUI;
+    list->SetItemTextColor(0xFFFF0000);
+    CListHeaderItemUI* columns[2];
+    for (CListHeaderItemUI*& column : columns) {
+        column = new CListHeaderItemUI;
+        column->SetFixedWidth(80);
+        list->Add(column);
+    }
+    for (int i = 0; i < 3; ++i) {
+        CListTextElementUI* row = new CListTextElementUI;
+        row->SetFixedHeight(24);
+        list->Add(row);
+        row->SetText(0, "WWWWWWWW");
+    }
+    host.Manager().SetRootControl(list);
+    host.Paint();
+    const RECT firstRow = list->GetItemAt(0)->GetPos();
+    // Red text pixels over the rows, where a header column shows.
+    auto redUnder = [&](CControlUI* column) {
+        dibfix::DibCanvas seen(200, 160);
+        winread::CopyClient(host.Hwnd(), seen);
+        const RECT& cell = column->GetPos();
+        int red = 0;
+        for (int y = firstRow.top; y < firstRow.top + 72; ++y) {
+            for (int x = cell.left; x < cell.right; ++x)
+                red += controltest::Reddish(seen.Rgb(x, y));
+        }
+        return red;
+    };
+    ASSERT_GT(redUnder(columns[0]), 0);
+    ASSERT_EQ(0, redUnder(columns[1]));
+
+    columns[0]->SetVisible(false);
+    host.Paint();
+    ASSERT_EQ(0, columns[1]->GetPos().left);
+    EXPECT_EQ(0, redUnder(columns[1]));
+    EXPECT_TRUE(controltest::RectIs(list->GetListInfo()->columns[1], columns[1]->GetPos()));
+    EXPECT_TRUE(::IsRectEmpty(&list->GetListInfo()->columns[0]));
+
+    columns[1]->SetFixedWidth(50);
+    host.Paint();
+    EXPECT_TRUE(controltest::RectIs(list->GetListInfo()->columns[1],
+                                    Rc(0, 0, 50, 0 + columns[1]->GetHeight())));
+}
+
+// -------------------------------------------------------------- fonts
+
+// A second window whose manager leans on the first for its fonts: a label
+// there as high as the default font follows a new default font of the
+// first window's manager, hidden or shown when it changes.
+TEST(HiddenLayout, ALabelFollowsTheDefaultFontOfTheManagerItsManagerLeansOn) {
+    HostWindow owner(100, 100);
+    HostWindow leaning(200, 100);
+    ASSERT_TRUE(leaning.Manager().SetResourceParent(&owner.Manager()));
+    owner.Manager().SetDefaultFont("Arial", 12, false, false, false, false);
+    CVerticalLayoutUI* root = new CVerticalLayoutUI;
+    CVerticalLayoutUI* panel = new CVerticalLayoutUI;
+    CLabelUI* shown = new CLabelUI;
+    CLabelUI* inside = new CLabelUI;
+    shown->SetText("shown");
+    inside->SetText("inside");
+    root->Add(shown);
+    root->Add(panel);
+    panel->Add(inside);
+    leaning.Manager().SetRootControl(root);
+    leaning.Paint();
+    panel->SetVisible(false);
+    leaning.Paint();
+
+    owner.Manager().SetDefaultFont("Arial", 30, true, false, false, false);
+    leaning.Paint();
+    const int line = owner.Manager().GetDefaultFontRecord()->metrics.tmHeight + 4;
+    EXPECT_EQ(line, shown->GetHeight());
+    panel->SetVisible(true);
+    leaning.Paint();
+    EXPECT_EQ(line, inside->GetHeight());
+}
+
 // --------------------------------------------------- random sequences
 
 // A small tree of a few containers (boxes, tile layouts, tabs, some with a
@@ -933,8 +1403,11 @@ void BuildRandomTree(Model& m, std::mt19937& rng) {
     floating->xy = SIZE{pick(40), pick(40)};
     Node* list = m.Child(boxes[pick(static_cast<int>(boxes.size()))], Node::List, 0, 70);
     list->vscroll = pick(2) == 0;
+    for (int i = 0, columns = pick(3); i < columns; ++i)
+        m.HeaderColumn(list, 30 + pick(60), "column");
+    list->headerVisible = pick(3) != 0;
     for (int i = 0, rows = 3 + pick(5); i < rows; ++i)
-        m.Child(list, Node::Row, 0, 16)->text = "row";
+        m.Child(list, Node::Row, 0, pick(2) ? 16 : 0)->text = std::string("row ") + "dbca"[pick(4)];
     m.Show();
 }
 
@@ -978,6 +1451,64 @@ void RandomScroll(Model& m, Node* n, std::mt19937& rng, std::ostream& log) {
     m.Scroll(n, step, to);
 }
 
+// The default font, or a font put in or taken out of the list.
+void RandomFontChange(Model& m, std::mt19937& rng, std::ostream& log) {
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const FontSpec font{"Arial", 10 + pick(16), pick(2) == 0};
+    switch (pick(3)) {
+        case 0:
+            log << " font.default " << font.size;
+            m.SetDefaultFont(font);
+            break;
+        case 1: {
+            const int at = pick(m.FontCount() + 1);
+            log << " font.add@" << at << " " << font.size;
+            m.AddFontAt(at, font);
+            break;
+        }
+        default:
+            if (m.FontCount() > 0) {
+                const int at = pick(m.FontCount());
+                log << " font.remove@" << at;
+                m.RemoveFontAt(at);
+            }
+            break;
+    }
+}
+
+Node* FindList(const std::vector<Node*>& nodes) {
+    for (Node* n : nodes) {
+        if (n->kind == Node::List)
+            return n;
+    }
+    return nullptr;
+}
+
+// A list sorted, its header shown or hidden, a column made wider or
+// narrower, shown or hidden.
+void RandomListChange(Model& m, Node* list, std::mt19937& rng, std::ostream& log) {
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const int columns = static_cast<int>(list->headerColumns.size());
+    const int what = columns > 0 ? pick(4) : pick(2);
+    if (what == 0) {
+        log << " " << list->Name() << ".sort";
+        m.Sort(list);
+    } else if (what == 1) {
+        log << " " << list->Name() << (list->headerVisible ? ".noheader" : ".header");
+        m.SetHeaderVisible(list, !list->headerVisible);
+    } else if (what == 2) {
+        const int column = pick(columns);
+        const int width = 20 + pick(80);
+        log << " " << list->Name() << ".column" << column << ".width=" << width;
+        m.SetColumnWidth(list, column, width);
+    } else {
+        const int column = pick(columns);
+        const bool visible = !list->headerColumns[column]->visible;
+        log << " " << list->Name() << ".column" << column << (visible ? ".show" : ".hide");
+        m.SetColumnVisible(list, column, visible);
+    }
+}
+
 // One random change somewhere below the root; its description goes to log.
 void RandomChange(Model& m, std::mt19937& rng, std::ostream& log) {
     auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -989,7 +1520,7 @@ void RandomChange(Model& m, std::mt19937& rng, std::ostream& log) {
     Node* parent = m.ParentOf(n);
     const int index = IndexOf(parent, n);
     const std::vector<Node*> scrolled = WithBars(nodes);
-    switch (pick(14)) {
+    switch (pick(20)) {
         case 0:
         case 1:
             ToggleOrSelect(m, n, rng, log);
@@ -1068,6 +1599,47 @@ void RandomChange(Model& m, std::mt19937& rng, std::ostream& log) {
                 m.SetChildPadding(parent, pick(6));
             }
             break;
+        case 12:
+            RandomFontChange(m, rng, log);
+            break;
+        case 13: {
+            const int which = pick(4);
+            const int limits[][3] = {{0, 20, 90}, {1, 15, 80}, {2, 8, 40}, {3, 5, 30}};
+            const int value = pick(3) == 0 ? (which % 2 == 0 ? 0 : 9999)
+                                           : limits[which][1] + pick(limits[which][2]);
+            log << " " << n->Name() << ".limit" << which << "=" << value;
+            m.SetLimit(n, which, value);
+            break;
+        }
+        case 14:
+            // Not a tab's page (a float page stays where the tab would not
+            // put it) nor a list's row.
+            if (parent->kind != Node::Tab && n->kind != Node::Row) {
+                log << " " << n->Name() << (n->isFloat ? ".unfloat" : ".float");
+                if (!n->isFloat)
+                    n->xy = SIZE{pick(60), pick(60)};
+                m.SetFloat(n, !n->isFloat);
+            }
+            break;
+        case 15:
+            if (n->kind == Node::Tile) {
+                // Never back to none: the columns a tile last had stay then.
+                const SIZE size = {20 + pick(60), 10 + pick(30)};
+                log << " " << n->Name() << ".itemsize " << size.cx << "x" << size.cy;
+                m.SetItemSize(n, size);
+            } else if (n->kind == Node::VBox || n->kind == Node::Tile || n->kind == Node::List) {
+                log << " " << n->Name() << (n->vscroll ? ".nobar" : ".bar");
+                m.EnableBar(n, !n->vscroll);
+            }
+            break;
+        case 16:
+        case 17: {
+            Node* list = FindList(nodes);
+            if (list == nullptr)
+                break;
+            RandomListChange(m, list, rng, log);
+            break;
+        }
         case 8:
             if (n->kind == Node::Text && pick(3) == 0) {
                 log << " " << n->Name() << ".font";
@@ -1108,6 +1680,10 @@ void RandomChange(Model& m, std::mt19937& rng, std::ostream& log) {
                 if (scrollAlone || (!scrolledInside.empty() && pick(2) == 0)) {
                     RandomScroll(m, scrolledInside[pick(static_cast<int>(scrolledInside.size()))],
                                  rng, log);
+                } else if (target->kind == Node::List && pick(2) == 0) {
+                    RandomListChange(m, target, rng, log);
+                } else if (pick(6) == 0) {
+                    RandomFontChange(m, rng, log);
                 } else if (target->IsContainer() && (target->children.empty() || pick(3) == 0)) {
                     const int at = pick(static_cast<int>(target->children.size()) + 1);
                     log << " " << target->Name() << ".add@" << at;
