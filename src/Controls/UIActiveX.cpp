@@ -59,7 +59,7 @@ CActiveXUI::CActiveXUI()
       m_hostWindow(nullptr),
       m_comInitialized(SUCCEEDED(::CoInitialize(nullptr))),
       m_view(this),
-      m_viewManager(nullptr) {}
+      m_listing(&m_view) {}
 
 CActiveXUI::~CActiveXUI() {
     CActiveXUI::DestroyHostedControl();
@@ -260,7 +260,7 @@ HRESULT CActiveXUI::QuerySiteExtension(REFIID, void** out) {
 }
 
 void CActiveXUI::DestroyHostedControl() {
-    LeaveViews();
+    m_listing.Leave();
     m_hostWindow = nullptr;
     if (m_control != nullptr) {
         IOleObject* control = m_control;
@@ -314,18 +314,8 @@ void CActiveXUI::FitHostWindow() {
     if (m_site == nullptr || m_site->m_windowless || m_hostWindow == nullptr ||
         m_manager == nullptr)
         return;
-    if (m_viewManager != m_manager) {
-        LeaveViews();
-        m_viewManager = m_manager;
-        m_manager->AddNativeView(&m_view, this);
-    }
+    m_listing.Join(m_manager, this);
     m_manager->FitNativeView(&m_view);
-}
-
-void CActiveXUI::LeaveViews() {
-    if (m_viewManager != nullptr)
-        m_viewManager->RemoveNativeView(&m_view);
-    m_viewManager = nullptr;
 }
 
 void CActiveXUI::CHostView::FitNativeView(const RECT& shown) {

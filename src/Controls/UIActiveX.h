@@ -84,12 +84,11 @@ private:
     };
     // Lists the host window with the manager (once) and fits it.
     void FitHostWindow();
-    void LeaveViews();
     // Whether this control's CoInitialize must be balanced.
     bool m_comInitialized;
     CHostView m_view;
     // The manager that lists m_view, while one does.
-    CManagerUI* m_viewManager;
+    CNativeViewListing m_listing;
 };
 
 }  // namespace ProbeUI

@@ -64,7 +64,7 @@ public:
     // controls of its own (closeLaterInHandler): it is then hidden now and
     // closed by a posted message.
     void Abandon() {
-        LeaveViews();
+        m_listing.Leave();
         if (m_owner != nullptr && m_owner->m_window == this)
             m_owner->m_window = nullptr;
         m_owner = nullptr;
@@ -114,7 +114,7 @@ protected:
     // now and closes as a focus loss closes it (what it holds goes back to
     // the owner there). It is no view any more.
     virtual void Dismiss() {
-        LeaveViews();
+        m_listing.Leave();
         HWND hwnd = GetHWND();
         if (!::IsWindow(hwnd))
             return;
@@ -126,20 +126,14 @@ protected:
     }
     // Listed with the owner's manager as its view, and fitted at once.
     void JoinViews() {
-        if (m_owner == nullptr || m_owner->m_manager == nullptr || m_viewManager != nullptr)
+        if (m_owner == nullptr || m_owner->m_manager == nullptr || m_listing.IsListed())
             return;
-        m_viewManager = m_owner->m_manager;
-        m_viewManager->AddNativeView(this, m_owner);
-        m_viewManager->FitNativeView(this);
-    }
-    void LeaveViews() {
-        if (m_viewManager != nullptr)
-            m_viewManager->RemoveNativeView(this);
-        m_viewManager = nullptr;
+        m_listing.Join(m_owner->m_manager, m_owner);
+        m_owner->m_manager->FitNativeView(this);
     }
 
     void OnWindowDestroyed(HWND) override {
-        LeaveViews();
+        m_listing.Leave();
         Release();
         if (m_owner != nullptr) {
             if (m_owner->m_window == this)
@@ -162,8 +156,8 @@ private:
     int m_handling = 0;
     // The window ended inside one of them.
     bool m_ended = false;
-    // The manager that lists the window as a view, while it does.
-    CManagerUI* m_viewManager = nullptr;
+    // The manager that lists the window as a view, while one does.
+    CNativeViewListing m_listing{this};
     const bool m_closeLaterInHandler;
 };
 

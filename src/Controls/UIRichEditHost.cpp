@@ -124,7 +124,7 @@ CTxtWinHost::CTxtWinHost()
       m_wrapHeld(false),
       m_screenDC(nullptr),
       m_caretView(this),
-      m_viewManager(nullptr),
+      m_caretListing(&m_caretView),
       m_caret{0, 0, 0, 0},
       m_caretOwnerAt{0, 0},
       m_caretWanted(false),
@@ -134,7 +134,7 @@ CTxtWinHost::CTxtWinHost()
 }
 
 CTxtWinHost::~CTxtWinHost() {
-    LeaveViews();
+    m_caretListing.Leave();
     if (m_services != nullptr) {
         m_services->OnTxInPlaceDeactivate();
         m_services->Release();
@@ -409,13 +409,7 @@ BOOL CTxtWinHost::TxCreateCaret(HBITMAP bitmap, INT width, INT height) {
     m_caret.bottom = m_caret.top + (height > 0 ? height : 1);
     if (m_owner != nullptr)
         m_caretOwnerAt = POINT{m_owner->GetPos().left, m_owner->GetPos().top};
-    CManagerUI* manager = m_owner != nullptr ? m_owner->GetManager() : nullptr;
-    if (manager != m_viewManager) {
-        LeaveViews();
-        m_viewManager = manager;
-        if (manager != nullptr)
-            manager->AddNativeView(&m_caretView, m_owner);
-    }
+    m_caretListing.Join(m_owner != nullptr ? m_owner->GetManager() : nullptr, m_owner);
     return created;
 }
 
@@ -465,12 +459,6 @@ void CTxtWinHost::ShowCaretWithin(const RECT& shown) {
 void CTxtWinHost::CCaretView::CloseNativeView() {
     m_host->m_caretWanted = false;
     m_host->ShowCaretWithin(RECT{0, 0, 0, 0});
-}
-
-void CTxtWinHost::LeaveViews() {
-    if (m_viewManager != nullptr)
-        m_viewManager->RemoveNativeView(&m_caretView);
-    m_viewManager = nullptr;
 }
 
 BOOL CTxtWinHost::TxSetTimer(UINT id, UINT timeout) {

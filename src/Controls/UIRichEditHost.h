@@ -170,7 +170,7 @@ public:
     // The control is going away: later calls from the text services (while
     // they finish a call that deleted the control) find no owner.
     void Detach() {
-        LeaveViews();
+        m_caretListing.Leave();
         m_owner = nullptr;
     }
 
@@ -210,7 +210,6 @@ private:
     };
     RECT ShownPart() const;
     void ShowCaretWithin(const RECT& shown);
-    void LeaveViews();
 
     CRichEditUI* m_owner;
     ULONG m_refCount;
@@ -229,7 +228,7 @@ private:
     bool m_wrapHeld;
     mutable HDC m_screenDC;
     CCaretView m_caretView;
-    CManagerUI* m_viewManager;
+    CNativeViewListing m_caretListing;
     RECT m_caret;          // where the text services put it (client coordinates)
     POINT m_caretOwnerAt;  // the control's top left corner when they did
     bool m_caretWanted;    // the text services asked for it to show

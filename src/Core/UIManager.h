@@ -227,6 +227,25 @@ protected:
     ~INativeViewUI() {}
 };
 
+// The manager a view is listed with, while it is: whoever opens a view keeps
+// one, so the view leaves the manager it joined even after its control has
+// moved to another.
+class CNativeViewListing {
+public:
+    explicit CNativeViewListing(INativeViewUI* view) : m_view(view) {}
+    CNativeViewListing(const CNativeViewListing&) = delete;
+    CNativeViewListing& operator=(const CNativeViewListing&) = delete;
+    // Listed with manager (none: with no manager) for control, and with no
+    // other manager any more.
+    void Join(CManagerUI* manager, CControlUI* control);
+    void Leave();
+    bool IsListed() const { return m_manager != nullptr; }
+
+private:
+    INativeViewUI* const m_view;
+    CManagerUI* m_manager = nullptr;
+};
+
 // Lays a native child window of the host at rc (client coordinates), cut by
 // a window region to shown. False, with the window left where it was, when
 // nothing of rc shows.

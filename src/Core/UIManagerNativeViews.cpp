@@ -88,6 +88,21 @@ RECT CManagerUI::GetShownPart(const CControlUI* control) const {
     return shown;
 }
 
+void CNativeViewListing::Join(CManagerUI* manager, CControlUI* control) {
+    if (manager == m_manager)
+        return;
+    Leave();
+    m_manager = manager;
+    if (manager != nullptr)
+        manager->AddNativeView(m_view, control);
+}
+
+void CNativeViewListing::Leave() {
+    if (m_manager != nullptr)
+        m_manager->RemoveNativeView(m_view);
+    m_manager = nullptr;
+}
+
 void CManagerUI::AddNativeView(INativeViewUI* view, CControlUI* control) {
     if (view == nullptr || control == nullptr || IsNativeView(view))
         return;
