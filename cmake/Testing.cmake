@@ -2,6 +2,9 @@
 # registers one test executable per area. CTest runs each suite of an
 # executable as its own test (so long suites run beside the rest under -j);
 # every run goes through the Wine launcher (CMAKE_CROSSCOMPILING_EMULATOR).
+# Each entry names itself to the launcher (RATEPROBE_TEST_ENTRY), which has
+# the program write its XML report under that name into the run's folder and
+# reads the verdict from it when Wine's own exit crashes (see cmake/wine-run).
 set(RATEPROBE_GTEST_SRC /usr/src/googletest CACHE PATH "GoogleTest sources")
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -31,7 +34,10 @@ function(rateprobe_add_test_executable name)
   foreach(suite ${suites})
     add_test(NAME ${name}.${suite}
              COMMAND ${name} --gtest_filter=${suite}.*:*/${suite}.*)
-    set_tests_properties(${name}.${suite} PROPERTIES TIMEOUT ${T_TIMEOUT})
+    # ENVIRONMENT_MODIFICATION, not ENVIRONMENT: the tests' own lists set
+    # ENVIRONMENT for the locks they take, which would replace the name.
+    set_tests_properties(${name}.${suite} PROPERTIES TIMEOUT ${T_TIMEOUT}
+      ENVIRONMENT_MODIFICATION RATEPROBE_TEST_ENTRY=set:${name}.${suite})
     if(T_FIXTURES)
       set_tests_properties(${name}.${suite} PROPERTIES FIXTURES_REQUIRED "${T_FIXTURES}")
     endif()
