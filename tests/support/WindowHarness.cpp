@@ -1,5 +1,6 @@
 #include "WindowHarness.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -91,11 +92,73 @@ HWND FindProcessWindow(const char* className, const char* caption) {
     return search.found;
 }
 
+namespace {
+
+// A report bigger than this is no child's of ours; it is taken as not whole.
+const size_t kMaxReportBytes = 16u << 20;
+
+// A file name of this process's own in the temporary folder, not yet there.
+std::string ReportPath() {
+    char folder[MAX_PATH] = "";
+    char file[MAX_PATH] = "";
+    DWORD length = GetTempPathA(sizeof folder, folder);
+    if (length == 0 || length >= sizeof folder || GetTempFileNameA(folder, "rpt", 0, file) == 0)
+        return std::string();
+    DeleteFileA(file);
+    return file;
+}
+
+// The value of attribute name in tag (an element's start tag), or "".
+std::string Attribute(const std::string& tag, const char* name) {
+    const std::string key = std::string(" ") + name + "=\"";
+    size_t at = tag.find(key);
+    if (at == std::string::npos)
+        return std::string();
+    at += key.size();
+    size_t end = tag.find('"', at);
+    return end == std::string::npos ? std::string() : tag.substr(at, end - at);
+}
+
+// Reads the report GoogleTest wrote at path: whole when it ends with the
+// closing tag of its root, passed when besides no test failed and no failure
+// was reported outside a test (that shows only as a <failure> element).
+void ReadReport(const std::string& path, ChildResult* result) {
+    FILE* file = fopen(path.c_str(), "rb");
+    if (file == NULL)
+        return;
+    std::string text;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() <= kMaxReportBytes)
+        text.append(buffer, got);
+    fclose(file);
+    if (text.size() > kMaxReportBytes)
+        return;
+    size_t end = text.find_last_not_of(" \t\r\n");
+    const std::string closing = "</testsuites>";
+    size_t open = text.find("<testsuites ");
+    if (end == std::string::npos || end + 1 < closing.size() || open == std::string::npos ||
+        text.compare(end + 1 - closing.size(), closing.size(), closing) != 0)
+        return;
+    size_t openEnd = text.find('>', open);
+    if (openEnd == std::string::npos)
+        return;
+    result->reportWhole = true;
+    const std::string root = text.substr(open, openEnd - open);
+    result->reportPassed = Attribute(root, "failures") == "0" && Attribute(root, "errors") == "0" &&
+                           text.find("<failure") == std::string::npos;
+}
+
+}  // namespace
+
 ChildResult RunSelf(const std::string& filter, const char* name, const char* value, DWORD ms) {
     ChildResult result;
     char self[MAX_PATH] = "";
     GetModuleFileNameA(NULL, self, sizeof self);
+    const std::string report = ReportPath();
     std::string commandLine = std::string("\"") + self + "\" --gtest_filter=" + filter;
+    if (!report.empty())
+        commandLine += " \"--gtest_output=xml:" + report + "\"";
     std::vector<char> command(commandLine.begin(), commandLine.end());
     command.push_back('\0');
 
@@ -150,6 +213,10 @@ ChildResult RunSelf(const std::string& filter, const char* name, const char* val
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     CloseHandle(readEnd);
+    if (!report.empty()) {
+        ReadReport(report, &result);
+        DeleteFileA(report.c_str());
+    }
     return result;
 }
 

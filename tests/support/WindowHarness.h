@@ -56,11 +56,20 @@ struct ChildResult {
     bool finished = false;  // within the time limit (else it was ended)
     DWORD exitCode = 0;
     std::string output;  // what the child wrote to its standard output
+    // The child's own GoogleTest report, written as its last test ended:
+    bool reportWhole = false;   // there, and written to its closing tag
+    bool reportPassed = false;  // whole, and every test that ran passed
+    // The child's tests passed: it ended by itself with 0 and its report says
+    // so. The exit code alone does not tell: under Wine a child killed by a
+    // Linux signal (Wine's own exit race is one) reads 0 when it dies before
+    // its exit code is set, and its own code when it dies after.
+    bool Passed() const { return finished && exitCode == 0 && reportPassed; }
 };
 
 // Runs this executable again with --gtest_filter=filter and the environment
 // variable name=value set for it; waits at most ms milliseconds. A child
-// still running then is ended.
+// still running then is ended. The child writes its report to a file of its
+// own, read (into reportWhole and reportPassed) and removed here.
 ChildResult RunSelf(const std::string& filter, const char* name, const char* value, DWORD ms);
 
 }  // namespace winharness
