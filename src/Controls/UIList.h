@@ -184,7 +184,7 @@ private:
     // Gives the body's items from `from` on their positions as indexes.
     void Reindex(int from, int to);
     void RecountColumns();
-    void SelectFound(int index, bool forward);
+    void SelectStep(UIListStep step);
 };
 
 }  // namespace ProbeUI
