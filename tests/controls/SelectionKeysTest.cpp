@@ -250,6 +250,8 @@ std::vector<Case> CasesFor(Kind kind) {
         {WayFirstDisabled, 1, {VK_HOME}, 1, -1},
         {WayFirstDisabled, 2, {VK_UP}, 1, 1},
     };
+    if (kind == KindCombo || open)
+        cases.push_back({WayFirstDisabled, 1, {VK_PRIOR}, 1, -1});
     std::vector<Way> ends = {WayLastHidden, WayLastDisabled};
     if (kind == KindTree)
         ends.push_back(WayLastFolded);
@@ -258,6 +260,9 @@ std::vector<Case> CasesFor(Kind kind) {
         cases.push_back({way, last, {VK_END}, last, -1});
         cases.push_back({way, last, {VK_DOWN}, last, -1});
         cases.push_back({way, 1, {VK_END}, last, last});
+        // A combo's Page Down is its Down.
+        if (kind == KindCombo || open)
+            cases.push_back({way, last, {VK_NEXT}, last, -1});
         if (!open)
             cases.push_back({way, last - 1, {VK_DOWN, VK_DOWN, VK_END}, last, last});
     }
@@ -315,6 +320,8 @@ std::string KeyNames(const std::vector<int>& keys) {
                            : vk == VK_HOME   ? "Home"
                            : vk == VK_RETURN ? "Return"
                            : vk == VK_F4     ? "F4"
+                           : vk == VK_NEXT   ? "Page Down"
+                           : vk == VK_PRIOR  ? "Page Up"
                                              : "?";
         out += out.empty() ? name : std::string(" ") + name;
     }
