@@ -404,31 +404,51 @@ TEST(SelectionKeys, TreeIsOneTabStop) {
     ASSERT_TRUE(t2->AddChildNode(TreeNode("c0")));
     ASSERT_TRUE(t2->AddChildNode(TreeNode("c1")));
     tree->SetCheckBoxesVisible(true);
+    before->SetName("before");
+    after->SetName("after");
+    tree->SetName("tree");
     host.Paint();
     ASSERT_EQ(5, tree->GetCount());
+    // The focused control by name; a row, or a button of a row, by its text.
+    auto focused = [&host]() -> std::string {
+        CControlUI* focus = host.Manager().GetFocus();
+        if (focus == nullptr)
+            return "none";
+        if (!focus->GetName().IsEmpty())
+            return focus->GetName().GetData();
+        CControlUI* row = focus->GetInterface("TreeNode") != nullptr ? focus
+                          : focus->GetParent() != nullptr ? focus->GetParent()->GetParent()
+                                                          : nullptr;
+        CTreeNodeUI* node =
+            row != nullptr ? static_cast<CTreeNodeUI*>(row->GetInterface("TreeNode")) : nullptr;
+        std::string out = focus->GetClassName();
+        if (node != nullptr)
+            out += std::string(" of ") + node->GetItemText().GetData();
+        return out;
+    };
 
     host.Manager().SetFocus(before);
     Type(host.Hwnd(), {VK_TAB});
-    EXPECT_EQ(tree, host.Manager().GetFocus());
+    EXPECT_EQ("tree", focused());
     Type(host.Hwnd(), {VK_TAB});
-    EXPECT_EQ(after, host.Manager().GetFocus());
+    EXPECT_EQ("after", focused());
     Type(host.Hwnd(), {VK_TAB}, true);
-    EXPECT_EQ(tree, host.Manager().GetFocus());
+    EXPECT_EQ("tree", focused());
     Type(host.Hwnd(), {VK_TAB}, true);
-    EXPECT_EQ(before, host.Manager().GetFocus());
+    EXPECT_EQ("before", focused());
 
     // Inside it the arrows move the selection.
     Type(host.Hwnd(), {VK_TAB});
-    ASSERT_EQ(tree, host.Manager().GetFocus());
+    ASSERT_EQ("tree", focused());
     Type(host.Hwnd(), {VK_DOWN, VK_DOWN, VK_DOWN});
     EXPECT_EQ(2, tree->GetCurSel());
     // The selected row holds the focus now; one Tab leaves the tree from
     // there too, and Shift+Tab comes back to the tree.
     host.Paint();
     Type(host.Hwnd(), {VK_TAB});
-    EXPECT_EQ(after, host.Manager().GetFocus());
+    EXPECT_EQ("after", focused());
     Type(host.Hwnd(), {VK_TAB}, true);
-    EXPECT_EQ(tree, host.Manager().GetFocus());
+    EXPECT_EQ("tree", focused());
 
     // A click on t2's folder button folds it; End then stays on t2.
     host.Paint();
