@@ -149,6 +149,12 @@ LRESULT CComboWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_KEYDOWN:
             if (m_owner == nullptr)
                 break;
+            if (!UIListTakesKeys(m_owner)) {
+                // The combo was disabled (or a panel around it) while open:
+                // no key chooses, Escape restores nothing; any key closes.
+                PostMessage(WM_KILLFOCUS);
+                return 0;
+            }
             switch (wParam) {
                 case VK_RETURN:
                     PostMessage(WM_KILLFOCUS);
@@ -314,8 +320,12 @@ void CComboUI::SetPos(RECT rc) {
 
 void CComboUI::SetEnabled(bool enabled) {
     CControlUI::SetEnabled(enabled);
-    if (!IsEnabled())
-        m_buttonState = 0;
+    if (IsEnabled())
+        return;
+    m_buttonState = 0;
+    // A disabled combo offers no choice: an open pop-up closes.
+    if (m_window != nullptr)
+        m_window->Close(1);
 }
 
 void CComboUI::HandleEvent(TUIEvent& event) {
@@ -345,20 +355,26 @@ void CComboUI::HandleEvent(TUIEvent& event) {
         case EventContextMenu:
             return;
         case EventKeyDown:
+            // A disabled combo, or one in a disabled panel, takes no key,
+            // whoever holds the focus. A step that finds no other item
+            // selects the current one: nothing moves, nothing is sent (an
+            // open pop-up closes, as at the last item).
+            if (!UIListTakesKeys(this))
+                return;
             switch (static_cast<BYTE>(event.key)) {
                 case VK_PRIOR:
                 case VK_UP:
-                    SelectItem(FindSelectableItem(m_curSel - 1, false));
+                    SelectItem(UIListKeyTarget(*this, m_curSel, UIListStepUp));
                     return;
                 case VK_NEXT:
                 case VK_DOWN:
-                    SelectItem(FindSelectableItem(m_curSel + 1, true));
+                    SelectItem(UIListKeyTarget(*this, m_curSel, UIListStepDown));
                     return;
                 case VK_HOME:
-                    SelectItem(FindSelectableItem(0, false));
+                    SelectItem(UIListKeyTarget(*this, m_curSel, UIListStepHome));
                     return;
                 case VK_END:
-                    SelectItem(FindSelectableItem(GetCount() - 1, true));
+                    SelectItem(UIListKeyTarget(*this, m_curSel, UIListStepEnd));
                     return;
                 case VK_F4:
                     Activate();
@@ -368,10 +384,10 @@ void CComboUI::HandleEvent(TUIEvent& event) {
             }
             break;
         case EventScrollWheel:
-            if (LOWORD(event.wParam) == 1)
-                SelectItem(FindSelectableItem(m_curSel + 1, true));
-            else
-                SelectItem(FindSelectableItem(m_curSel - 1, false));
+            if (!UIListTakesKeys(this))
+                return;
+            SelectItem(UIListKeyTarget(*this, m_curSel,
+                                       LOWORD(event.wParam) == 1 ? UIListStepDown : UIListStepUp));
             return;
         case EventMouseEnter:
             if (::PtInRect(&m_itemRect, event.mousePos)) {

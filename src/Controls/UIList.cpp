@@ -41,6 +41,37 @@ int Clamp(int value, int least, int most) {
 
 }  // namespace
 
+// ------------------------------------------------------- selection keys
+
+bool UIListTakesKeys(const CControlUI* owner) {
+    for (const CControlUI* c = owner; c != nullptr; c = c->GetParent()) {
+        if (!c->IsEnabled())
+            return false;
+    }
+    return true;
+}
+
+int UIListKeyTarget(const CContainerUI& rows, int curSel, UIListStep step) {
+    int found = -1;
+    switch (step) {
+        case UIListStepUp:
+            found = rows.FindSelectableItem(curSel - 1, false);
+            break;
+        case UIListStepDown:
+            found = rows.FindSelectableItem(curSel + 1, true);
+            break;
+        case UIListStepHome:
+            found = rows.FindSelectableItem(0, false);
+            break;
+        case UIListStepEnd:
+            // Backward from the last row: a forward search from there finds
+            // nothing when the last row cannot be picked.
+            found = rows.FindSelectableItem(rows.GetCount() - 1, false);
+            break;
+    }
+    return found >= 0 ? found : curSel;
+}
+
 // -------------------------------------------------------------------- body
 
 CListBodyUI::CListBodyUI(CListUI* owner)
@@ -449,9 +480,11 @@ bool CListUI::SelectItem(int index, bool takeFocus) {
     return true;
 }
 
-void CListUI::SelectFound(int index, bool forward) {
+void CListUI::SelectStep(UIListStep step) {
+    // A step that finds no other row selects the current one: nothing moves
+    // and nothing is sent.
     if (m_body != nullptr)
-        SelectItem(m_body->FindSelectableItem(index, forward), true);
+        SelectItem(UIListKeyTarget(*m_body, m_curSel, step), true);
 }
 
 bool CListUI::ExpandItem(int index, bool expand) {
@@ -598,6 +631,8 @@ void CListUI::HandleEvent(TUIEvent& event) {
             m_focused = false;
             return;
         case EventKeyDown:
+            if (!UIListTakesKeys(this))
+                return;
             switch (static_cast<unsigned char>(event.key)) {
                 case VK_RETURN:
                     if (m_curSel != -1 && GetItemAt(m_curSel) != nullptr)
@@ -610,16 +645,16 @@ void CListUI::HandleEvent(TUIEvent& event) {
                     ScrollPageDown();
                     return;
                 case VK_END:
-                    SelectFound(GetCount() - 1, true);
+                    SelectStep(UIListStepEnd);
                     return;
                 case VK_HOME:
-                    SelectFound(0, false);
+                    SelectStep(UIListStepHome);
                     return;
                 case VK_UP:
-                    SelectFound(m_curSel - 1, false);
+                    SelectStep(UIListStepUp);
                     return;
                 case VK_DOWN:
-                    SelectFound(m_curSel + 1, true);
+                    SelectStep(UIListStepDown);
                     return;
                 default:
                     break;
@@ -627,17 +662,19 @@ void CListUI::HandleEvent(TUIEvent& event) {
             break;
         case EventScrollWheel:
             switch (LOWORD(event.wParam)) {
+                // A wheel that selects moves a disabled list's selection no
+                // more than its keys do.
                 case 0:
-                    if (m_scrollSelect)
-                        SelectFound(m_curSel - 1, false);
-                    else
+                    if (!m_scrollSelect)
                         ScrollLineUp();
+                    else if (UIListTakesKeys(this))
+                        SelectStep(UIListStepUp);
                     return;
                 case 1:
-                    if (m_scrollSelect)
-                        SelectFound(m_curSel + 1, true);
-                    else
+                    if (!m_scrollSelect)
                         ScrollLineDown();
+                    else if (UIListTakesKeys(this))
+                        SelectStep(UIListStepDown);
                     return;
                 default:
                     break;

@@ -10,10 +10,12 @@
 //
 // The list keeps one selected item (curSel) and one expanded item, moves the
 // selection by keys and the wheel, keeps the selected item in view and tells
-// listeners "itemselect". Its TUIListInfo is what the items draw with: after
-// every layout and horizontal scroll the list copies the header items'
-// rectangles into its column table, so multi-column items line up with the
-// header (a hidden header is laid out all the same).
+// listeners "itemselect". A key with no row to pick beyond the selection
+// keeps it, and a disabled list (or one in a disabled panel) takes no key.
+// Its TUIListInfo is what the items draw with: after every layout and
+// horizontal scroll the list copies the header items' rectangles into its
+// column table, so multi-column items line up with the header (a hidden
+// header is laid out all the same).
 #pragma once
 
 #include "UICommon.h"
@@ -184,7 +186,7 @@ private:
     // Gives the body's items from `from` on their positions as indexes.
     void Reindex(int from, int to);
     void RecountColumns();
-    void SelectFound(int index, bool forward);
+    void SelectStep(UIListStep step);
 };
 
 }  // namespace ProbeUI

@@ -119,12 +119,16 @@ struct TListItemOps {
             item.m_owner->SelectItem(-1, false);
     }
 
-    // Double click and Return activate an enabled item.
+    // Double click and Return activate an enabled item; Return on a row of
+    // a disabled list (or of one in a disabled panel) is taken and does
+    // nothing.
     static bool HandleActivation(T& item, TUIEvent& event) {
-        const bool activates =
-            event.kind == EventDblClick || (event.kind == EventKeyDown && event.key == VK_RETURN);
+        const bool returnKey = event.kind == EventKeyDown && event.key == VK_RETURN;
+        const bool activates = event.kind == EventDblClick || returnKey;
         if (!activates || !item.IsEnabled())
             return false;
+        if (returnKey && !UIListTakesKeys(&item))
+            return true;
         CUILifeWatch watch(item.GetLifeToken());
         item.Activate();
         if (!watch.Dead())

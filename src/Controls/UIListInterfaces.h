@@ -83,6 +83,21 @@ protected:
     ~IListUI() {}
 };
 
+// Whether the owner and every container above it are enabled. A list, tree
+// or combo that is disabled, or that sits in a disabled panel, moves no
+// selection and activates nothing by key, whoever holds the focus.
+bool UIListTakesKeys(const CControlUI* owner);
+
+// The selection keys of lists, trees and combos.
+enum UIListStep { UIListStepUp, UIListStepDown, UIListStepHome, UIListStepEnd };
+
+// The row a selection key leads to: the nearest row of `rows` that can be
+// picked (shown, enabled, a list item) in the key's direction, End the last
+// of all and Home the first. With none there it is curSel: a key never
+// clears a selection because the rows beyond it are hidden, disabled or
+// folded away.
+int UIListKeyTarget(const CContainerUI& rows, int curSel, UIListStep step);
+
 class IListItemUI {
 public:
     virtual int GetIndex() const = 0;

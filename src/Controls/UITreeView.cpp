@@ -61,6 +61,18 @@ bool CanBecomeRows(CTreeNodeUI* node) {
     return true;
 }
 
+// A button inside a row. The tree is one stop of Tab and its arrows move
+// between the rows, so no button of a row is a stop of its own (else every
+// shown row would hold Tab twice, and a large tree would trap it). A click
+// still focuses and toggles it.
+template <class Button>
+class CRowButton : public Button {
+public:
+    UINT GetControlFlags() const override {
+        return Button::GetControlFlags() & ~static_cast<UINT>(UIFlagTabStop);
+    }
+};
+
 // What PrepareChild changes on a child, so a failed add can restore it.
 struct TChildLinks {
     explicit TChildLinks(CTreeNodeUI* child)
@@ -97,10 +109,10 @@ CTreeNodeUI::CTreeNodeUI(CControlUI* parent)
       m_selItemHotTextColor(0),
       m_treeView(nullptr),
       m_nodeLayout(new CHorizontalLayoutUI),
-      m_folderButton(new CCheckBoxUI),
+      m_folderButton(new CRowButton<CCheckBoxUI>),
       m_dottedLine(new CLabelUI),
-      m_checkBox(new CCheckBoxUI),
-      m_itemButton(new COptionUI),
+      m_checkBox(new CRowButton<CCheckBoxUI>),
+      m_itemButton(new CRowButton<COptionUI>),
       m_parentNode(nullptr) {
     SetFixedHeight(kNodeHeight);
     SetFixedWidth(kNodeWidth);

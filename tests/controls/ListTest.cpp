@@ -167,11 +167,11 @@ TEST(ListSelect, KeysAndWheelMoveTheSelection) {
         int vk;
         int expected;
     } steps[] = {
-        {VK_DOWN, 0},                 // from no selection to the first item
-        {VK_DOWN, 1},  {VK_DOWN, 3},  // the disabled item is skipped
-        {VK_DOWN, -1},                // nothing selectable past it
-        {VK_HOME, 0},  {VK_UP, 0},    // backward from before the first: the first again
-        {VK_END, -1},                 // the last item is hidden
+        {VK_DOWN, 0},                // from no selection to the first item
+        {VK_DOWN, 1}, {VK_DOWN, 3},  // the disabled item is skipped
+        {VK_DOWN, 3},                // nothing selectable past it: it stays
+        {VK_HOME, 0}, {VK_UP, 0},    // backward from before the first: the first again
+        {VK_END, 3},                 // the last item is hidden: the one before it
     };
     for (const Step& s : steps) {
         f.Key(s.vk);
