@@ -511,3 +511,39 @@ TEST(KeyOrder, AfterAMessageBoxTheFocusedButtonTakesKeysAgain) {
     closer.join();
     w.Manager().RemoveNotifyListener(&hook);
 }
+
+// Across, as down: a row wider than its view scrolls by the smallest step
+// that shows the button a Tab reaches.
+TEST(KeyOrder, TabScrollsARowAcross) {
+    HostWindow host(320, 120);
+    CVerticalLayoutUI* root = new CVerticalLayoutUI;
+    CHorizontalLayoutUI* row = new CHorizontalLayoutUI;
+    row->SetFixedHeight(60);
+    row->SetFixedWidth(150);
+    row->EnableScrollBar(false, true);
+    for (const char* name : {"h0", "h1", "h2", "h3", "h4"}) {
+        CButtonUI* button = Button(name);
+        button->SetFixedWidth(60);
+        row->Add(button);
+    }
+    root->Add(row);
+    host.Manager().SetRootControl(root);
+    winharness::ActivateWindow(host.Hwnd());
+    host.Paint();
+    ASSERT_EQ(150, row->GetScrollRange().cx);
+    // h0 0..60, h1 60..120, h2 120..180, h3 180..240, h4 240..300; view 150.
+    const struct {
+        bool shift;
+        const char* focus;
+        int scroll;
+    } steps[] = {{false, "h1", 0},  {false, "h2", 30}, {false, "h3", 90}, {false, "h4", 150},
+                 {true, "h3", 150}, {true, "h2", 120}, {true, "h1", 60},  {true, "h0", 0}};
+    host.Manager().SetFocus(host.Manager().FindControl("h0"));
+    for (const auto& step : steps) {
+        Type({kTab}, step.shift);
+        CControlUI* focus = host.Manager().GetFocus();
+        ASSERT_NE(nullptr, focus);
+        EXPECT_EQ(step.focus, std::string(focus->GetName().GetData()));
+        EXPECT_EQ(step.scroll, row->GetScrollPos().cx) << step.focus;
+    }
+}
