@@ -260,10 +260,17 @@ void CEditUI::HandleEvent(TUIEvent& event) {
     switch (event.kind) {
         case EventSetFocus:
             if (IsEnabled()) {
-                if (m_window != nullptr)
+                const bool open = m_window != nullptr;
+                if (!open) {
+                    OpenNativeWindow();
+                    Invalidate();
+                }
+                // Tabbed to, the text is selected whole, to be typed over as
+                // in every dialog; focus given by code keeps the caret.
+                if (event.wParam == UIFocusByTab)
+                    SelectWholeText();
+                if (open)
                     return;
-                OpenNativeWindow();
-                Invalidate();
             }
             break;
         case EventKillFocus:

@@ -786,6 +786,46 @@ void CContainerUI::ScrollToRight() {
     SetScrollPos(pos);
 }
 
+namespace {
+
+// How far a view from viewLo to viewHi moves to show lo..hi.
+int ShowingShift(int lo, int hi, int viewLo, int viewHi) {
+    if (lo < viewLo || hi - lo > viewHi - viewLo)
+        return lo - viewLo;
+    if (hi > viewHi)
+        return hi - viewHi;
+    return 0;
+}
+
+}  // namespace
+
+RECT CContainerUI::ScrollToShow(const RECT& rc) {
+    CUILifeWatch self(m_life);
+    RECT moved = rc;
+    // Only the bars this container owns: a list's bars belong to its body,
+    // which is asked as the container it is.
+    const bool vertical = IsBarShown(m_verticalScrollBar);
+    const bool horizontal = IsBarShown(m_horizontalScrollBar);
+    if (vertical || horizontal) {
+        const RECT view = GetInnerRect();
+        const SIZE before = GetScrollPos();
+        SIZE pos = before;
+        if (vertical)
+            pos.cy += ShowingShift(rc.top, rc.bottom, view.top, view.bottom);
+        if (horizontal)
+            pos.cx += ShowingShift(rc.left, rc.right, view.left, view.right);
+        // Moving the children runs their OnSize handlers.
+        SetScrollPos(pos);
+        if (self.Dead())
+            return rc;
+        const SIZE after = GetScrollPos();
+        ::OffsetRect(&moved, before.cx - after.cx, before.cy - after.cy);
+    }
+    const RECT view = GetInnerRect();
+    RECT shown;
+    return ::IntersectRect(&shown, &moved, &view) ? shown : moved;
+}
+
 void CContainerUI::EnableScrollBar(bool vertical, bool horizontal) {
     if (vertical && m_verticalScrollBar == nullptr) {
         CScrollBarUI* bar = new CScrollBarUI;

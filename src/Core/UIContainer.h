@@ -128,6 +128,12 @@ public:
     virtual void ScrollPageRight();
     virtual void ScrollToLeft();
     virtual void ScrollToRight();
+    // The smallest scroll of this container's own bars that shows rc (a
+    // descendant's place) whole in its view; where rc is taller or wider
+    // than the view, its top or left edge goes to the view's. Gives the part
+    // of rc that shows in the view afterwards (rc itself where none does),
+    // which is what a container further up has to show.
+    RECT ScrollToShow(const RECT& rc);
     // Creates or deletes the owned bars.
     virtual void EnableScrollBar(bool vertical = true, bool horizontal = false);
     virtual CScrollBarUI* GetVerticalScrollBar() const;

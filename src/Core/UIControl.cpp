@@ -439,6 +439,17 @@ bool CControlUI::IsEnabled() const {
 
 void CControlUI::SetEnabled(bool enabled) {
     StoreAndRepaint(this, m_enabled, enabled);
+    if (enabled || m_manager == nullptr)
+        return;
+    // As hiding does: a disabled control, or one inside a disabled
+    // container, takes no keys, so it holds no focus.
+    for (const CControlUI* focus = m_manager->GetFocus(); focus != nullptr;
+         focus = focus->GetParent()) {
+        if (focus == this) {
+            m_manager->SetFocus(nullptr);
+            return;
+        }
+    }
 }
 
 bool CControlUI::IsMouseEnabled() const {

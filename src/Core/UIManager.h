@@ -99,6 +99,14 @@ enum UIKeyState : WORD {
     UIKeyAlt = 0x20,
 };
 
+// TUIEvent::wParam of EventSetFocus: how the focus came. A control that
+// keeps a text (the edit) selects it whole when the user tabs to it, and
+// leaves the caret alone when code or a click gave the focus.
+enum UIFocusCause : WPARAM {
+    UIFocusByCode = 0,
+    UIFocusByTab = 1,
+};
+
 // ------------------------------------------------------------------ records
 
 // One input or timer event for a control; built on the stack, passed by
@@ -333,9 +341,11 @@ public:
 
     CControlUI* GetFocus() const;
     void SetFocus(CControlUI* control);
-    // Focuses the control at the next paint, through a tab-order move.
+    // Focuses the control at the next paint, through a tab-order move (or
+    // before the next key, whichever comes first).
     void SetFocusDeferred(CControlUI* control);
-    // Tab order; wraps around. Always true.
+    // Tab order; wraps around. Always true. A forward move while a layout
+    // is pending waits for it: until the next paint, or the next key.
     bool MoveFocus(bool forward);
     void SetCapture();
     void ReleaseCapture();
@@ -575,6 +585,16 @@ private:
     // is the event's sender); the focus is none afterwards.
     Fate TakeFocusAway(CControlUI* taker);
     CControlUI* FindTabStop(CControlUI* from, bool forward) const;
+    // SetFocus, telling the control how the focus came (UIFocusCause).
+    void GiveFocus(CControlUI* control, UIFocusCause cause);
+    // A tab-order move done now, after the layout it needs; by Tab, the
+    // control it reaches is scrolled into view first.
+    Fate MoveFocusNow(bool forward, UIFocusCause cause);
+    // The focus move still waiting for a paint (MoveFocus, SetFocusDeferred)
+    // is done before a key: keys act in the order typed.
+    Fate SettleFocus();
+    // Each scrolling container above the control scrolls to show it.
+    Fate ScrollIntoView(CControlUI* control);
     bool IsWinTimerIdTaken(UINT winTimerId) const;
     // True when a filter handled the message (lRes, when given, takes its
     // result) or the manager went away meanwhile.

@@ -5,6 +5,16 @@
 // and enabled ones only); a tab stop is a control whose flags have
 // UIFlagTabStop. Both directions wrap around.
 //
+// Keys act in the order typed, on what the user sees. A move asked for by
+// code while a layout is pending waits for the next paint, but a key that
+// comes first settles it before it acts (SettleFocus); Tab and Shift+Tab
+// move at once, laying out first, so the keys queued behind them find the
+// focus where the user sent it. The control a Tab reaches is scrolled into
+// view in every scrolling container above it, and learns that the focus
+// came by Tab (an edit then selects its whole text). A control holds the
+// focus only while it and every container above it is visible and enabled:
+// SetFocus refuses others, and hiding or disabling takes the focus away.
+//
 // Control timers: each control names its timers by its own ids; the manager
 // maps each (control, id) pair to a Win32 timer id on the host window, from
 // a counter that runs modulo 255. A killed timer keeps its record and its
@@ -17,6 +27,7 @@
 
 #include "UIManager.h"
 
+#include "UIContainer.h"
 #include "UIControl.h"
 #include "UIManagerInternal.h"
 
@@ -53,6 +64,15 @@ CControlUI* FindTabStopProc(CControlUI* control, void* data) {
 
 const UINT kTabOrderFlags = FindMeFirst | FindVisible | FindEnabled;
 
+// Under a disabled container a control takes no input, as a disabled one.
+bool UnderDisabledContainer(const CControlUI* control) {
+    for (const CControlUI* up = control->GetParent(); up != nullptr; up = up->GetParent()) {
+        if (!up->IsEnabled())
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 // --------------------------------------------------------------- focus
@@ -62,6 +82,10 @@ CControlUI* CManagerUI::GetFocus() const {
 }
 
 void CManagerUI::SetFocus(CControlUI* control) {
+    GiveFocus(control, UIFocusByCode);
+}
+
+void CManagerUI::GiveFocus(CControlUI* control, UIFocusCause cause) {
     if (m_hWndHost && ::GetFocus() != m_hWndHost && control != m_focus)
         ::SetFocus(m_hWndHost);
     if (control == m_focus)
@@ -71,9 +95,11 @@ void CManagerUI::SetFocus(CControlUI* control) {
     CUIWatchedPtr<CControlUI> taker(control);
     if (TakeFocusAway(taker.Get()) == ManagerGone)
         return;
-    if (taker && taker->GetManager() == this && taker->IsVisible() && taker->IsEnabled()) {
+    if (taker && taker->GetManager() == this && taker->IsVisible() && taker->IsEnabled() &&
+        !UnderDisabledContainer(taker.Get())) {
         m_focus = taker.Get();
         TUIEvent event = MakeEvent(EventSetFocus, taker.Get(), m_lastMousePos);
+        event.wParam = cause;
         taker->ReceiveEvent(event);
         if (alive.Dead() || !taker)
             return;
@@ -130,21 +156,63 @@ CControlUI* CManagerUI::FindTabStop(CControlUI* from, bool forward) const {
 
 bool CManagerUI::MoveFocus(bool forward) {
     if (m_updateNeeded && forward) {
-        // A layout is pending: move after it, at the next paint.
+        // A layout is pending: move after it, at the next paint (or before
+        // the next key, SettleFocus).
         m_focusNeeded = true;
         if (m_hWndHost)
             ::InvalidateRect(m_hWndHost, nullptr, FALSE);
         return true;
     }
-    CControlUI* next = FindTabStop(m_focus, forward);
-    if (next) {
-        CUILifeWatch alive(m_life);
-        SetFocus(next);
-        if (alive.Dead())
-            return true;
-    }
-    m_focusNeeded = false;
+    MoveFocusNow(forward, UIFocusByCode);
     return true;
+}
+
+CManagerUI::Fate CManagerUI::MoveFocusNow(bool forward, UIFocusCause cause) {
+    CUILifeWatch alive(m_life);
+    // The tab order skips what the layout hides, and a control is scrolled
+    // to the place the layout gives it.
+    if (m_updateNeeded && m_root && m_hWndHost && LayOut() == ManagerGone)
+        return ManagerGone;
+    m_focusNeeded = false;
+    CUIWatchedPtr<CControlUI> next(FindTabStop(m_focus, forward));
+    if (!next)
+        return ManagerLives;
+    // Into view before it takes the focus: a native window opens where
+    // the control shows.
+    if (cause == UIFocusByTab && ScrollIntoView(next.Get()) == ManagerGone)
+        return ManagerGone;
+    if (!next)
+        return ManagerLives;
+    GiveFocus(next.Get(), cause);
+    return alive.Dead() ? ManagerGone : ManagerLives;
+}
+
+CManagerUI::Fate CManagerUI::SettleFocus() {
+    if (!m_focusNeeded)
+        return ManagerLives;
+    return MoveFocusNow(true, UIFocusByCode);
+}
+
+CManagerUI::Fate CManagerUI::ScrollIntoView(CControlUI* control) {
+    CUILifeWatch alive(m_life);
+    CUIWatchedPtr<CControlUI> target(control);
+    // Innermost first: each container then shows the part of the control
+    // that the inner ones show. Scrolling moves children, whose handlers
+    // may delete any of them: the walk ends with what it holds.
+    RECT shown = control->GetPos();
+    CControlUI* up = control->GetParent();
+    while (up != nullptr && target) {
+        CUIWatchedPtr<CControlUI> box(up);
+        CContainerUI* container = static_cast<CContainerUI*>(up->GetInterface("Container"));
+        if (container != nullptr)
+            shown = container->ScrollToShow(shown);
+        if (alive.Dead())
+            return ManagerGone;
+        if (!box)
+            break;
+        up = box->GetParent();
+    }
+    return ManagerLives;
 }
 
 // ------------------------------------------------------------- capture

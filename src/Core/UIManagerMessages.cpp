@@ -205,6 +205,9 @@ bool CManagerUI::HandleMessageCases(UINT uMsg, WPARAM wParam, LPARAM lParam, LRE
             return true;
         }
         case WM_KEYDOWN: {
+            // Sent rather than queued, the key still comes after the move.
+            if (SettleFocus() == ManagerGone)
+                return true;
             CUIWatchedPtr<CControlUI> target(m_focus);
             if (!target)
                 break;
@@ -225,6 +228,8 @@ bool CManagerUI::HandleMessageCases(UINT uMsg, WPARAM wParam, LPARAM lParam, LRE
             }
             break;
         case WM_CHAR:
+            if (SettleFocus() == ManagerGone)
+                return true;
             if (m_focus) {
                 TUIEvent event = MakeKeyEvent(EventChar, wParam, m_lastMousePos);
                 if (Deliver(m_focus, event) == ManagerGone)
@@ -419,6 +424,12 @@ bool CManagerUI::PreTranslate(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& 
         return true;
     if (alive.Dead())
         return true;
+    // A focus move that waits for a paint is done before the key acts; a
+    // Tab from no focus is itself the window's first focus move.
+    const bool key = uMsg == WM_KEYDOWN || uMsg == WM_SYSKEYDOWN || uMsg == WM_SYSCHAR;
+    const bool firstTab = uMsg == WM_KEYDOWN && wParam == VK_TAB && !m_focus;
+    if (key && !firstTab && SettleFocus() == ManagerGone)
+        return true;
     switch (uMsg) {
         case WM_KEYDOWN: {
             if (wParam != VK_TAB)
@@ -429,7 +440,7 @@ bool CManagerUI::PreTranslate(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& 
                 if (wantTab && wantTab->IsWantTab())
                     return false;
             }
-            MoveFocus(::GetKeyState(VK_SHIFT) >= 0);
+            MoveFocusNow(::GetKeyState(VK_SHIFT) >= 0, UIFocusByTab);
             return true;
         }
         case WM_SYSKEYDOWN: {

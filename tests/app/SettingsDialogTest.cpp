@@ -336,6 +336,50 @@ TEST(SettingsDialog, TabAndShiftTabMoveBetweenTheFieldsAndTheNextKeyLandsThere) 
     EXPECT_EQ(script.StepsRun(), count);
 }
 
+// By keyboard only: Tab or Shift+Tab into a bandwidth field selects the
+// figure it holds, and the one typed replaces it, as in every dialog.
+TEST(SettingsDialog, TabbingIntoABandwidthFieldSelectsItsFigureToBeTypedOver) {
+    OwnedDialog owner;
+    ASSERT_NE(owner.frame.GetHWND(), nullptr);
+    UIUserInfo dialog(owner.frame.GetHWND());
+    CManagerUI& pm = dialog.GetManager();
+    ModalScript script({
+        [&pm] {
+            pm.FindControl("EditBandDown")->SetText("99");
+            pm.FindControl("EditBandUp")->SetText("20");
+            pm.FindControl("EditBandDown")->SetFocus();
+        },
+        [&pm] {
+            EXPECT_EQ(FocusName(pm), "EditBandDown");
+            TypeKey(VK_TAB);
+        },
+        [&pm] {
+            EXPECT_EQ(FocusName(pm), "EditBandUp");
+            TypeKey('1');
+            TypeKey('0');
+        },
+        [&pm] {
+            EXPECT_EQ(FieldText(pm, "EditBandUp"), "10") << "Tab into the upload field, 10 typed";
+            HoldShift(true);
+            TypeKey(VK_TAB);
+        },
+        [&pm] {
+            HoldShift(false);
+            EXPECT_EQ(FocusName(pm), "EditBandDown");
+            TypeKey('4');
+            TypeKey('2');
+        },
+        [&pm, &dialog] {
+            EXPECT_EQ(FieldText(pm, "EditBandDown"), "42")
+                << "Shift+Tab into the download field, 42 typed";
+            EXPECT_EQ(FieldText(pm, "EditBandUp"), "10");
+            dialog.Close(IDCANCEL);
+        },
+    });
+    dialog.ShowModal();
+    EXPECT_EQ(script.StepsRun(), 6u);
+}
+
 // Escape cancels the dialog from each field: the modal loop ends with the
 // cancel's result, which the main window does not apply.
 TEST(SettingsDialog, EscapeInAnyFieldCancelsTheDialog) {

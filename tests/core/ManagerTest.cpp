@@ -241,13 +241,25 @@ TEST_F(ManagerKeyboard, TabOrderWrapsBothWays) {
     }
 }
 
-TEST_F(ManagerKeyboard, TabBeforeLayoutMovesAtTheNextPaint) {
+// The key typed after the Tab must find the focus moved: the layout is
+// done first, and the move at once. A move asked for by code waits for the
+// paint, or for the next key.
+TEST_F(ManagerKeyboard, TabWithALayoutPendingLaysOutAndMovesAtOnce) {
     a->flags = b->flags = UIFlagTabStop;
     root->RequestLayout();
     EXPECT_TRUE(Tab(false));
-    EXPECT_EQ(nullptr, Manager().GetFocus());
-    host->Paint();
     EXPECT_EQ(a, Manager().GetFocus());
+    EXPECT_FALSE(root->IsLayoutRequested());
+    EXPECT_TRUE(Tab(false));
+    EXPECT_EQ(b, Manager().GetFocus());
+
+    root->RequestLayout();
+    Manager().MoveFocus(true);
+    EXPECT_EQ(b, Manager().GetFocus());
+    Key(WM_KEYDOWN, VK_SPACE);
+    ASSERT_EQ(a, Manager().GetFocus());
+    ASSERT_FALSE(a->events.empty());
+    EXPECT_EQ(VK_SPACE, a->events.back().key) << "the key went where the focus moved";
 }
 
 TEST_F(ManagerKeyboard, FocusedRichEditThatWantsTabKeepsIt) {
