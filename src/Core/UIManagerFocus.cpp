@@ -62,6 +62,7 @@ CControlUI* CManagerUI::GetFocus() const {
 }
 
 void CManagerUI::SetFocus(CControlUI* control) {
+    CFocusMove moving(this);
     if (m_hWndHost && ::GetFocus() != m_hWndHost && control != m_focus)
         ::SetFocus(m_hWndHost);
     if (control == m_focus)
@@ -82,6 +83,7 @@ void CManagerUI::SetFocus(CControlUI* control) {
 }
 
 void CManagerUI::SetFocusDeferred(CControlUI* control) {
+    CFocusMove moving(this);
     if (m_hWndHost)
         ::SetFocus(m_hWndHost);
     if (!control)
