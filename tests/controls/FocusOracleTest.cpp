@@ -217,8 +217,8 @@ public:
         Settle();
         Log("built:");
         for (const Item& item : m_items)
-            Log(std::string("  ") + item.name + " in " + item.window->name + " " +
-                item.control->GetParent()->GetClassName());
+            Log("  " + item.name + " in " +
+                ContainerName(*item.window, AsContainer(item.control->GetParent())));
     }
 
     ~Oracle() {
@@ -235,11 +235,9 @@ public:
     int Pick(int n) { return n <= 1 ? 0 : static_cast<int>(m_rng() % static_cast<unsigned>(n)); }
 
     void Log(const std::string& line) {
-        m_log += line + "\n";
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
     }
-    const std::string& LogText() const { return m_log; }
 
     // One step drawn from the seed; answers what it found wrong after it.
     std::string Step(int index) {
@@ -278,6 +276,53 @@ public:
         Log(what.str());
         Settle();
         return problems + Check();
+    }
+
+    // The last step: one window closes while controls taken out of it are
+    // kept; they go into the other window, one focused, and take the keys
+    // there.
+    std::string CloseAWindow() {
+        const int closed = Pick(2);
+        Window& other = *m_windows[1 - closed];
+        std::ostringstream what;
+        what << "end: " << m_windows[closed]->name << " closed";
+        std::vector<Item> left;
+        for (Item& item : m_items) {
+            if (item.window != m_windows[closed].get())
+                left.push_back(item);
+        }
+        m_items = left;
+        m_windows.erase(m_windows.begin() + closed);
+        Settle();
+        std::vector<Item*> kept = Kept();
+        Item* focus = kept.empty() ? nullptr : kept[Pick(static_cast<int>(kept.size()))];
+        for (Item* item : kept) {
+            CContainerUI* into = AnyContainer(other);
+            const int at = Pick(into->GetCount() + 1);
+            what << "; " << item->name << " put into " << ContainerName(other, into) << "@" << at;
+            PutInto(*item, other, into, at);
+        }
+        if (focus != nullptr) {
+            what << "; " << focus->name << " focused";
+            if (!focus->control->IsVisible())
+                focus->control->SetVisible(true);
+            other.tab->SelectItem(other.box == focus->control->GetParent() ? 0 : 1);
+            other.box->SetVisible(true);
+            other.dock->SetVisible(true);
+            winharness::ActivateWindow(other.Hwnd());
+            other.Manager().SetFocus(focus->control);
+        }
+        Log(what.str());
+        Settle();
+        std::string problems = Check();
+        if (problems.empty() && focus != nullptr) {
+            std::ostringstream typed;
+            problems = Type(typed);
+            Log(typed.str());
+            Settle();
+            problems += Check();
+        }
+        return problems;
     }
 
 private:
@@ -511,8 +556,21 @@ private:
         ::PostMessageA(target, WM_KEYDOWN, vk, 1 | (scan << 16));
         ::PostMessageA(target, WM_KEYUP, vk, 1 | (scan << 16) | 0xC0000000u);
         Pump();
+        // No other control takes it.
+        std::string stray;
+        for (Item& item : m_items) {
+            if (&item == receiver || !Types(item.kind))
+                continue;
+            const std::string text = Text(item.control->GetText());
+            if (text != item.text) {
+                stray += "the letter '" + std::string(1, letter) + "' landed in " + item.name +
+                         " (now \"" + text +
+                         "\"), which does not hold the focus of the active window\n";
+                item.text = text;
+            }
+        }
         if (receiver == nullptr)
-            return "";
+            return stray;
         const std::string now = Text(receiver->control->GetText());
         std::string expected = before;
         if (selected && start >= 0 && end >= start && static_cast<size_t>(end) <= before.size())
@@ -525,9 +583,9 @@ private:
             landed = now[i] == letter && now.substr(0, i) + now.substr(i + 1) == before;
         if (landed) {
             receiver->text = now;
-            return "";
+            return stray;
         }
-        return "the letter '" + std::string(1, letter) + "' typed with the focus on " +
+        return stray + "the letter '" + std::string(1, letter) + "' typed with the focus on " +
                receiver->name + " did not land in it: it reads \"" + now + "\", expected \"" +
                expected + "\"\n";
     }
@@ -758,7 +816,8 @@ private:
                         << "\n";
                 } else if (!Visible(item)) {
                     out << w->name << "'s focus stays on " << item.name << ", which is hidden\n";
-                } else if (::GetActiveWindow() == w->Hwnd() && Types(item.kind)) {
+                } else if (::GetActiveWindow() == w->Hwnd() &&
+                           (Types(item.kind) || item.kind == Kind::DateTime)) {
                     HWND keys = ::GetFocus();
                     HWND wanted = item.kind == Kind::RichEdit ? w->Hwnd() : NativeOf(item);
                     if (wanted == nullptr || keys != wanted) {
@@ -798,7 +857,6 @@ private:
     std::mt19937 m_rng;
     std::vector<std::unique_ptr<Window>> m_windows;
     std::vector<Item> m_items;
-    std::string m_log;
 };
 
 void RunSeed(unsigned seed) {
@@ -807,7 +865,10 @@ void RunSeed(unsigned seed) {
     Oracle oracle(seed);
     std::string problems;
     for (int step = 1; step <= kSteps && problems.empty(); ++step) problems = oracle.Step(step);
-    EXPECT_EQ("", problems) << "seed " << seed << ", steps:\n" << oracle.LogText();
+    if (problems.empty())
+        problems = oracle.CloseAWindow();
+    // The steps were printed as they were taken, above.
+    EXPECT_EQ("", problems) << "seed " << seed << ", after the last step above";
 }
 
 // Runs the seeds [first, first + count), each in a child process; reports
