@@ -212,8 +212,9 @@ void CEditUI::TakeKeys() {
     if (!IsEnabled())
         return;
     if (m_window == nullptr) {
-        OpenNativeWindow();
-        Invalidate();
+        // Not again and again from each paint when no window can be made.
+        if (OpenNativeWindow())
+            Invalidate();
         return;
     }
     if (::GetFocus() != m_window->GetHWND())

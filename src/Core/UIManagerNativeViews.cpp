@@ -82,11 +82,15 @@ bool UIPlaceNativeWindow(HWND hwnd, const RECT& rc, const RECT& shown, bool keep
     return true;
 }
 
-// The rule: a control shows where it and every ancestor are visible, inside
-// the part of each parent where that parent shows its children (as painting
-// clips them: CContainerUI::GetChildClip), inside the client area, and only
-// while its parents lead up to this manager's root. A control taken out of
-// its container shows nowhere, even though it still names its old parent.
+// The rules. A control that holds the manager's focus and may show (MayShow)
+// takes the keys typed while its window is active: its native window is
+// open, cut to what shows of it (nothing, while it is scrolled away), and
+// holds the keyboard focus (repaired by GiveKeysToFocus). And a control
+// shows where it and every ancestor are visible, inside the part of each
+// parent where that parent shows its children (as painting clips them:
+// CContainerUI::GetChildClip), inside the client area, and only while its
+// parents lead up to this manager's root. A control taken out of its
+// container shows nowhere, even though it still names its old parent.
 RECT CManagerUI::GetShownPart(const CControlUI* control) const {
     const RECT none = {0, 0, 0, 0};
     if (control == nullptr || control->GetManager() != this || m_hWndHost == nullptr)

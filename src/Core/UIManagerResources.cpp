@@ -700,7 +700,8 @@ void CManagerUI::ForgetControl(CControlUI* control) {
         if (msg->sender == control)
             msg->sender = nullptr;
     }
-    m_keptOut.erase(control);
+    if (!m_keptOut.empty())
+        m_keptOut.erase(control);
     // Nor is it painted, or deleted a second time, after it has gone.
     RemovePostPaintControl(control);
     if (m_delayedListed.erase(control) != 0)

@@ -26,9 +26,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace ProbeUI;
 using namespace controltest;
@@ -359,9 +362,9 @@ const KeysCase kKeysCases[] = {
      [] {
          Frame f(new CEditUI);
          OpenAndType(f, "x");
-         f.TakeOut();
-         f.Settle();
          Other other;
+         // Taken out and put in at once, as a handler moves it.
+         f.TakeOut();
          other.TakeIn(f.control);
          HWND native = ::FindWindowExA(other.host.Hwnd(), nullptr, "EditWnd", nullptr);
          ASSERT_NE(nullptr, native) << "no native window opened in the other window";
@@ -429,6 +432,20 @@ INSTANTIATE_TEST_SUITE_P(Table, FocusKeys,
 
 // ----------------------------------------- a control that outlives its window
 
+// Freed memory taken by other data at once, as in a busy program: code
+// that still reads a freed object reads garbage, not what it left there.
+struct Junk {
+    explicit Junk(std::initializer_list<size_t> sizes) {
+        for (size_t size : sizes) {
+            for (int i = 0; i < 64; ++i) {
+                blocks.emplace_back(new char[size]);
+                memset(blocks.back().get(), 0xA5, size);
+            }
+        }
+    }
+    std::vector<std::unique_ptr<char[]>> blocks;
+};
+
 // A control of the kind, focused in a window, taken out and kept, and the
 // window with its manager destroyed; then what the scenario says.
 void RunOutlives(Kind kind, bool showElsewhere) {
@@ -449,6 +466,7 @@ void RunOutlives(Kind kind, bool showElsewhere) {
         kept = f->control;
     }
     RunLoop(50);
+    const Junk junk({sizeof(Frame), sizeof(CManagerUI)});
     if (showElsewhere) {
         Other other;
         other.TakeIn(kept);
@@ -484,6 +502,7 @@ void RunMovedThenDeleted() {
         other.root->Remove(f.control);
         other.Settle();
     }
+    const Junk junk({sizeof(CRichEditUI)});
     winharness::ActivateWindow(f.host.Hwnd());
     ::PostMessageA(f.host.Hwnd(), WM_CHAR, 'w', 1);
     winharness::SendMouse(f.host.Hwnd(), WM_MOUSEMOVE, 60, 75);
