@@ -269,10 +269,12 @@ public:
             PutBack(what);
         else if (k < 84)
             FocusNothing(what);
-        else if (k < 93)
+        else if (k < 92)
             FocusControl(what);
-        else
+        else if (k < 96)
             Activate(what);
+        else
+            PopUp(what);
         Log(what.str());
         Settle();
         return problems + Check();
@@ -719,6 +721,21 @@ private:
         winharness::ActivateWindow(w.Hwnd());
     }
 
+    // A pop-up owned by a window opens, takes the activation and closes, as
+    // a message box does; the owner is active again.
+    void PopUp(std::ostringstream& what) {
+        Window& w = AnyWindow();
+        what << " a pop-up of " << w.name << " opened and closed";
+        HWND popup = ::CreateWindowExA(0, "STATIC", "pop-up", WS_POPUP | WS_VISIBLE, 100, 100, 80,
+                                       40, w.Hwnd(), nullptr, ::GetModuleHandleA(nullptr), nullptr);
+        winharness::ActivateWindow(popup);
+        Pump();
+        ::DestroyWindow(popup);
+        Pump();
+        if (::GetActiveWindow() != w.Hwnd())
+            winharness::ActivateWindow(w.Hwnd());
+    }
+
     // What a message loop does between two steps: the queued messages (the
     // delayed clean-up, a posted close), a layout and paint of each window.
     void Settle() {
@@ -776,9 +793,25 @@ private:
                 const RECT shown = ShownOnScreen(*w, owner->control);
                 RECT meet;
                 if (!::IsRectEmpty(&seen) &&
-                    !(::IntersectRect(&meet, &seen, &shown) && ::EqualRect(&meet, &seen)))
+                    !(::IntersectRect(&meet, &seen, &shown) && ::EqualRect(&meet, &seen))) {
                     out << owner->name << "'s " << cls << " shows at " << Text(seen)
                         << ", outside what shows of it " << Text(shown) << "\n";
+                    continue;
+                }
+                // Over its control, and cut to no less than what shows of it.
+                RECT at;
+                ::GetWindowRect(child, &at);
+                RECT place = owner->control->GetPos();
+                ::MapWindowPoints(w->Hwnd(), HWND_DESKTOP, reinterpret_cast<POINT*>(&place), 2);
+                if (!(::IntersectRect(&meet, &at, &place) && ::EqualRect(&meet, &at)))
+                    out << owner->name << "'s " << cls << " stands at " << Text(at)
+                        << ", not over its control at " << Text(place) << "\n";
+                RECT wanted = {0, 0, 0, 0};
+                ::IntersectRect(&wanted, &at, &shown);
+                if (!::EqualRect(&wanted, &seen) &&
+                    !(::IsRectEmpty(&wanted) && ::IsRectEmpty(&seen)))
+                    out << owner->name << "'s " << cls << " shows " << Text(seen) << " of "
+                        << Text(at) << ", where " << Text(wanted) << " of it should show\n";
             }
         }
         for (Item& item : m_items) {
@@ -885,7 +918,10 @@ void RunSeeds(unsigned first, unsigned count) {
         if (passed)
             continue;
         failed.push_back(seed);
-        ADD_FAILURE() << "seed " << seed << (child.finished ? "" : " (ended: too slow)")
+        ADD_FAILURE() << "seed " << seed
+                      << (!child.started   ? " (did not start)"
+                          : child.finished ? ""
+                                           : " (ended: too slow)")
                       << ", exit code " << child.exitCode << ":\n"
                       << child.output;
     }
