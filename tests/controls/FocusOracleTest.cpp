@@ -11,23 +11,28 @@
 // SetScrollPos, hiding and showing, a page switch, a resize, the header's
 // height, moves within and across windows with or without the focus set at
 // once, taking out, putting back, SetFocus(nullptr), SetFocus(control), a
-// window activated.
+// window activated, an owned pop-up opened and closed (as a message box).
+// The last step closes one window while controls taken out of it are kept,
+// and puts them into the other.
 //
 // After each step, read back from the real windows:
-// - every visible native window lies inside the part of its control that
-//   shows (window rectangle cut by its region, on the screen) and is a child
-//   of its control's window; a control taken out keeps nothing open;
+// - every visible native window is a child of its control's window, stands
+//   over its control and is cut to exactly the part of it that shows
+//   (window rectangle and region, on the screen); a control taken out keeps
+//   nothing open;
 // - a manager's focus names no control that is hidden or taken out, and a
 //   control that holds it in the active window holds the keyboard too (an
-//   edit's native window, a rich edit's host window), even while it is
-//   scrolled out of sight;
+//   edit's or a date picker's native window, a rich edit's host window),
+//   even while it is scrolled out of sight;
 // - what was typed stays; a letter typed lands in the control that holds
 //   the focus of the active window, and in no other.
+// Tests of other programs run beside these and may take the activation: the
+// keys are judged only while this program's window stays the active one.
 //
-// Each seed runs in a process of its own (a crash marks one seed); the
-// parent names the failing seeds with the child's step log. Seeds beyond
-// the suite's: FOCUS_ORACLE_SEEDS=n [FOCUS_ORACLE_FROM=first] and the
-// filter FocusOracleByHand.*.
+// Each seed runs in a process of its own (a crash marks one seed) that
+// prints its steps as it takes them; the parent names the failing seeds
+// with what their child printed. Seeds beyond the suite's:
+// FOCUS_ORACLE_SEEDS=n [FOCUS_ORACLE_FROM=first] --gtest_filter=FocusOracleByHand.*
 #include "UICommon.h"
 
 #include <ole2.h>
@@ -176,7 +181,7 @@ CContainerUI* AsContainer(CControlUI* control) {
     return static_cast<CContainerUI*>(control->GetInterface("Container"));
 }
 
-// The world of one seed: the windows, the items, and the log of steps.
+// The world of one seed: its windows and its items.
 class Oracle {
 public:
     explicit Oracle(unsigned seed) : m_rng(seed) {
@@ -555,9 +560,20 @@ private:
         const std::string before = receiver != nullptr ? receiver->text : "";
         const WORD vk = static_cast<WORD>('A' + (letter - 'a'));
         const UINT scan = ::MapVirtualKeyA(vk, 0);
+        const HWND foreground = ::GetForegroundWindow();
         ::PostMessageA(target, WM_KEYDOWN, vk, 1 | (scan << 16));
         ::PostMessageA(target, WM_KEYUP, vk, 1 | (scan << 16) | 0xC0000000u);
         Pump();
+        // Tests of other programs run beside this one: when one of them took
+        // the activation meanwhile, where the key went is not judged.
+        if (::GetForegroundWindow() != foreground || ::GetActiveWindow() != foreground) {
+            what << " (another program took the activation: not judged)";
+            for (Item& item : m_items) {
+                if (Types(item.kind))
+                    item.text = Text(item.control->GetText());
+            }
+            return "";
+        }
         // No other control takes it.
         std::string stray;
         for (Item& item : m_items) {
@@ -850,6 +866,7 @@ private:
                 } else if (!Visible(item)) {
                     out << w->name << "'s focus stays on " << item.name << ", which is hidden\n";
                 } else if (::GetActiveWindow() == w->Hwnd() &&
+                           ::GetForegroundWindow() == w->Hwnd() &&
                            (Types(item.kind) || item.kind == Kind::DateTime)) {
                     HWND keys = ::GetFocus();
                     HWND wanted = item.kind == Kind::RichEdit ? w->Hwnd() : NativeOf(item);
@@ -941,18 +958,31 @@ TEST(FocusOracleChild, OneSeed) {
     RunSeed(static_cast<unsigned>(std::strtoul(seed, nullptr, 10)));
 }
 
-// The suite's seeds, in parts that CTest runs as tests of their own.
+// The suite's seeds, in parts that CTest runs as tests of their own, side by
+// side.
 TEST(FocusOracle1, RandomStepsKeepNativeWindowsAndKeysWithTheirControls) {
-    RunSeeds(1, 40);
+    RunSeeds(1, 30);
 }
 TEST(FocusOracle2, RandomStepsKeepNativeWindowsAndKeysWithTheirControls) {
-    RunSeeds(41, 40);
+    RunSeeds(31, 30);
 }
 TEST(FocusOracle3, RandomStepsKeepNativeWindowsAndKeysWithTheirControls) {
-    RunSeeds(81, 40);
+    RunSeeds(61, 30);
 }
 TEST(FocusOracle4, RandomStepsKeepNativeWindowsAndKeysWithTheirControls) {
-    RunSeeds(121, 40);
+    RunSeeds(91, 30);
+}
+TEST(FocusOracle5, RandomStepsKeepNativeWindowsAndKeysWithTheirControls) {
+    RunSeeds(121, 30);
+}
+TEST(FocusOracle6, RandomStepsKeepNativeWindowsAndKeysWithTheirControls) {
+    RunSeeds(151, 30);
+}
+TEST(FocusOracle7, RandomStepsKeepNativeWindowsAndKeysWithTheirControls) {
+    RunSeeds(181, 30);
+}
+TEST(FocusOracle8, RandomStepsKeepNativeWindowsAndKeysWithTheirControls) {
+    RunSeeds(211, 30);
 }
 
 TEST(FocusOracleByHand, Seeds) {
