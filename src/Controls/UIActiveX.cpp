@@ -333,6 +333,34 @@ void CActiveXUI::CHostView::FitNativeView(const RECT& shown) {
 void CActiveXUI::CHostView::CloseNativeView() {
     if (m_owner->m_hostWindow != nullptr)
         ::ShowWindow(m_owner->m_hostWindow, SW_HIDE);
+    // Listed again by the next placement, with the manager it is in then.
+    m_owner->m_listing.Leave();
+}
+
+void CActiveXUI::SetManager(CManagerUI* manager, CControlUI* parent, bool init) {
+    CManagerUI* before = m_manager;
+    if (manager != before && m_site != nullptr) {
+        if (manager == nullptr || manager->GetHostWindow() == nullptr) {
+            // Its manager ends (or it leaves for none): the host window dies
+            // with that window. It is made anew where it is placed next.
+            DestroyHostedControl();
+            m_created = false;
+        } else if (m_site->m_activatedWindowless) {
+            // Its messages come from the new window's manager.
+            if (before != nullptr)
+                before->RemoveMessageFilter(this);
+            manager->RemoveMessageFilter(this);
+            manager->AddMessageFilter(this);
+            m_hostWindow = manager->GetHostWindow();
+        } else if (m_hostWindow != nullptr) {
+            // The host window becomes a child of the new window, hidden
+            // until the next placement shows it where the control shows.
+            m_listing.Leave();
+            ::ShowWindow(m_hostWindow, SW_HIDE);
+            ::SetParent(m_hostWindow, manager->GetHostWindow());
+        }
+    }
+    CControlUI::SetManager(manager, parent, init);
 }
 
 // Hiding takes the focus away, and a "killfocus" handler may delete this.

@@ -34,6 +34,10 @@ public:
 
     const char* GetClassName() const override;
     void* GetInterface(const char* name) override;
+    // Moving to another manager takes the hosted control along (its host
+    // window re-parented, its message filter moved); leaving for none (the
+    // manager ends first) lets it go, to be made anew where placed next.
+    void SetManager(CManagerUI* manager, CControlUI* parent, bool init) override;
     void SetPos(RECT rc) override;
     void SetVisible(bool visible) override;
     void SetInternalVisible(bool visible) override;

@@ -20,7 +20,11 @@
 //
 // The picker is one of the manager's native views (UINativeWindow.h): it
 // follows the control, cut to the part that shows, and is dismissed,
-// calendar and all, with the date taken, when nothing of it shows.
+// calendar and all, with the date taken, when nothing of it shows - unless
+// the control holds the keys (focused, only cut out of view): the picker
+// then stays, cut to nothing, and its calendar closes up. Like the edit's
+// window it closes with the control's focus, not with a mere loss of the
+// keyboard focus to another window.
 #include "UICommon.h"
 
 #include "UIDateTime.h"
@@ -47,6 +51,13 @@ public:
     const char* GetWindowClassName() const override { return "DateTimeWnd"; }
     const char* GetBaseWindowClass() const override { return "SysDateTimePick32"; }
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void FitNativeView(const RECT& shown) override;
+    // Gives the picker the keyboard focus, unless its own calendar has it.
+    void TakeFocus() {
+        HWND focus = ::GetFocus();
+        if (focus != m_hWnd && !IsOwnCalendar(focus))
+            ::SetFocus(m_hWnd);
+    }
 
 protected:
     void Dismiss() override;
@@ -102,6 +113,23 @@ void CDateTimeWnd::Dismiss() {
         ::ShowWindow(calendar, SW_HIDE);
     Finish();
     CNativeWnd::Dismiss();
+    LetOwnerGo();
+}
+
+void CDateTimeWnd::FitNativeView(const RECT& shown) {
+    CNativeWnd::FitNativeView(shown);
+    if (m_owner == nullptr || !::IsRectEmpty(&shown))
+        return;
+    // Kept, cut to nothing: the calendar is a pop-up that no region cuts,
+    // so it closes up, and the picker keeps the keys.
+    HWND calendar = Calendar();
+    if (calendar == nullptr || !::IsWindowVisible(calendar))
+        return;
+    if (IsOwnCalendar(::GetFocus()))
+        ::SetFocus(m_hWnd);
+    SendMessage(DTM_CLOSEMONTHCAL);
+    if (::IsWindow(calendar) && ::IsWindowVisible(calendar))
+        ::ShowWindow(calendar, SW_HIDE);
 }
 
 bool CDateTimeWnd::IsOwnCalendar(HWND hwnd) const {
@@ -125,7 +153,7 @@ LRESULT CDateTimeWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_KILLFOCUS: {
             LRESULT result = CWindowWnd::HandleMessage(message, wParam, lParam);
-            if (!IsOwnCalendar(reinterpret_cast<HWND>(wParam)))
+            if (!IsOwnCalendar(reinterpret_cast<HWND>(wParam)) && !OwnerHoldsFocus())
                 Finish();
             return result;
         }
@@ -189,7 +217,16 @@ const char* CDateTimeUI::GetClassName() const {
 void* CDateTimeUI::GetInterface(const char* name) {
     if (name != nullptr && strcmp(name, "DateTime") == 0)
         return this;
+    if (name != nullptr && strcmp(name, "KeyWindow") == 0)
+        return static_cast<IKeyWindowUI*>(this);
     return CLabelUI::GetInterface(name);
+}
+
+void CDateTimeUI::TakeKeys() {
+    // A picker closed by its own keys (Escape, Delete) stays closed until
+    // the next click: the user closed it. One that is open takes the keys.
+    if (IsEnabled() && m_window != nullptr)
+        m_window->TakeFocus();
 }
 
 const SYSTEMTIME* CDateTimeUI::GetTime() const {
@@ -251,6 +288,9 @@ void CDateTimeUI::HandleEvent(TUIEvent& event) {
                 OpenPicker();
             break;
         case EventKillFocus:
+            // The picker goes with the focus, the date taken.
+            if (m_window != nullptr)
+                m_window->CloseNativeView();
             if (IsEnabled())
                 Invalidate();
             break;

@@ -12,6 +12,7 @@
 #include "UICommon.h"
 
 #include "UILabel.h"
+#include "UIManager.h"
 
 namespace ProbeUI {
 
@@ -19,7 +20,7 @@ class CDateTimeWnd;
 template <class TOwner>
 class CNativeWnd;
 
-class CDateTimeUI : public CLabelUI {
+class CDateTimeUI : public CLabelUI, public IKeyWindowUI {
     friend class CDateTimeWnd;
     friend class CNativeWnd<CDateTimeUI>;
 
@@ -42,6 +43,9 @@ public:
     bool IsReadOnly() const;
     // Mode 1 shows the stored date, mode 2 clears the text, others leave it.
     void UpdateText();
+
+    // IKeyWindowUI: an open picker holds the keyboard focus.
+    void TakeKeys() override;
 
 protected:
     SYSTEMTIME m_time;

@@ -1,9 +1,12 @@
 // CEditUI and its native window.
 //
 // The native window (CEditWnd) lives only while the edit has the focus. It
-// is created by the focus or a click, holds the keyboard focus, and posts
-// itself WM_CLOSE when it loses it; its last message deletes the object and
-// clears the owner's pointer. The manager reflects the notifications that
+// is created by the focus or a click (or by the manager's repair, TakeKeys),
+// holds the keyboard focus, and closes when the edit loses the manager's
+// focus; a loss of the keyboard focus alone (a message box, another window,
+// a click on the host) closes it only when the edit no longer holds the
+// manager's focus. Its last message deletes the object and clears the
+// owner's pointer. The manager reflects the notifications that
 // the edit sends its parent (WM_COMMAND, WM_CTLCOLOREDIT ...) back to it as
 // UIMsgReflect + message, which is how text changes reach the owner.
 //
@@ -53,6 +56,17 @@ public:
     const char* GetWindowClassName() const override { return "EditWnd"; }
     const char* GetBaseWindowClass() const override { return "Edit"; }
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    // The text is the owner's already (each change went back at once), so
+    // nothing of the window is wanted any more: it goes now. Inside one of
+    // its own handlers its object waits for that handler's end.
+    void Dismiss() override {
+        CNativeWnd::Dismiss();
+        LetOwnerGo();
+        if (::IsWindow(m_hWnd))
+            ::DestroyWindow(m_hWnd);
+    }
 
 private:
     LRESULT OnCtlColor(HDC hdc);
@@ -124,7 +138,8 @@ LRESULT CEditWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_KILLFOCUS: {
             LRESULT result = CWindowWnd::HandleMessage(message, wParam, lParam);
-            PostMessage(WM_CLOSE);
+            if (!OwnerHoldsFocus())
+                PostMessage(WM_CLOSE);
             return result;
         }
         case UIMsgReflect + WM_COMMAND:
@@ -188,7 +203,22 @@ const char* CEditUI::GetClassName() const {
 void* CEditUI::GetInterface(const char* name) {
     if (name != nullptr && strcmp(name, "Edit") == 0)
         return this;
+    if (name != nullptr && strcmp(name, "KeyWindow") == 0)
+        return static_cast<IKeyWindowUI*>(this);
     return CLabelUI::GetInterface(name);
+}
+
+void CEditUI::TakeKeys() {
+    if (!IsEnabled())
+        return;
+    if (m_window == nullptr) {
+        // Not again and again from each paint when no window can be made.
+        if (OpenNativeWindow())
+            Invalidate();
+        return;
+    }
+    if (::GetFocus() != m_window->GetHWND())
+        ::SetFocus(m_window->GetHWND());
 }
 
 UINT CEditUI::GetControlFlags() const {
@@ -274,6 +304,10 @@ void CEditUI::HandleEvent(TUIEvent& event) {
             }
             break;
         case EventKillFocus:
+            // Its window goes with the focus (a mere loss of the keyboard
+            // focus leaves it open: see CEditWnd's WM_KILLFOCUS).
+            if (m_window != nullptr)
+                m_window->CloseNativeView();
             if (IsEnabled())
                 Invalidate();
             break;

@@ -12,6 +12,7 @@
 #include "UICommon.h"
 
 #include "UILabel.h"
+#include "UIManager.h"
 #include "UIString.h"
 
 namespace ProbeUI {
@@ -20,7 +21,7 @@ class CEditWnd;
 template <class TOwner>
 class CNativeWnd;
 
-class CEditUI : public CLabelUI {
+class CEditUI : public CLabelUI, public IKeyWindowUI {
     friend class CEditWnd;
     friend class CNativeWnd<CEditUI>;
 
@@ -73,6 +74,9 @@ public:
     void SetSelection(int start, int end);
     void SelectAll();
     void ReplaceSelection(const char* text);
+
+    // IKeyWindowUI: the native window open, holding the keyboard focus.
+    void TakeKeys() override;
 
 protected:
     CEditWnd* m_window;

@@ -16,10 +16,12 @@
 //
 // While open, the window is one of the manager's native views: it shows
 // only where its owner shows (the rule at CManagerUI::GetShownPart). It
-// stands at NativeRect, cut to what shows, and when nothing of it shows, or
-// the owner is taken out of the window, it is dismissed: hidden at once and
-// closed as a focus loss would close it, so what the user typed or chose is
-// kept.
+// stands at NativeRect, cut to what shows. When nothing of it shows it is
+// dismissed: hidden at once and closed as a focus loss would close it, so
+// what the user typed or chose is kept - unless its owner holds the keys
+// (CManagerUI::HoldsKeys: focused, only cut out of view): it then stays
+// open, cut to nothing, and what is typed lands in it. An owner taken out
+// of the window has its window dismissed.
 #pragma once
 
 #include "UICommon.h"
@@ -89,10 +91,22 @@ public:
 
     // INativeViewUI
     void FitNativeView(const RECT& shown) override {
-        if (m_owner != nullptr && !UIPlaceNativeWindow(GetHWND(), NativeRect(), shown))
+        if (m_owner == nullptr)
+            return;
+        const bool keep = m_owner->m_manager != nullptr && m_owner->m_manager->HoldsKeys(m_owner);
+        if (!UIPlaceNativeWindow(GetHWND(), NativeRect(), shown, keep))
             Dismiss();
     }
     void CloseNativeView() override { Dismiss(); }
+
+    // The owner holds its manager's focus: a loss of the keyboard focus
+    // (to a message box, another window, a click on the host window) is
+    // for a while, and the manager gives the keys back (GiveKeysToFocus).
+    // The window closes when the owner's focus goes (its kill-focus event).
+    bool OwnerHoldsFocus() const {
+        return m_owner != nullptr && m_owner->m_manager != nullptr &&
+               m_owner->m_manager->GetFocus() == m_owner;
+    }
 
     TOwner* m_owner = nullptr;
     HBRUSH m_brush = nullptr;
@@ -123,6 +137,18 @@ protected:
         if (focused)
             ::SetFocus(::GetParent(hwnd));
         PostMessage(WM_CLOSE);
+    }
+    // A dismissed window is no longer its owner's: the owner, put back and
+    // focused at once (in the same handler), opens a new one rather than
+    // keep this one, which is on its way out.
+    void LetOwnerGo() {
+        if (m_owner == nullptr)
+            return;
+        Release();
+        if (m_owner->m_window == this)
+            m_owner->m_window = nullptr;
+        m_owner->Invalidate();
+        m_owner = nullptr;
     }
     // Listed with the owner's manager as its view, and fitted at once.
     void JoinViews() {

@@ -376,6 +376,17 @@ void CRichEditUI::InitSelf() {
         m_filterAdded = m_manager->AddMessageFilter(this);
 }
 
+void CRichEditUI::SetManager(CManagerUI* manager, CControlUI* parent, bool init) {
+    // The keys and the mouse come through the filter of the manager it is
+    // in: it leaves the old one (which may be ending) and joins the new.
+    if (manager != m_manager && m_initialised) {
+        if (m_filterAdded && m_manager != nullptr)
+            m_manager->RemoveMessageFilter(this);
+        m_filterAdded = manager != nullptr && manager->AddMessageFilter(this);
+    }
+    CContainerUI::SetManager(manager, parent, init);
+}
+
 LONG CRichEditUI::NaturalHeight(const RECT& inner) const {
     if (m_host == nullptr || m_manager == nullptr)
         return 0;

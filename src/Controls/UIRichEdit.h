@@ -123,6 +123,8 @@ public:
     CTxtWinHost* GetHost() const { return m_host; }
     bool IsVerticalBarAuto() const { return m_verticalBarAuto; }
 
+    // Its message filter moves along to the new manager.
+    void SetManager(CManagerUI* manager, CControlUI* parent, bool init) override;
     void SetPos(RECT rc) override;
     void InitSelf() override;
     void HandleEvent(TUIEvent& event) override;

@@ -459,6 +459,8 @@ void CTxtWinHost::ShowCaretWithin(const RECT& shown) {
 void CTxtWinHost::CCaretView::CloseNativeView() {
     m_host->m_caretWanted = false;
     m_host->ShowCaretWithin(RECT{0, 0, 0, 0});
+    // The next caret joins the manager its control is in then.
+    m_host->m_caretListing.Leave();
 }
 
 BOOL CTxtWinHost::TxSetTimer(UINT id, UINT timeout) {

@@ -145,6 +145,17 @@ void CWebBrowserUI::SetAttribute(const char* name, const char* value) {
         CActiveXUI::SetAttribute(name, value);
 }
 
+void CWebBrowserUI::SetManager(CManagerUI* manager, CControlUI* parent, bool init) {
+    // The accelerator goes along with the hosted control to the new manager.
+    if (manager != m_manager && m_control != nullptr) {
+        if (m_manager != nullptr)
+            m_manager->RemoveTranslateAccelerator(this);
+        if (manager != nullptr)
+            manager->AddTranslateAccelerator(this);
+    }
+    CActiveXUI::SetManager(manager, parent, init);
+}
+
 bool CWebBrowserUI::CreateHostedControl() {
     if (!CActiveXUI::CreateHostedControl())
         return false;

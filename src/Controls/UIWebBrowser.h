@@ -91,6 +91,7 @@ public:
     const char* GetClassName() const override;
     void* GetInterface(const char* name) override;
     void SetAttribute(const char* name, const char* value) override;
+    void SetManager(CManagerUI* manager, CControlUI* parent, bool init) override;
     void DestroyHostedControl() override;
     bool CreateHostedControl() override;
     // The document host (IDocHostUIHandler, IServiceProvider,

@@ -80,6 +80,7 @@ CManagerUI::CManagerUI()
       m_captured(false),
       m_usesVirtualWnd(false),
       m_cleanupPosted(false),
+      m_focusMoving(0),
       m_resourceParent(nullptr),
       m_disabledFontColor(0xFFA7A6AA),
       m_defaultFontColor(0xFF000000),
@@ -111,6 +112,9 @@ CManagerUI::CManagerUI()
 }
 
 CManagerUI::~CManagerUI() {
+    // Controls taken out and kept outlive this manager: they forget it
+    // while all of it still stands.
+    LetGoOfKept();
     DeleteDelayedControls(true);
     for (int i = 0; i < m_notifyQueue.GetSize(); ++i)
         delete static_cast<TUINotify*>(m_notifyQueue.GetAt(i));
@@ -121,6 +125,7 @@ CManagerUI::~CManagerUI() {
     delete root;
     // Removed while the root was deleted: its controls leave from here too.
     DeleteDelayedControls(true);
+    LetGoOfKept();
     if (m_defaultFont.handle)
         ::DeleteObject(m_defaultFont.handle);
     FreeFonts();

@@ -235,9 +235,23 @@ protected:
     ~INativeViewUI() {}
 };
 
+// A control whose keys go to a native window of its own (the edit's text
+// field, the date picker) answers GetInterface("KeyWindow") with this part.
+// While such a control holds the manager's focus and may show, the manager
+// asks it to take the keys (CManagerUI::GiveKeysToFocus): its native window
+// is opened when it has none, and given the keyboard focus.
+class IKeyWindowUI {
+public:
+    virtual void TakeKeys() = 0;
+
+protected:
+    ~IKeyWindowUI() {}
+};
+
 // The manager a view is listed with, while it is: whoever opens a view keeps
 // one, so the view leaves the manager it joined even after its control has
-// moved to another.
+// moved to another. A manager that ends first lets go of every listing it
+// holds, so the view never reaches back into it.
 class CNativeViewListing {
 public:
     explicit CNativeViewListing(INativeViewUI* view) : m_view(view) {}
@@ -250,14 +264,16 @@ public:
     bool IsListed() const { return m_manager != nullptr; }
 
 private:
+    friend class CManagerUI;
     INativeViewUI* const m_view;
     CManagerUI* m_manager = nullptr;
 };
 
 // Lays a native child window of the host at rc (client coordinates), cut by
 // a window region to shown. False, with the window left where it was, when
-// nothing of rc shows.
-bool UIPlaceNativeWindow(HWND hwnd, const RECT& rc, const RECT& shown);
+// nothing of rc shows, unless keepUnseen: the window then stands at rc cut
+// to nothing (an empty region), open and holding what it holds.
+bool UIPlaceNativeWindow(HWND hwnd, const RECT& rc, const RECT& shown, bool keepUnseen = false);
 
 // Factory exported as "CreateControl" by a plug-in module: a new control for
 // a skin tag, or null.
@@ -355,12 +371,20 @@ public:
 
     // The view covers the control's place until RemoveNativeView (or the
     // control is forgotten). Adding one already there changes nothing.
-    void AddNativeView(INativeViewUI* view, CControlUI* control);
+    void AddNativeView(INativeViewUI* view, CControlUI* control,
+                       CNativeViewListing* listing = nullptr);
     void RemoveNativeView(INativeViewUI* view);
     // Fits the view to where its control shows now (its control moved).
     void FitNativeView(INativeViewUI* view);
     // Where the control shows in the host window: see UIManagerNativeViews.cpp.
     RECT GetShownPart(const CControlUI* control) const;
+    // It and every ancestor are visible and its parents lead up to the root:
+    // it shows wherever it is not cut out of view (scrolled or clipped away).
+    bool MayShow(const CControlUI* control) const;
+    // It holds the focus and may show: it takes the keys typed while its
+    // window is active, and its native window stays open, cut to nothing
+    // while nothing of it shows (the rule at GetShownPart).
+    bool HoldsKeys(const CControlUI* control) const;
     // The control was taken out of its container and kept (not destroyed):
     // the views in it close, and the focus, the hover, the click and the
     // capture leave it and what is inside it.
@@ -606,6 +630,31 @@ private:
     // Native views (UIManagerNativeViews.cpp): every view fitted to where
     // its control shows, after a layout and before a paint.
     Fate FitNativeViews();
+    // The repair of the rule at GetShownPart: the focus control that may
+    // show and has a native window of its own (IKeyWindowUI) has it open and
+    // holding the keyboard focus, while the keys are this window's. Run
+    // after a layout, a click, and the host window's focus coming back.
+    Fate GiveKeysToFocus();
+    // The manager ends: kept controls and listed views forget it.
+    void LetGoOfKept();
+    // Counts one of this manager's own focus changes (m_focusMoving) for
+    // as long as it runs; touches nothing once the manager is gone.
+    class CFocusMove {
+    public:
+        explicit CFocusMove(CManagerUI* manager) : m_manager(manager), m_alive(manager->m_life) {
+            ++manager->m_focusMoving;
+        }
+        ~CFocusMove() {
+            if (!m_alive.Dead())
+                --m_manager->m_focusMoving;
+        }
+        CFocusMove(const CFocusMove&) = delete;
+        CFocusMove& operator=(const CFocusMove&) = delete;
+
+    private:
+        CManagerUI* m_manager;
+        CUILifeWatch m_alive;
+    };
     // Still listed: a view fitted or closed may close others.
     bool IsNativeView(const INativeViewUI* view) const;
     // The control is inside (or is) outer, by its parents.
@@ -677,10 +726,18 @@ private:
     struct TNativeView {
         INativeViewUI* view;
         CControlUI* control;
+        CNativeViewListing* listing;  // told when this manager ends first
     };
     // A few at most; empty in a tree without native windows, where fitting
     // costs nothing.
     std::vector<TNativeView> m_nativeViews;
+    // Controls taken out of this window's tree and kept (TakeOut): they
+    // still name this manager until they are bound again or deleted, so its
+    // end makes them forget it.
+    std::unordered_set<CControlUI*> m_keptOut;
+    // Inside SetFocus, SetFocusDeferred or a click's own focus change: the
+    // host's WM_SETFOCUS that they cause is theirs, not the keys coming back.
+    int m_focusMoving;
     CUIPtrArray m_notifyQueue;    // TUINotify*, owned
     CUIPtrArray m_foundControls;  // CControlUI*
     CUIStringMap m_nameTable;     // name -> CControlUI*

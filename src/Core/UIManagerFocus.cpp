@@ -86,6 +86,7 @@ void CManagerUI::SetFocus(CControlUI* control) {
 }
 
 void CManagerUI::GiveFocus(CControlUI* control, UIFocusCause cause) {
+    CFocusMove moving(this);
     if (m_hWndHost && ::GetFocus() != m_hWndHost && control != m_focus)
         ::SetFocus(m_hWndHost);
     if (control == m_focus)
@@ -108,6 +109,7 @@ void CManagerUI::GiveFocus(CControlUI* control, UIFocusCause cause) {
 }
 
 void CManagerUI::SetFocusDeferred(CControlUI* control) {
+    CFocusMove moving(this);
     if (m_hWndHost)
         ::SetFocus(m_hWndHost);
     if (!control)

@@ -150,7 +150,17 @@ bool CManagerUI::HandleMessageCases(UINT uMsg, WPARAM wParam, LPARAM lParam, LRE
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
         case WM_RBUTTONDOWN:
-            if (OnButtonDown(uMsg, wParam, lParam) == ManagerGone)
+            // The click took the keyboard focus to the host window; the
+            // focus control (the one clicked, or the one that kept the
+            // focus) takes the keys back, wherever the click landed on it.
+            if (OnButtonDown(uMsg, wParam, lParam) == ManagerGone ||
+                GiveKeysToFocus() == ManagerGone)
+                return true;
+            break;
+        case WM_SETFOCUS:
+            // The keys come back to this window (a message box closed, the
+            // user came back from another window): to the focus control.
+            if (GiveKeysToFocus() == ManagerGone)
                 return true;
             break;
         case WM_LBUTTONUP:
@@ -354,7 +364,11 @@ CManagerUI::Fate CManagerUI::OnMouseMove(LPARAM lParam) {
 }
 
 CManagerUI::Fate CManagerUI::OnButtonDown(UINT uMsg, WPARAM wParam, LPARAM lParam) {
-    ::SetFocus(m_hWndHost);
+    {
+        // Given back after the click, not while it lands.
+        CFocusMove moving(this);
+        ::SetFocus(m_hWndHost);
+    }
     POINT pt = CUIPoint(lParam);
     m_lastMousePos = pt;
     CUIWatchedPtr<CControlUI> found(FindControl(pt));

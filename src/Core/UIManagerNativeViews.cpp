@@ -13,8 +13,23 @@
 // without the control moving, the host window resized). A tree without
 // native views keeps an empty list: nothing is walked for it.
 //
+// The focus: the control that holds the manager's focus and may show (it
+// and its ancestors are visible, inside this window's tree) takes the keys
+// typed while its window is active. Its native window stays open while it
+// is only cut out of view (scrolled away, clipped), cut to nothing, so what
+// the user types lands in its text and shows when it is scrolled back; one
+// that cannot show at all (hidden, its page switched, taken out) has lost
+// the focus on the way. The state "focused, no native window holding the
+// keys" is repaired in one place, GiveKeysToFocus, which the manager runs
+// after each layout and fit, after a click, and when its host window gets
+// the keyboard focus back (a message box closed, another window left).
+//
 // A control taken out of its container and kept (TakeOut) closes its views
-// and leaves the focus, the hover, the click and the capture.
+// and leaves the focus, the hover, the click and the capture; it is listed
+// as kept until it is bound again or deleted. A control may outlive this
+// manager: the manager's end makes every kept control forget it (which
+// moves what they hold of it: filters, accelerators) and lets go of every
+// view still listed, so nothing reaches back into the freed manager.
 #include "UICommon.h"
 
 #include "UIManager.h"
@@ -24,10 +39,19 @@
 
 namespace ProbeUI {
 
-bool UIPlaceNativeWindow(HWND hwnd, const RECT& rc, const RECT& shown) {
-    RECT part;
-    if (hwnd == nullptr || !::IntersectRect(&part, &rc, &shown))
+bool UIPlaceNativeWindow(HWND hwnd, const RECT& rc, const RECT& shown, bool keepUnseen) {
+    if (hwnd == nullptr)
         return false;
+    RECT part;
+    if (!::IntersectRect(&part, &rc, &shown)) {
+        if (!keepUnseen)
+            return false;
+        // Cut to nothing, where it belongs: it shows again as it did once
+        // its control is scrolled back.
+        part = rc;
+        part.right = part.left;
+        part.bottom = part.top;
+    }
     const int width = rc.right - rc.left;
     const int height = rc.bottom - rc.top;
     RECT now;
@@ -50,17 +74,23 @@ bool UIPlaceNativeWindow(HWND hwnd, const RECT& rc, const RECT& shown) {
         if (hasRegion)
             ::SetWindowRgn(hwnd, nullptr, TRUE);
     } else if (!hasRegion || !::EqualRect(&box, &part)) {
-        // The window owns the region from here on.
-        ::SetWindowRgn(hwnd, ::CreateRectRgnIndirect(&part), TRUE);
+        // The window owns the region from here on (an empty one: nothing).
+        HRGN region =
+            ::IsRectEmpty(&part) ? ::CreateRectRgn(0, 0, 0, 0) : ::CreateRectRgnIndirect(&part);
+        ::SetWindowRgn(hwnd, region, TRUE);
     }
     return true;
 }
 
-// The rule: a control shows where it and every ancestor are visible, inside
-// the part of each parent where that parent shows its children (as painting
-// clips them: CContainerUI::GetChildClip), inside the client area, and only
-// while its parents lead up to this manager's root. A control taken out of
-// its container shows nowhere, even though it still names its old parent.
+// The rules. A control that holds the manager's focus and may show (MayShow)
+// takes the keys typed while its window is active: its native window is
+// open, cut to what shows of it (nothing, while it is scrolled away), and
+// holds the keyboard focus (repaired by GiveKeysToFocus). And a control
+// shows where it and every ancestor are visible, inside the part of each
+// parent where that parent shows its children (as painting clips them:
+// CContainerUI::GetChildClip), inside the client area, and only while its
+// parents lead up to this manager's root. A control taken out of its
+// container shows nowhere, even though it still names its old parent.
 RECT CManagerUI::GetShownPart(const CControlUI* control) const {
     const RECT none = {0, 0, 0, 0};
     if (control == nullptr || control->GetManager() != this || m_hWndHost == nullptr)
@@ -88,13 +118,55 @@ RECT CManagerUI::GetShownPart(const CControlUI* control) const {
     return shown;
 }
 
+bool CManagerUI::MayShow(const CControlUI* control) const {
+    if (control == nullptr || control->GetManager() != this || m_hWndHost == nullptr)
+        return false;
+    const CControlUI* child = control;
+    for (;;) {
+        if (!child->IsVisible())
+            return false;
+        CControlUI* parent = child->GetParent();
+        if (parent == nullptr)
+            break;
+        // As GetShownPart walks, with no rectangle kept: a parent that no
+        // longer lists it (taken out) does not show it.
+        const CContainerUI* box = static_cast<CContainerUI*>(parent->GetInterface("Container"));
+        RECT clip;
+        if (box != nullptr && !box->GetChildClip(child, clip))
+            return false;
+        child = parent;
+    }
+    return child == m_root;
+}
+
+bool CManagerUI::HoldsKeys(const CControlUI* control) const {
+    return control != nullptr && control == m_focus && MayShow(control);
+}
+
+CManagerUI::Fate CManagerUI::GiveKeysToFocus() {
+    if (m_focus == nullptr || m_hWndHost == nullptr || m_focusMoving > 0)
+        return ManagerLives;
+    IKeyWindowUI* part = static_cast<IKeyWindowUI*>(m_focus->GetInterface("KeyWindow"));
+    if (part == nullptr || !m_focus->IsEnabled() || !MayShow(m_focus))
+        return ManagerLives;
+    // Only while the keys are this window's: taking them from another
+    // window would activate this one under the user's hands. This window's
+    // WM_SETFOCUS brings the repair back when they return.
+    HWND keys = ::GetFocus();
+    if (keys != m_hWndHost && (keys == nullptr || !::IsChild(m_hWndHost, keys)))
+        return ManagerLives;
+    CUILifeWatch alive(m_life);
+    part->TakeKeys();
+    return alive.Dead() ? ManagerGone : ManagerLives;
+}
+
 void CNativeViewListing::Join(CManagerUI* manager, CControlUI* control) {
     if (manager == m_manager)
         return;
     Leave();
     m_manager = manager;
     if (manager != nullptr)
-        manager->AddNativeView(m_view, control);
+        manager->AddNativeView(m_view, control, this);
 }
 
 void CNativeViewListing::Leave() {
@@ -103,10 +175,11 @@ void CNativeViewListing::Leave() {
     m_manager = nullptr;
 }
 
-void CManagerUI::AddNativeView(INativeViewUI* view, CControlUI* control) {
+void CManagerUI::AddNativeView(INativeViewUI* view, CControlUI* control,
+                               CNativeViewListing* listing) {
     if (view == nullptr || control == nullptr || IsNativeView(view))
         return;
-    m_nativeViews.push_back(TNativeView{view, control});
+    m_nativeViews.push_back(TNativeView{view, control, listing});
 }
 
 void CManagerUI::RemoveNativeView(INativeViewUI* view) {
@@ -161,6 +234,7 @@ bool CManagerUI::IsInside(const CControlUI* control, const CControlUI* outer) {
 void CManagerUI::TakeOut(CControlUI* control) {
     if (control == nullptr)
         return;
+    m_keptOut.insert(control);
     CUILifeWatch alive(m_life);
     // The views close first, so that none takes the focus back.
     if (!m_nativeViews.empty()) {
@@ -184,6 +258,22 @@ void CManagerUI::TakeOut(CControlUI* control) {
     }
     if (IsInside(m_focus, control))
         SetFocus(nullptr);
+}
+
+void CManagerUI::LetGoOfKept() {
+    // Each forgets this manager as a control moved to none would: what it
+    // holds of it (filters, accelerators, views) leaves it now.
+    const std::vector<CControlUI*> kept(m_keptOut.begin(), m_keptOut.end());
+    m_keptOut.clear();
+    for (CControlUI* control : kept) {
+        if (control->GetManager() == this)
+            control->SetManager(nullptr, nullptr, false);
+    }
+    for (const TNativeView& entry : m_nativeViews) {
+        if (entry.listing != nullptr && entry.listing->m_manager == this)
+            entry.listing->m_manager = nullptr;
+    }
+    m_nativeViews.clear();
 }
 
 }  // namespace ProbeUI

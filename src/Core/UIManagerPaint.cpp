@@ -115,6 +115,9 @@ void CManagerUI::OnPaint() {
     // their controls now show.
     if (!m_nativeViews.empty() && FitNativeViews() == ManagerGone)
         return;
+    // And the focus control that shows has its own open, taking the keys.
+    if (m_focus != nullptr && GiveKeysToFocus() == ManagerGone)
+        return;
     if (!m_root) {
         ::ValidateRect(m_hWndHost, nullptr);
         return;

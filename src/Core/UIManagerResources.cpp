@@ -655,6 +655,10 @@ bool CManagerUI::BindControls(CControlUI* control, CControlUI* parent) {
         return false;
     if (!parent)
         parent = control->GetParent();
+    // Kept no more, by the manager that took it out (this one or another).
+    CManagerUI* before = control->GetManager();
+    if (before != nullptr)
+        before->m_keptOut.erase(control);
     control->SetManager(this, parent, true);
     control->FindControl(BindNameProc, this, 0);
     return true;
@@ -696,6 +700,8 @@ void CManagerUI::ForgetControl(CControlUI* control) {
         if (msg->sender == control)
             msg->sender = nullptr;
     }
+    if (!m_keptOut.empty())
+        m_keptOut.erase(control);
     // Nor is it painted, or deleted a second time, after it has gone.
     RemovePostPaintControl(control);
     if (m_delayedListed.erase(control) != 0)

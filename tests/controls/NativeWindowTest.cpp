@@ -350,6 +350,13 @@ struct Frame {
     CControlUI* kept = nullptr;
 };
 
+// A control that keeps the focus while it is only scrolled out of view
+// keeps its native window, cut to nothing, holding the keys.
+bool KeepsKeysUnseen(Kind kind, Way way) {
+    return (kind == Kind::Edit || kind == Kind::DateTime) &&
+           (way == Way::Wheel || way == Way::SetScrollPos);
+}
+
 // The control shows whole after these ways, where it moved to.
 bool ShowsWhole(Way way) {
     return way == Way::LayoutMoves || way == Way::HostMoved;
@@ -431,8 +438,15 @@ void ExpectShownOnlyWhereItsControlShows(Frame& f, Kind kind, Way way, const TOp
                 << "the calendar is still down";
         }
         HWND focus = ::GetFocus();
-        EXPECT_FALSE(focus != nullptr && (focus == native || focus == calendar))
-            << "the keyboard focus stayed in the native window";
+        if (KeepsKeysUnseen(kind, way)) {
+            // Only scrolled out of view, the focused control keeps its
+            // window, cut to nothing, and with it the keys.
+            EXPECT_TRUE(::IsWindow(native)) << "the window of the focused control closed";
+            EXPECT_EQ(native, focus) << "the keys left the focused control";
+        } else {
+            EXPECT_FALSE(focus != nullptr && (focus == native || focus == calendar))
+                << "the keyboard focus stayed in the native window";
+        }
     } else {
         EXPECT_FALSE(::IsRectEmpty(&seen)) << "nothing of the native window shows";
         EXPECT_TRUE(Inside(seen, clip)) << "the native window shows at " << Text(seen)

@@ -1,0 +1,561 @@
+// The control that holds a window's focus takes the keys, wherever it was
+// scrolled, clicked or moved to, and a control kept past its window's end
+// is safe to delete or to show elsewhere: a table of the ways each of these
+// once went wrong, in real windows under Xvfb.
+//
+// The frame is a 300 x 240 window: a 40 px header, a box with a vertical
+// bar holding 20 px of filler, the 30 px control and 600 px more filler,
+// and a 50 px dock below. Keys are posted where the system sends them (to
+// the window that has the keyboard focus; none: the key is lost) and go
+// through the program's own loop. What is read back is the control's text,
+// the keyboard focus and where the native windows stand. The cases that
+// read freed memory run each in a process of its own, so a crash marks one.
+#include "UICommon.h"
+
+#include <ole2.h>
+
+#include "UIBoxLayout.h"
+#include "UIDateTime.h"
+#include "UIEdit.h"
+#include "UIRichEdit.h"
+#include "UIWebBrowser.h"
+
+#include "ControlTestSupport.h"
+#include "WindowHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace ProbeUI;
+using namespace controltest;
+
+namespace {
+
+const char* const kScenarioVariable = "FOCUS_KEYS_SCENARIO";
+const char* const kBoxCaption = "bandwidth";
+
+// The program's loop for a while: a queued message is offered to the
+// managers first, as CManagerUI::MessageLoop does.
+void RunLoop(DWORD ms) {
+    const DWORD start = ::GetTickCount();
+    do {
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (!CManagerUI::PreDispatchMessage(&msg)) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageA(&msg);
+            }
+        }
+        ::Sleep(5);
+    } while (::GetTickCount() - start < ms);
+}
+
+// Each letter goes where the keyboard focus is when it is typed.
+void Type(const char* letters) {
+    for (const char* p = letters; *p != '\0'; ++p) {
+        HWND focus = ::GetFocus();
+        if (focus != nullptr)
+            ::PostMessageA(focus, WM_CHAR, static_cast<unsigned char>(*p), 1);
+        RunLoop(30);
+    }
+}
+
+std::string TextOf(CControlUI* control) {
+    return control->GetText().GetData();
+}
+
+bool Contains(const std::string& text, const char* part) {
+    return text.find(part) != std::string::npos;
+}
+
+enum class Kind { Edit, DateTime, RichEdit, Browser };
+
+CControlUI* Make(Kind kind) {
+    switch (kind) {
+        case Kind::Edit:
+            return new CEditUI;
+        case Kind::DateTime:
+            return new CDateTimeUI;
+        case Kind::RichEdit: {
+            CRichEditUI* rich = new CRichEditUI;
+            rich->SetText("abc");
+            return rich;
+        }
+        case Kind::Browser:
+            return new CWebBrowserUI;
+    }
+    return nullptr;
+}
+
+// A window of the frame above holding one control; `above` is the filler
+// over the control in the box.
+struct Frame {
+    explicit Frame(CControlUI* c, int above = 20, bool focusAtStart = false) : control(c) {
+        root = new CVerticalLayoutUI;
+        header = new CControlUI;
+        header->SetFixedHeight(40);
+        header->SetBkColor(0xFFFF0000);
+        body = new CVerticalLayoutUI;
+        body->SetBkColor(0xFFFFFFFF);
+        body->EnableScrollBar(true, false);
+        CControlUI* top = new CControlUI;
+        top->SetFixedHeight(above);
+        control->SetFixedHeight(30);
+        CControlUI* filler = new CControlUI;
+        filler->SetFixedHeight(600);
+        filler->SetBkColor(0xFF00C000);
+        body->Add(top);
+        body->Add(control);
+        body->Add(filler);
+        dock = new CVerticalLayoutUI;
+        dock->SetFixedHeight(50);
+        dock->SetBkColor(0xFF0000C0);
+        root->Add(header);
+        root->Add(body);
+        root->Add(dock);
+        host.Manager().SetRootControl(root);
+        winharness::ActivateWindow(host.Hwnd());
+        Settle();
+        // The first paint focused the first tab stop; most cases start
+        // with nothing focused and open the control by a click.
+        if (!focusAtStart) {
+            host.Manager().SetFocus(nullptr);
+            Settle();
+        }
+    }
+
+    void Settle() {
+        host.Pump();
+        host.Paint();
+        RunLoop(60);
+        host.Paint();
+    }
+    // A click as the user makes it: the pointer arrives and clicks.
+    void ClickAt(int x, int y) {
+        winharness::SendClick(host.Hwnd(), x, y, true);
+        Settle();
+    }
+    void ClickControl() {
+        const RECT& rc = control->GetPos();
+        ClickAt((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    }
+    // Taken out of the box and kept.
+    void TakeOut() {
+        body->SetAutoDestroy(false);
+        body->Remove(control);
+        body->SetAutoDestroy(true);
+    }
+    HWND Native(const char* className) const {
+        return ::FindWindowExA(host.Hwnd(), nullptr, className, nullptr);
+    }
+
+    HostWindow host{300, 240};
+    CControlUI* control;
+    CVerticalLayoutUI* root;
+    CControlUI* header;
+    CVerticalLayoutUI* body;
+    CVerticalLayoutUI* dock;
+};
+
+// A second window, with a box to move controls into.
+struct Other {
+    Other() {
+        root = new CVerticalLayoutUI;
+        root->SetBkColor(0xFFFFFFFF);
+        CControlUI* top = new CControlUI;
+        top->SetFixedHeight(30);
+        root->Add(top);
+        host.Manager().SetRootControl(root);
+        host.Paint();
+    }
+    // The control is put in, the window activated as the user comes to
+    // it, and the control focused there.
+    void TakeIn(CControlUI* control) {
+        control->SetFixedHeight(30);
+        root->Add(control);
+        winharness::ActivateWindow(host.Hwnd());
+        host.Manager().SetFocus(control);
+        Settle();
+    }
+    void Settle() {
+        host.Pump();
+        host.Paint();
+        RunLoop(60);
+        host.Paint();
+    }
+
+    HostWindow host{260, 160};
+    CVerticalLayoutUI* root;
+};
+
+// What shows of a native window, in screen coordinates: its rectangle cut
+// by its region; empty when it is hidden.
+RECT SeenOnScreen(HWND hwnd) {
+    RECT none = {0, 0, 0, 0};
+    if (hwnd == nullptr || !::IsWindowVisible(hwnd))
+        return none;
+    RECT rc;
+    ::GetWindowRect(hwnd, &rc);
+    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+    if (::GetWindowRgn(hwnd, region) != ERROR) {
+        RECT box;
+        ::GetRgnBox(region, &box);
+        ::OffsetRect(&box, rc.left, rc.top);
+        if (!::IntersectRect(&rc, &rc, &box))
+            rc = none;
+    }
+    ::DeleteObject(region);
+    return rc;
+}
+
+// Nothing of the window shows outside the control (in host client
+// coordinates), and something shows.
+void ExpectShowsOver(HWND native, HWND host, CControlUI* control) {
+    RECT seen = SeenOnScreen(native);
+    ::MapWindowPoints(HWND_DESKTOP, host, reinterpret_cast<POINT*>(&seen), 2);
+    ASSERT_FALSE(::IsRectEmpty(&seen)) << "nothing of the native window shows";
+    RECT meet;
+    ::IntersectRect(&meet, &seen, &control->GetPos());
+    EXPECT_TRUE(::EqualRect(&meet, &seen)) << "the native window shows outside its control";
+}
+
+// Answers the message box that the window opens, from a thread timer that
+// the box's own loop runs.
+void CALLBACK AnswerBox(HWND, UINT, UINT_PTR, DWORD) {
+    HWND box = winharness::FindProcessWindow("#32770", kBoxCaption);
+    if (box != nullptr)
+        ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+}
+
+// ------------------------------------------------------------ keys lost
+
+struct KeysCase {
+    const char* name;
+    std::function<void()> run;
+};
+
+void OpenAndType(Frame& f, const char* letters) {
+    f.ClickControl();
+    ASSERT_NE(nullptr, f.Native("EditWnd")) << "the click opened nothing";
+    Type(letters);
+    ASSERT_EQ(letters, TextOf(f.control));
+}
+
+const KeysCase kKeysCases[] = {
+    {"ScrolledOutAndBack",
+     [] {
+         Frame f(new CEditUI);
+         OpenAndType(f, "x");
+         f.body->SetScrollPos(SIZE{0, 60});
+         f.Settle();
+         EXPECT_EQ(f.control, f.host.Manager().GetFocus());
+         RECT seen = SeenOnScreen(f.Native("EditWnd"));
+         EXPECT_TRUE(::IsRectEmpty(&seen)) << "the window shows while its edit is scrolled out";
+         Type("y");
+         f.body->SetScrollPos(SIZE{0, 0});
+         f.Settle();
+         Type("z");
+         EXPECT_EQ("xyz", TextOf(f.control));
+         ExpectShowsOver(f.Native("EditWnd"), f.host.Hwnd(), f.control);
+     }},
+    {"SliverClicked",
+     [] {
+         Frame f(new CEditUI);
+         OpenAndType(f, "x");
+         // 5 px of the edit show, none of its one-line window.
+         f.body->SetScrollPos(SIZE{0, 45});
+         f.Settle();
+         const RECT& rc = f.control->GetPos();
+         ASSERT_EQ(45, rc.bottom) << "the edit is not where the case wants it";
+         f.ClickAt(rc.left + 20, 42);
+         Type("z");
+         EXPECT_TRUE(Contains(TextOf(f.control), "z")) << TextOf(f.control);
+     }},
+    {"FewPixelsWhenTheWindowComesUp",
+     [] {
+         // 4 px of the edit show at the box's bottom; the first paint
+         // focuses it.
+         Frame f(new CEditUI, 146, true);
+         ASSERT_EQ(f.control, f.host.Manager().GetFocus());
+         Type("q");
+         EXPECT_EQ("q", TextOf(f.control));
+     }},
+    {"OpenEditMovedToTheDockAndFocused",
+     [] {
+         Frame f(new CEditUI);
+         OpenAndType(f, "x");
+         // All in one handler: no message between.
+         f.TakeOut();
+         f.dock->Add(f.control);
+         f.control->SetFocus();
+         f.Settle();
+         HWND native = f.Native("EditWnd");
+         ASSERT_NE(nullptr, native) << "no native window opened in the new place";
+         ExpectShowsOver(native, f.host.Hwnd(), f.control);
+         // A window opened by the focus alone starts with the caret at
+         // the front: what was there stays, whatever the order.
+         Type("q");
+         EXPECT_TRUE(Contains(TextOf(f.control), "x") && Contains(TextOf(f.control), "q"))
+             << TextOf(f.control);
+     }},
+    {"IdleEditMovedToTheDockAndFocused",
+     [] {
+         Frame f(new CEditUI);
+         f.TakeOut();
+         f.dock->Add(f.control);
+         f.control->SetFocus();
+         f.Settle();
+         HWND native = f.Native("EditWnd");
+         ASSERT_NE(nullptr, native) << "no native window opened in the new place";
+         ExpectShowsOver(native, f.host.Hwnd(), f.control);
+         Type("q");
+         EXPECT_EQ("q", TextOf(f.control));
+     }},
+    {"OpenDateTimeMovedToTheDockAndFocused",
+     [] {
+         Frame f(new CDateTimeUI);
+         f.ClickControl();
+         ASSERT_NE(nullptr, f.Native("DateTimeWnd"));
+         f.TakeOut();
+         f.dock->Add(f.control);
+         f.control->SetFocus();
+         f.Settle();
+         HWND native = f.Native("DateTimeWnd");
+         ASSERT_NE(nullptr, native) << "no picker opened in the new place";
+         ExpectShowsOver(native, f.host.Hwnd(), f.control);
+         EXPECT_EQ(native, ::GetFocus());
+     }},
+    {"MarginClicked",
+     [] {
+         Frame f(new CEditUI);
+         OpenAndType(f, "x");
+         HWND native = f.Native("EditWnd");
+         RECT line;
+         ::GetWindowRect(native, &line);
+         ::MapWindowPoints(HWND_DESKTOP, f.host.Hwnd(), reinterpret_cast<POINT*>(&line), 2);
+         const RECT& rc = f.control->GetPos();
+         ASSERT_LT(rc.top + 1, line.top) << "the edit has no margin above its window";
+         f.ClickAt(rc.left + 20, rc.top + 1);
+         EXPECT_TRUE(::IsWindow(native) && ::IsWindowVisible(native)) << "the window closed";
+         Type("z");
+         EXPECT_TRUE(Contains(TextOf(f.control), "z")) << TextOf(f.control);
+     }},
+    {"MessageBoxOpenedAndClosed",
+     [] {
+         Frame f(new CEditUI);
+         OpenAndType(f, "x");
+         const UINT_PTR timer = ::SetTimer(nullptr, 0, 300, &AnswerBox);
+         ::MessageBoxA(f.host.Hwnd(), "The bandwidth is out of range.", kBoxCaption, MB_OK);
+         ::KillTimer(nullptr, timer);
+         f.Settle();
+         Type("z");
+         EXPECT_EQ("xz", TextOf(f.control));
+     }},
+    {"EditMovedToAnotherWindow",
+     [] {
+         Frame f(new CEditUI);
+         OpenAndType(f, "x");
+         Other other;
+         // Taken out and put in at once, as a handler moves it.
+         f.TakeOut();
+         other.TakeIn(f.control);
+         HWND native = ::FindWindowExA(other.host.Hwnd(), nullptr, "EditWnd", nullptr);
+         ASSERT_NE(nullptr, native) << "no native window opened in the other window";
+         ExpectShowsOver(native, other.host.Hwnd(), f.control);
+         Type("y");
+         EXPECT_TRUE(Contains(TextOf(f.control), "x") && Contains(TextOf(f.control), "y"))
+             << TextOf(f.control);
+         EXPECT_EQ(nullptr, f.Native("EditWnd")) << "a window stays in the first window";
+         other.root->Remove(f.control);
+         other.Settle();
+     }},
+    {"RichEditMovedToAnotherWindow",
+     [] {
+         Frame f(Make(Kind::RichEdit));
+         f.ClickControl();
+         f.TakeOut();
+         f.Settle();
+         Other other;
+         other.TakeIn(f.control);
+         Type("z");
+         EXPECT_TRUE(Contains(TextOf(f.control), "z")) << TextOf(f.control);
+         // Keys typed into the first window reach nothing of it any more.
+         winharness::ActivateWindow(f.host.Hwnd());
+         ::PostMessageA(f.host.Hwnd(), WM_CHAR, 'w', 1);
+         RunLoop(50);
+         EXPECT_FALSE(Contains(TextOf(f.control), "w")) << TextOf(f.control);
+         other.root->Remove(f.control);
+         other.Settle();
+     }},
+    {"BrowserMovedToAnotherWindow",
+     [] {
+         ::CoInitialize(nullptr);
+         {
+             Frame f(Make(Kind::Browser));
+             CWebBrowserUI* browser = static_cast<CWebBrowserUI*>(f.control);
+             ASSERT_NE(nullptr, browser->GetHostWindow()) << "the browser was not hosted";
+             f.TakeOut();
+             f.Settle();
+             Other other;
+             other.TakeIn(f.control);
+             HWND window = browser->GetHostWindow();
+             ASSERT_NE(nullptr, window);
+             EXPECT_EQ(other.host.Hwnd(), ::GetParent(window))
+                 << "the host window stays a child of the first window";
+             ExpectShowsOver(window, other.host.Hwnd(), f.control);
+             other.root->Remove(f.control);
+             other.Settle();
+         }
+         ::CoUninitialize();
+     }},
+};
+
+class FocusKeys : public ::testing::TestWithParam<int> {};
+
+TEST_P(FocusKeys, ReachTheFocusedControl) {
+    kKeysCases[GetParam()].run();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FocusKeys,
+                         ::testing::Range(0, static_cast<int>(sizeof kKeysCases /
+                                                              sizeof kKeysCases[0])),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(kKeysCases[info.param].name);
+                         });
+
+// ----------------------------------------- a control that outlives its window
+
+// Freed memory taken by other data at once, as in a busy program: code
+// that still reads a freed object reads garbage, not what it left there.
+struct Junk {
+    explicit Junk(std::initializer_list<size_t> sizes) {
+        for (size_t size : sizes) {
+            for (int i = 0; i < 64; ++i) {
+                blocks.emplace_back(new char[size]);
+                memset(blocks.back().get(), 0xA5, size);
+            }
+        }
+    }
+    std::vector<std::unique_ptr<char[]>> blocks;
+};
+
+// A control of the kind, focused in a window, taken out and kept, and the
+// window with its manager destroyed; then what the scenario says.
+void RunOutlives(Kind kind, bool showElsewhere) {
+    if (kind == Kind::Browser)
+        ::CoInitialize(nullptr);
+    CControlUI* kept = nullptr;
+    {
+        std::unique_ptr<Frame> f(new Frame(Make(kind)));
+        if (kind == Kind::Browser)
+            f->control->SetFocus();
+        else
+            f->ClickControl();
+        ASSERT_EQ(f->control, f->host.Manager().GetFocus());
+        if (kind == Kind::Edit)
+            Type("x");
+        f->TakeOut();
+        f->Settle();
+        kept = f->control;
+    }
+    RunLoop(50);
+    const Junk junk({sizeof(Frame), sizeof(CManagerUI)});
+    if (showElsewhere) {
+        Other other;
+        other.TakeIn(kept);
+        Type("q");
+        if (kind == Kind::Edit || kind == Kind::RichEdit) {
+            EXPECT_TRUE(Contains(TextOf(kept), "q")) << TextOf(kept);
+        }
+        if (kind == Kind::Browser) {
+            HWND window = static_cast<CWebBrowserUI*>(kept)->GetHostWindow();
+            ASSERT_NE(nullptr, window) << "the browser was not hosted again";
+            EXPECT_EQ(other.host.Hwnd(), ::GetParent(window));
+        }
+        other.root->Remove(kept);
+        other.Settle();
+    } else {
+        delete kept;
+    }
+    RunLoop(50);
+    if (kind == Kind::Browser)
+        ::CoUninitialize();
+}
+
+// Moved to another window and deleted there; the first window then gets
+// keys and mouse messages as before.
+void RunMovedThenDeleted() {
+    Frame f(Make(Kind::RichEdit));
+    f.ClickControl();
+    f.TakeOut();
+    f.Settle();
+    {
+        Other other;
+        other.TakeIn(f.control);
+        other.root->Remove(f.control);
+        other.Settle();
+    }
+    const Junk junk({sizeof(CRichEditUI)});
+    winharness::ActivateWindow(f.host.Hwnd());
+    ::PostMessageA(f.host.Hwnd(), WM_CHAR, 'w', 1);
+    winharness::SendMouse(f.host.Hwnd(), WM_MOUSEMOVE, 60, 75);
+    f.Settle();
+}
+
+const char* const kOutlivesScenarios[] = {
+    "edit-deleted",
+    "edit-shown-elsewhere",
+    "richedit-deleted",
+    "richedit-shown-elsewhere",
+    "browser-deleted",
+    "browser-shown-elsewhere",
+    "richedit-moved-then-deleted",
+};
+
+void RunOutlivesScenario(const std::string& name) {
+    if (name == "edit-deleted")
+        RunOutlives(Kind::Edit, false);
+    else if (name == "edit-shown-elsewhere")
+        RunOutlives(Kind::Edit, true);
+    else if (name == "richedit-deleted")
+        RunOutlives(Kind::RichEdit, false);
+    else if (name == "richedit-shown-elsewhere")
+        RunOutlives(Kind::RichEdit, true);
+    else if (name == "browser-deleted")
+        RunOutlives(Kind::Browser, false);
+    else if (name == "browser-shown-elsewhere")
+        RunOutlives(Kind::Browser, true);
+    else if (name == "richedit-moved-then-deleted")
+        RunMovedThenDeleted();
+    else
+        FAIL() << "unknown scenario " << name;
+}
+
+// The child's part; run only by KeptControl below.
+TEST(KeptControlChild, Scenario) {
+    const char* scenario = getenv(kScenarioVariable);
+    if (scenario == nullptr)
+        GTEST_SKIP() << "run by KeptControl in a process of its own";
+    RunOutlivesScenario(scenario);
+}
+
+TEST(KeptControl, OutlivesItsWindow) {
+    for (const char* scenario : kOutlivesScenarios) {
+        SCOPED_TRACE(scenario);
+        const winharness::ChildResult child =
+            winharness::RunSelf("KeptControlChild.Scenario", kScenarioVariable, scenario, 60000);
+        ASSERT_TRUE(child.started);
+        EXPECT_TRUE(child.finished) << child.output;
+        // Judged by its report: Wine may end a passed process badly.
+        EXPECT_NE(std::string::npos, child.output.find("[  PASSED  ] 1 test")) << child.output;
+    }
+}
+
+}  // namespace
