@@ -302,9 +302,10 @@ void RunCase(Kind kind, const Case& c) {
     EXPECT_EQ(c.expected, s.Selection());
     // Every key closes the pop-up: by a choice, by staying, or because the
     // combo can no longer be used.
-    if (kind == KindOpenCombo)
+    if (kind == KindOpenCombo) {
         EXPECT_TRUE(
             winharness::PumpUntil([&s] { return s.combo->GetDropWindow() == nullptr; }, 2000));
+    }
     std::vector<std::string> told;
     if (c.moved >= 0)
         told.push_back("itemselect:" + std::to_string(c.moved) + ":" + std::to_string(c.start));
