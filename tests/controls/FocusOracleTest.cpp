@@ -51,12 +51,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace ProbeUI;
@@ -113,6 +115,17 @@ std::string Text(const RECT& rc) {
 
 std::string Text(const CUIString& s) {
     return s.GetData() != nullptr ? s.GetData() : "";
+}
+
+// Times a window of this thread was deactivated: another program's window
+// may take the activation and give it back while keys are on their way.
+int g_deactivations = 0;
+
+LRESULT CALLBACK CountDeactivations(int code, WPARAM wParam, LPARAM lParam) {
+    const CWPSTRUCT* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && call->message == WM_ACTIVATE && LOWORD(call->wParam) == WA_INACTIVE)
+        ++g_deactivations;
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 // Messages handled as the program's own loop handles them.
@@ -186,6 +199,8 @@ class Oracle {
 public:
     explicit Oracle(unsigned seed) : m_rng(seed) {
         ::CoInitialize(nullptr);
+        m_hook = ::SetWindowsHookExA(WH_CALLWNDPROC, &CountDeactivations, nullptr,
+                                     ::GetCurrentThreadId());
         m_windows.push_back(std::make_unique<Window>(0, 0));
         m_windows.push_back(std::make_unique<Window>(1, 330));
         for (auto& w : m_windows) {
@@ -234,6 +249,8 @@ public:
             if (item.window == nullptr)
                 delete item.control;
         }
+        if (m_hook != nullptr)
+            ::UnhookWindowsHookEx(m_hook);
         ::CoUninitialize();
     }
 
@@ -274,12 +291,14 @@ public:
             PutBack(what);
         else if (k < 84)
             FocusNothing(what);
-        else if (k < 92)
+        else if (k < 90)
             FocusControl(what);
-        else if (k < 96)
+        else if (k < 94)
             Activate(what);
-        else
+        else if (k < 97)
             PopUp(what);
+        else
+            Away(what);
         Log(what.str());
         Settle();
         return problems + Check();
@@ -561,12 +580,14 @@ private:
         const WORD vk = static_cast<WORD>('A' + (letter - 'a'));
         const UINT scan = ::MapVirtualKeyA(vk, 0);
         const HWND foreground = ::GetForegroundWindow();
+        const int deactivations = g_deactivations;
         ::PostMessageA(target, WM_KEYDOWN, vk, 1 | (scan << 16));
         ::PostMessageA(target, WM_KEYUP, vk, 1 | (scan << 16) | 0xC0000000u);
         Pump();
         // Tests of other programs run beside this one: when one of them took
         // the activation meanwhile, where the key went is not judged.
-        if (::GetForegroundWindow() != foreground || ::GetActiveWindow() != foreground) {
+        if (::GetForegroundWindow() != foreground || ::GetActiveWindow() != foreground ||
+            g_deactivations != deactivations) {
             what << " (another program took the activation: not judged)";
             for (Item& item : m_items) {
                 if (Types(item.kind))
@@ -752,6 +773,34 @@ private:
             winharness::ActivateWindow(w.Hwnd());
     }
 
+    // The user goes to another program and comes back: a window of another
+    // thread (another input queue, as another program's) takes the
+    // activation, closes, and the window is activated again.
+    void Away(std::ostringstream& what) {
+        Window& w = AnyWindow();
+        what << " away to another program and back to " << w.name;
+        std::atomic<HWND> other{nullptr};
+        std::atomic<bool> back{false};
+        std::thread program([&other, &back] {
+            HWND hwnd =
+                ::CreateWindowExA(0, "STATIC", "elsewhere", WS_POPUP | WS_VISIBLE, 700, 400, 80, 40,
+                                  nullptr, nullptr, ::GetModuleHandleA(nullptr), nullptr);
+            winharness::ActivateWindow(hwnd);
+            other = hwnd;
+            while (!back) winharness::PumpMessages(5);
+            ::DestroyWindow(hwnd);
+        });
+        // Ours learn of it meanwhile, as from another program.
+        while (other == nullptr) Pump();
+        Pump();
+        if (::GetActiveWindow() == w.Hwnd() || ::GetFocus() != nullptr)
+            what << " (ours stayed active)";
+        back = true;
+        program.join();
+        Pump();
+        winharness::ActivateWindow(w.Hwnd());
+    }
+
     // What a message loop does between two steps: the queued messages (the
     // delayed clean-up, a posted close), a layout and paint of each window.
     void Settle() {
@@ -904,6 +953,7 @@ private:
         return rc;
     }
 
+    HHOOK m_hook = nullptr;
     std::mt19937 m_rng;
     std::vector<std::unique_ptr<Window>> m_windows;
     std::vector<Item> m_items;
