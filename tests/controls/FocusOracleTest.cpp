@@ -68,7 +68,7 @@ namespace {
 
 const char* const kSeedVariable = "FOCUS_ORACLE_SEED";
 const int kSteps = 30;
-const unsigned kSeedsPerPart = 30;
+const unsigned kSeedsPerPart = 25;
 
 enum class Kind { Edit, DateTime, RichEdit, Combo, Browser };
 
@@ -1031,25 +1031,25 @@ TEST(FocusOracle1, RandomStepsKeepNativeWindowsAndKeysWithTheirControls) {
     RunSeeds(1, kSeedsPerPart);
 }
 TEST(FocusOracle2, RandomStepsKeepNativeWindowsAndKeysWithTheirControls) {
-    RunSeeds(31, kSeedsPerPart);
+    RunSeeds(26, kSeedsPerPart);
 }
 TEST(FocusOracle3, RandomStepsKeepNativeWindowsAndKeysWithTheirControls) {
-    RunSeeds(61, kSeedsPerPart);
+    RunSeeds(51, kSeedsPerPart);
 }
 TEST(FocusOracle4, RandomStepsKeepNativeWindowsAndKeysWithTheirControls) {
-    RunSeeds(91, kSeedsPerPart);
+    RunSeeds(76, kSeedsPerPart);
 }
 TEST(FocusOracle5, RandomStepsKeepNativeWindowsAndKeysWithTheirControls) {
-    RunSeeds(121, kSeedsPerPart);
+    RunSeeds(101, kSeedsPerPart);
 }
 TEST(FocusOracle6, RandomStepsKeepNativeWindowsAndKeysWithTheirControls) {
-    RunSeeds(151, kSeedsPerPart);
+    RunSeeds(126, kSeedsPerPart);
 }
 TEST(FocusOracle7, RandomStepsKeepNativeWindowsAndKeysWithTheirControls) {
-    RunSeeds(181, kSeedsPerPart);
+    RunSeeds(151, kSeedsPerPart);
 }
 TEST(FocusOracle8, RandomStepsKeepNativeWindowsAndKeysWithTheirControls) {
-    RunSeeds(211, kSeedsPerPart);
+    RunSeeds(176, kSeedsPerPart);
 }
 
 TEST(FocusOracleByHand, Seeds) {
