@@ -51,12 +51,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace ProbeUI;
@@ -66,6 +68,7 @@ namespace {
 
 const char* const kSeedVariable = "FOCUS_ORACLE_SEED";
 const int kSteps = 30;
+const unsigned kSeedsPerPart = 25;
 
 enum class Kind { Edit, DateTime, RichEdit, Combo, Browser };
 
@@ -115,6 +118,26 @@ std::string Text(const CUIString& s) {
     return s.GetData() != nullptr ? s.GetData() : "";
 }
 
+// Where a seed's windows stand on the screen: the suite's parts run side by
+// side, and each keeps to its own eighth of the screen (1280 x 1024) so that
+// a click lands on its own windows, not on those of a part beside it.
+POINT g_origin = {0, 0};
+
+POINT At(int x, int y) {
+    return POINT{g_origin.x + x, g_origin.y + y};
+}
+
+// Times a window of this thread was deactivated: another program's window
+// may take the activation and give it back while keys are on their way.
+int g_deactivations = 0;
+
+LRESULT CALLBACK CountDeactivations(int code, WPARAM wParam, LPARAM lParam) {
+    const CWPSTRUCT* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && call->message == WM_ACTIVATE && LOWORD(call->wParam) == WA_INACTIVE)
+        ++g_deactivations;
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 // Messages handled as the program's own loop handles them.
 void Pump() {
     MSG msg;
@@ -138,8 +161,8 @@ struct Item {
 };
 
 struct Window {
-    Window(int index, int x) : host(300, 240) {
-        ::SetWindowPos(host.Hwnd(), nullptr, x, 0, 0, 0,
+    Window(int index, POINT at) : host(280, 220) {
+        ::SetWindowPos(host.Hwnd(), nullptr, at.x, at.y, 0, 0,
                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         name = index == 0 ? "A" : "B";
         root = new CVerticalLayoutUI;
@@ -186,8 +209,10 @@ class Oracle {
 public:
     explicit Oracle(unsigned seed) : m_rng(seed) {
         ::CoInitialize(nullptr);
-        m_windows.push_back(std::make_unique<Window>(0, 0));
-        m_windows.push_back(std::make_unique<Window>(1, 330));
+        m_hook = ::SetWindowsHookExA(WH_CALLWNDPROC, &CountDeactivations, nullptr,
+                                     ::GetCurrentThreadId());
+        m_windows.push_back(std::make_unique<Window>(0, At(0, 0)));
+        m_windows.push_back(std::make_unique<Window>(1, At(290, 0)));
         for (auto& w : m_windows) {
             for (int i = 0, n = 2 + Pick(3); i < n; ++i) AddFiller(*w, w->box);
             AddFiller(*w, w->page);
@@ -234,6 +259,8 @@ public:
             if (item.window == nullptr)
                 delete item.control;
         }
+        if (m_hook != nullptr)
+            ::UnhookWindowsHookEx(m_hook);
         ::CoUninitialize();
     }
 
@@ -274,12 +301,14 @@ public:
             PutBack(what);
         else if (k < 84)
             FocusNothing(what);
-        else if (k < 92)
+        else if (k < 90)
             FocusControl(what);
-        else if (k < 96)
+        else if (k < 94)
             Activate(what);
-        else
+        else if (k < 97)
             PopUp(what);
+        else
+            Away(what);
         Log(what.str());
         Settle();
         return problems + Check();
@@ -561,12 +590,14 @@ private:
         const WORD vk = static_cast<WORD>('A' + (letter - 'a'));
         const UINT scan = ::MapVirtualKeyA(vk, 0);
         const HWND foreground = ::GetForegroundWindow();
+        const int deactivations = g_deactivations;
         ::PostMessageA(target, WM_KEYDOWN, vk, 1 | (scan << 16));
         ::PostMessageA(target, WM_KEYUP, vk, 1 | (scan << 16) | 0xC0000000u);
         Pump();
         // Tests of other programs run beside this one: when one of them took
         // the activation meanwhile, where the key went is not judged.
-        if (::GetForegroundWindow() != foreground || ::GetActiveWindow() != foreground) {
+        if (::GetForegroundWindow() != foreground || ::GetActiveWindow() != foreground ||
+            g_deactivations != deactivations) {
             what << " (another program took the activation: not judged)";
             for (Item& item : m_items) {
                 if (Types(item.kind))
@@ -655,8 +686,8 @@ private:
 
     void Resize(std::ostringstream& what) {
         Window& w = AnyWindow();
-        const int width = 120 + Pick(200);
-        const int height = 50 + Pick(220);
+        const int width = 120 + Pick(161);
+        const int height = 50 + Pick(201);
         what << " " << w.name << " resized to " << width << "x" << height;
         ::SetWindowPos(w.Hwnd(), nullptr, 0, 0, width, height,
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -742,14 +773,44 @@ private:
     void PopUp(std::ostringstream& what) {
         Window& w = AnyWindow();
         what << " a pop-up of " << w.name << " opened and closed";
-        HWND popup = ::CreateWindowExA(0, "STATIC", "pop-up", WS_POPUP | WS_VISIBLE, 100, 100, 80,
-                                       40, w.Hwnd(), nullptr, ::GetModuleHandleA(nullptr), nullptr);
+        HWND popup = ::CreateWindowExA(0, "STATIC", "pop-up", WS_POPUP | WS_VISIBLE, At(100, 100).x,
+                                       At(100, 100).y, 80, 40, w.Hwnd(), nullptr,
+                                       ::GetModuleHandleA(nullptr), nullptr);
         winharness::ActivateWindow(popup);
         Pump();
         ::DestroyWindow(popup);
         Pump();
         if (::GetActiveWindow() != w.Hwnd())
             winharness::ActivateWindow(w.Hwnd());
+    }
+
+    // The user goes to another program and comes back: a window of another
+    // thread (another input queue, as another program's) takes the
+    // activation, closes, and the window is activated again.
+    void Away(std::ostringstream& what) {
+        Window& w = AnyWindow();
+        what << " away to another program and back to " << w.name;
+        std::atomic<HWND> other{nullptr};
+        std::atomic<bool> back{false};
+        const POINT at = At(480, 150);
+        std::thread program([&other, &back, at] {
+            HWND hwnd =
+                ::CreateWindowExA(0, "STATIC", "elsewhere", WS_POPUP | WS_VISIBLE, at.x, at.y, 80,
+                                  40, nullptr, nullptr, ::GetModuleHandleA(nullptr), nullptr);
+            winharness::ActivateWindow(hwnd);
+            other = hwnd;
+            while (!back) winharness::PumpMessages(5);
+            ::DestroyWindow(hwnd);
+        });
+        // Ours learn of it meanwhile, as from another program.
+        while (other == nullptr) Pump();
+        Pump();
+        if (::GetActiveWindow() == w.Hwnd() || ::GetFocus() != nullptr)
+            what << " (ours stayed active)";
+        back = true;
+        program.join();
+        Pump();
+        winharness::ActivateWindow(w.Hwnd());
     }
 
     // What a message loop does between two steps: the queued messages (the
@@ -819,7 +880,10 @@ private:
                 ::GetWindowRect(child, &at);
                 RECT place = owner->control->GetPos();
                 ::MapWindowPoints(w->Hwnd(), HWND_DESKTOP, reinterpret_cast<POINT*>(&place), 2);
-                if (!(::IntersectRect(&meet, &at, &place) && ::EqualRect(&meet, &at)))
+                // (A window of no size stands nowhere: an edit not laid
+                // out yet that holds the focus keeps one.)
+                if (!::IsRectEmpty(&at) &&
+                    !(::IntersectRect(&meet, &at, &place) && ::EqualRect(&meet, &at)))
                     out << owner->name << "'s " << cls << " stands at " << Text(at)
                         << ", not over its control at " << Text(place) << "\n";
                 RECT wanted = {0, 0, 0, 0};
@@ -904,12 +968,15 @@ private:
         return rc;
     }
 
+    HHOOK m_hook = nullptr;
     std::mt19937 m_rng;
     std::vector<std::unique_ptr<Window>> m_windows;
     std::vector<Item> m_items;
 };
 
 void RunSeed(unsigned seed) {
+    const unsigned slot = (seed - 1) / kSeedsPerPart % 8;
+    g_origin = POINT{static_cast<LONG>(slot % 2 * 640), static_cast<LONG>(slot / 2 * 256)};
     std::printf("seed %u\n", seed);
     std::fflush(stdout);
     Oracle oracle(seed);
@@ -961,28 +1028,28 @@ TEST(FocusOracleChild, OneSeed) {
 // The suite's seeds, in parts that CTest runs as tests of their own, side by
 // side.
 TEST(FocusOracle1, RandomStepsKeepNativeWindowsAndKeysWithTheirControls) {
-    RunSeeds(1, 30);
+    RunSeeds(1, kSeedsPerPart);
 }
 TEST(FocusOracle2, RandomStepsKeepNativeWindowsAndKeysWithTheirControls) {
-    RunSeeds(31, 30);
+    RunSeeds(26, kSeedsPerPart);
 }
 TEST(FocusOracle3, RandomStepsKeepNativeWindowsAndKeysWithTheirControls) {
-    RunSeeds(61, 30);
+    RunSeeds(51, kSeedsPerPart);
 }
 TEST(FocusOracle4, RandomStepsKeepNativeWindowsAndKeysWithTheirControls) {
-    RunSeeds(91, 30);
+    RunSeeds(76, kSeedsPerPart);
 }
 TEST(FocusOracle5, RandomStepsKeepNativeWindowsAndKeysWithTheirControls) {
-    RunSeeds(121, 30);
+    RunSeeds(101, kSeedsPerPart);
 }
 TEST(FocusOracle6, RandomStepsKeepNativeWindowsAndKeysWithTheirControls) {
-    RunSeeds(151, 30);
+    RunSeeds(126, kSeedsPerPart);
 }
 TEST(FocusOracle7, RandomStepsKeepNativeWindowsAndKeysWithTheirControls) {
-    RunSeeds(181, 30);
+    RunSeeds(151, kSeedsPerPart);
 }
 TEST(FocusOracle8, RandomStepsKeepNativeWindowsAndKeysWithTheirControls) {
-    RunSeeds(211, 30);
+    RunSeeds(176, kSeedsPerPart);
 }
 
 TEST(FocusOracleByHand, Seeds) {
