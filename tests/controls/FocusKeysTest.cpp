@@ -22,6 +22,7 @@
 
 #include "ControlTestSupport.h"
 #include "WindowHarness.h"
+#include "WindowReadback.h"
 
 #include <gtest/gtest.h>
 
@@ -195,30 +196,10 @@ struct Other {
     CVerticalLayoutUI* root;
 };
 
-// What shows of a native window, in screen coordinates: its rectangle cut
-// by its region; empty when it is hidden.
-RECT SeenOnScreen(HWND hwnd) {
-    RECT none = {0, 0, 0, 0};
-    if (hwnd == nullptr || !::IsWindowVisible(hwnd))
-        return none;
-    RECT rc;
-    ::GetWindowRect(hwnd, &rc);
-    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
-    if (::GetWindowRgn(hwnd, region) != ERROR) {
-        RECT box;
-        ::GetRgnBox(region, &box);
-        ::OffsetRect(&box, rc.left, rc.top);
-        if (!::IntersectRect(&rc, &rc, &box))
-            rc = none;
-    }
-    ::DeleteObject(region);
-    return rc;
-}
-
 // Nothing of the window shows outside the control (in host client
 // coordinates), and something shows.
 void ExpectShowsOver(HWND native, HWND host, CControlUI* control) {
-    RECT seen = SeenOnScreen(native);
+    RECT seen = winread::SeenOnScreen(native);
     ::MapWindowPoints(HWND_DESKTOP, host, reinterpret_cast<POINT*>(&seen), 2);
     ASSERT_FALSE(::IsRectEmpty(&seen)) << "nothing of the native window shows";
     RECT meet;
@@ -256,7 +237,7 @@ const KeysCase kKeysCases[] = {
          f.body->SetScrollPos(SIZE{0, 60});
          f.Settle();
          EXPECT_EQ(f.control, f.host.Manager().GetFocus());
-         RECT seen = SeenOnScreen(f.Native("EditWnd"));
+         RECT seen = winread::SeenOnScreen(f.Native("EditWnd"));
          EXPECT_TRUE(::IsRectEmpty(&seen)) << "the window shows while its edit is scrolled out";
          Type("y");
          f.body->SetScrollPos(SIZE{0, 0});

@@ -48,6 +48,7 @@
 
 #include "ControlTestSupport.h"
 #include "WindowHarness.h"
+#include "WindowReadback.h"
 
 #include <gtest/gtest.h>
 
@@ -866,7 +867,7 @@ private:
                         << " shows in " << w->name << "\n";
                     continue;
                 }
-                const RECT seen = SeenOnScreen(child);
+                const RECT seen = winread::SeenOnScreen(child);
                 const RECT shown = ShownOnScreen(*w, owner->control);
                 RECT meet;
                 if (!::IsRectEmpty(&seen) &&
@@ -946,26 +947,6 @@ private:
             }
         }
         return out.str();
-    }
-
-    // What can be seen of a window on the screen: its rectangle cut by its
-    // region; empty when it is hidden.
-    static RECT SeenOnScreen(HWND hwnd) {
-        RECT none = {0, 0, 0, 0};
-        if (!::IsWindowVisible(hwnd))
-            return none;
-        RECT rc;
-        ::GetWindowRect(hwnd, &rc);
-        HRGN region = ::CreateRectRgn(0, 0, 0, 0);
-        if (::GetWindowRgn(hwnd, region) != ERROR) {
-            RECT box;
-            ::GetRgnBox(region, &box);
-            ::OffsetRect(&box, rc.left, rc.top);
-            if (!::IntersectRect(&rc, &rc, &box))
-                rc = none;
-        }
-        ::DeleteObject(region);
-        return rc;
     }
 
     HHOOK m_hook = nullptr;

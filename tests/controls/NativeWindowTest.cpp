@@ -25,6 +25,7 @@
 
 #include "ControlTestSupport.h"
 #include "WindowHarness.h"
+#include "WindowReadback.h"
 
 #include <gtest/gtest.h>
 
@@ -114,19 +115,9 @@ RECT WindowRectIn(HWND hwnd, HWND host) {
 // What of a window can be seen, in the host's client coordinates: its
 // rectangle cut by its window region; empty when it is not visible.
 RECT SeenPart(HWND hwnd, HWND host) {
-    RECT none = {0, 0, 0, 0};
-    if (hwnd == nullptr || !::IsWindowVisible(hwnd))
-        return none;
-    RECT rc = WindowRectIn(hwnd, host);
-    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
-    if (::GetWindowRgn(hwnd, region) != ERROR) {
-        RECT box;
-        ::GetRgnBox(region, &box);
-        ::OffsetRect(&box, rc.left, rc.top);
-        if (!::IntersectRect(&rc, &rc, &box))
-            rc = none;
-    }
-    ::DeleteObject(region);
+    RECT rc = winread::SeenOnScreen(hwnd);
+    if (!::IsRectEmpty(&rc))
+        ::MapWindowPoints(HWND_DESKTOP, host, reinterpret_cast<POINT*>(&rc), 2);
     return rc;
 }
 

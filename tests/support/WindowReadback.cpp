@@ -10,6 +10,24 @@ void CopyClient(HWND hwnd, dibfix::DibCanvas& canvas) {
     GdiFlush();
 }
 
+RECT SeenOnScreen(HWND hwnd) {
+    RECT none = {0, 0, 0, 0};
+    if (hwnd == nullptr || !IsWindowVisible(hwnd))
+        return none;
+    RECT rc;
+    GetWindowRect(hwnd, &rc);
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    if (GetWindowRgn(hwnd, region) != ERROR) {
+        RECT box;
+        GetRgnBox(region, &box);
+        OffsetRect(&box, rc.left, rc.top);
+        if (!IntersectRect(&rc, &rc, &box))
+            rc = none;
+    }
+    DeleteObject(region);
+    return rc;
+}
+
 HCURSOR CursorAt(HWND hwnd, int x, int y) {
     POINT screen = {x, y};
     ClientToScreen(hwnd, &screen);

@@ -18,4 +18,8 @@ void CopyClient(HWND hwnd, dibfix::DibCanvas& canvas);
 // other processes kept moving the pointer away.
 HCURSOR CursorAt(HWND hwnd, int x, int y);
 
+// What can be seen of a window on the screen: its rectangle cut by its
+// window region; empty when it is null or not visible.
+RECT SeenOnScreen(HWND hwnd);
+
 }  // namespace winread
