@@ -438,11 +438,11 @@ bool CManagerUI::PreTranslate(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& 
         return true;
     if (alive.Dead())
         return true;
-    // A focus move that waits for a paint is done before the key acts; a
-    // Tab from no focus is itself the window's first focus move.
+    // A focus move that waits for a paint (the window's first one, or one
+    // code asked for) was asked for before the key was typed: it is done
+    // before the key acts, a Tab included, which then moves on from there.
     const bool key = uMsg == WM_KEYDOWN || uMsg == WM_SYSKEYDOWN || uMsg == WM_SYSCHAR;
-    const bool firstTab = uMsg == WM_KEYDOWN && wParam == VK_TAB && !m_focus;
-    if (key && !firstTab && SettleFocus() == ManagerGone)
+    if (key && SettleFocus() == ManagerGone)
         return true;
     switch (uMsg) {
         case WM_KEYDOWN: {

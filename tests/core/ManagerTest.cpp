@@ -260,6 +260,26 @@ TEST_F(ManagerKeyboard, TabWithALayoutPendingLaysOutAndMovesAtOnce) {
     ASSERT_EQ(a, Manager().GetFocus());
     ASSERT_FALSE(a->events.empty());
     EXPECT_EQ(VK_SPACE, a->events.back().key) << "the key went where the focus moved";
+
+    // A move to the first tab stop that waits for the paint was asked for
+    // before the Tab: the Tab moves on from it.
+    Manager().SetFocus(nullptr);
+    Manager().SetFocusDeferred(a);
+    EXPECT_TRUE(Tab(false));
+    EXPECT_EQ(b, Manager().GetFocus()) << "the Tab was spent on the move asked for before it";
+
+    // So is the window's first focus, asked for when its tree was set.
+    CPanelUI* fresh = new CPanelUI("fresh");
+    CProbeUI* first = new CProbeUI("first", &journal, RECT{10, 10, 60, 40});
+    CProbeUI* second = new CProbeUI("second", &journal, RECT{70, 10, 120, 40});
+    first->flags = second->flags = UIFlagTabStop;
+    fresh->Add(first);
+    fresh->Add(second);
+    ASSERT_TRUE(Manager().SetRootControl(fresh));
+    root = nullptr;
+    a = b = c = nullptr;
+    EXPECT_TRUE(Tab(false));
+    EXPECT_EQ(second, Manager().GetFocus()) << "the first focus is the window's before any key";
 }
 
 TEST_F(ManagerKeyboard, FocusedRichEditThatWantsTabKeepsIt) {
