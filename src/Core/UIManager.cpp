@@ -74,6 +74,7 @@ CManagerUI::CManagerUI()
       m_firstLayout(true),
       m_updateNeeded(false),
       m_focusNeeded(false),
+      m_focusSilent(false),
       m_offscreenPaint(true),
       m_bkTrans(false),
       m_mouseTracking(false),

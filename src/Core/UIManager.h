@@ -705,6 +705,9 @@ private:
     bool m_firstLayout;
     bool m_updateNeeded;
     bool m_focusNeeded;
+    // m_focus is only where a deferred move starts from (SetFocusDeferred):
+    // that control never heard it got the focus.
+    bool m_focusSilent;
     bool m_offscreenPaint;
     bool m_bkTrans;
     bool m_mouseTracking;

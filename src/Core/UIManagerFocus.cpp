@@ -87,6 +87,13 @@ void CManagerUI::SetFocus(CControlUI* control) {
 
 void CManagerUI::GiveFocus(CControlUI* control, UIFocusCause cause) {
     CFocusMove moving(this);
+    // A control that holds the focus only as a deferred move's starting
+    // point never heard it came: it is not told it goes either, and taking
+    // it now is a real arrival, announced.
+    if (m_focusSilent) {
+        m_focusSilent = false;
+        m_focus = nullptr;
+    }
     if (m_hWndHost && ::GetFocus() != m_hWndHost && control != m_focus)
         ::SetFocus(m_hWndHost);
     if (control == m_focus)
@@ -121,12 +128,17 @@ void CManagerUI::SetFocusDeferred(CControlUI* control) {
     // forward move (at the next paint, after the layout) lands on the control.
     TTabSearch search = {taker.Get(), nullptr, false, false};
     m_focus = m_root ? m_root->FindControl(FindTabStopProc, &search, kTabOrderFlags) : nullptr;
+    m_focusSilent = m_focus != nullptr;
     m_focusNeeded = true;
     if (m_root)
         m_root->RequestLayout();
 }
 
 CManagerUI::Fate CManagerUI::TakeFocusAway(CControlUI* taker) {
+    if (m_focusSilent) {
+        m_focusSilent = false;
+        m_focus = nullptr;
+    }
     if (!m_focus)
         return ManagerLives;
     CUILifeWatch alive(m_life);
@@ -177,6 +189,11 @@ CManagerUI::Fate CManagerUI::MoveFocusNow(bool forward, UIFocusCause cause) {
         return ManagerGone;
     m_focusNeeded = false;
     CUIWatchedPtr<CControlUI> next(FindTabStop(m_focus, forward));
+    if (m_focusSilent) {
+        // The start is found; the control there never held the focus.
+        m_focusSilent = false;
+        m_focus = nullptr;
+    }
     if (!next)
         return ManagerLives;
     // Into view before it takes the focus: a native window opens where

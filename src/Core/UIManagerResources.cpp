@@ -689,8 +689,10 @@ void CManagerUI::ForgetControl(CControlUI* control) {
         m_hover = nullptr;
     if (m_click == control)
         m_click = nullptr;
-    if (m_focus == control)
+    if (m_focus == control) {
         m_focus = nullptr;
+        m_focusSilent = false;
+    }
     KillTimer(control);
     const CUIString name = control->GetName();
     if (!name.IsEmpty() && m_nameTable.Find(name, false) == control)

@@ -282,6 +282,23 @@ TEST_F(ManagerKeyboard, TabWithALayoutPendingLaysOutAndMovesAtOnce) {
     EXPECT_EQ(second, Manager().GetFocus()) << "the first focus is the window's before any key";
 }
 
+// A deferred move starts from the tab stop before its target, held without
+// a word. When the target cannot take the focus by the paint (here hidden)
+// and the move comes round to that start, the start must hear it has the
+// focus: a rich edit that never heard it drops every key typed.
+TEST_F(ManagerKeyboard, ADeferredMoveThatComesRoundToItsStartAnnouncesTheFocus) {
+    a->flags = b->flags = UIFlagTabStop;
+    host->Paint();
+    Manager().SetFocusDeferred(b);
+    b->SetVisible(false);
+    ::InvalidateRect(host->Hwnd(), nullptr, FALSE);
+    host->Paint();
+    ASSERT_EQ(a, Manager().GetFocus());
+    EXPECT_EQ(1, a->Count(EventSetFocus)) << "a holds the focus it was never told of";
+    EXPECT_EQ(0, a->Count(EventKillFocus));
+    EXPECT_EQ((std::vector<std::string>{"setfocus"}), recorder.Types());
+}
+
 TEST_F(ManagerKeyboard, FocusedRichEditThatWantsTabKeepsIt) {
     struct CWantTab : IWantTabUI {
         bool want = true;
