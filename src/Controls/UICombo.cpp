@@ -149,7 +149,7 @@ LRESULT CComboWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_KEYDOWN:
             if (m_owner == nullptr)
                 break;
-            if (!UIListTakesKeys(m_owner)) {
+            if (!m_owner->IsEnabledInTree()) {
                 // The combo was disabled (or a panel around it) while open:
                 // no key chooses, Escape restores nothing; any key closes.
                 PostMessage(WM_KILLFOCUS);
@@ -359,7 +359,7 @@ void CComboUI::HandleEvent(TUIEvent& event) {
             // whoever holds the focus. A step that finds no other item
             // selects the current one: nothing moves, nothing is sent (an
             // open pop-up closes, as at the last item).
-            if (!UIListTakesKeys(this))
+            if (!IsEnabledInTree())
                 return;
             switch (static_cast<BYTE>(event.key)) {
                 case VK_PRIOR:
@@ -384,7 +384,7 @@ void CComboUI::HandleEvent(TUIEvent& event) {
             }
             break;
         case EventScrollWheel:
-            if (!UIListTakesKeys(this))
+            if (!IsEnabledInTree())
                 return;
             SelectItem(UIListKeyTarget(*this, m_curSel,
                                        LOWORD(event.wParam) == 1 ? UIListStepDown : UIListStepUp));

@@ -43,14 +43,6 @@ int Clamp(int value, int least, int most) {
 
 // ------------------------------------------------------- selection keys
 
-bool UIListTakesKeys(const CControlUI* owner) {
-    for (const CControlUI* c = owner; c != nullptr; c = c->GetParent()) {
-        if (!c->IsEnabled())
-            return false;
-    }
-    return true;
-}
-
 int UIListKeyTarget(const CContainerUI& rows, int curSel, UIListStep step) {
     int found = -1;
     switch (step) {
@@ -631,7 +623,7 @@ void CListUI::HandleEvent(TUIEvent& event) {
             m_focused = false;
             return;
         case EventKeyDown:
-            if (!UIListTakesKeys(this))
+            if (!IsEnabledInTree())
                 return;
             switch (static_cast<unsigned char>(event.key)) {
                 case VK_RETURN:
@@ -667,13 +659,13 @@ void CListUI::HandleEvent(TUIEvent& event) {
                 case 0:
                     if (!m_scrollSelect)
                         ScrollLineUp();
-                    else if (UIListTakesKeys(this))
+                    else if (IsEnabledInTree())
                         SelectStep(UIListStepUp);
                     return;
                 case 1:
                     if (!m_scrollSelect)
                         ScrollLineDown();
-                    else if (UIListTakesKeys(this))
+                    else if (IsEnabledInTree())
                         SelectStep(UIListStepDown);
                     return;
                 default:

@@ -127,7 +127,7 @@ struct TListItemOps {
         const bool activates = event.kind == EventDblClick || returnKey;
         if (!activates || !item.IsEnabled())
             return false;
-        if (returnKey && !UIListTakesKeys(&item))
+        if (returnKey && !item.IsEnabledInTree())
             return true;
         CUILifeWatch watch(item.GetLifeToken());
         item.Activate();

@@ -83,11 +83,6 @@ protected:
     ~IListUI() {}
 };
 
-// Whether the owner and every container above it are enabled. A list, tree
-// or combo that is disabled, or that sits in a disabled panel, moves no
-// selection and activates nothing by key, whoever holds the focus.
-bool UIListTakesKeys(const CControlUI* owner);
-
 // The selection keys of lists, trees and combos.
 enum UIListStep { UIListStepUp, UIListStepDown, UIListStepHome, UIListStepEnd };
 

@@ -437,6 +437,14 @@ bool CControlUI::IsEnabled() const {
     return m_enabled;
 }
 
+bool CControlUI::IsEnabledInTree() const {
+    for (const CControlUI* c = this; c != nullptr; c = c->GetParent()) {
+        if (!c->IsEnabled())
+            return false;
+    }
+    return true;
+}
+
 void CControlUI::SetEnabled(bool enabled) {
     StoreAndRepaint(this, m_enabled, enabled);
     if (enabled || m_manager == nullptr)

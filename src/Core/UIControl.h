@@ -139,6 +139,9 @@ public:
     virtual void SetVisible(bool visible);
     virtual void SetInternalVisible(bool visible);
     virtual bool IsEnabled() const;
+    // Enabled, and so is every container above it: only such a control
+    // takes input (the focus, keys).
+    bool IsEnabledInTree() const;
     virtual void SetEnabled(bool enabled);
     virtual bool IsMouseEnabled() const;
     virtual void SetMouseEnabled(bool enabled);

@@ -64,15 +64,6 @@ CControlUI* FindTabStopProc(CControlUI* control, void* data) {
 
 const UINT kTabOrderFlags = FindMeFirst | FindVisible | FindEnabled;
 
-// Under a disabled container a control takes no input, as a disabled one.
-bool UnderDisabledContainer(const CControlUI* control) {
-    for (const CControlUI* up = control->GetParent(); up != nullptr; up = up->GetParent()) {
-        if (!up->IsEnabled())
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 // --------------------------------------------------------------- focus
@@ -103,8 +94,7 @@ void CManagerUI::GiveFocus(CControlUI* control, UIFocusCause cause) {
     CUIWatchedPtr<CControlUI> taker(control);
     if (TakeFocusAway(taker.Get()) == ManagerGone)
         return;
-    if (taker && taker->GetManager() == this && taker->IsVisible() && taker->IsEnabled() &&
-        !UnderDisabledContainer(taker.Get())) {
+    if (taker && taker->GetManager() == this && taker->IsVisible() && taker->IsEnabledInTree()) {
         m_focus = taker.Get();
         TUIEvent event = MakeEvent(EventSetFocus, taker.Get(), m_lastMousePos);
         event.wParam = cause;
