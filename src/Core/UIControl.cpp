@@ -451,13 +451,8 @@ void CControlUI::SetEnabled(bool enabled) {
         return;
     // As hiding does: a disabled control, or one inside a disabled
     // container, takes no keys, so it holds no focus.
-    for (const CControlUI* focus = m_manager->GetFocus(); focus != nullptr;
-         focus = focus->GetParent()) {
-        if (focus == this) {
-            m_manager->SetFocus(nullptr);
-            return;
-        }
-    }
+    if (CManagerUI::IsInside(m_manager->GetFocus(), this))
+        m_manager->SetFocus(nullptr);
 }
 
 bool CControlUI::IsMouseEnabled() const {

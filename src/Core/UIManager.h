@@ -385,6 +385,8 @@ public:
     // window is active, and its native window stays open, cut to nothing
     // while nothing of it shows (the rule at GetShownPart).
     bool HoldsKeys(const CControlUI* control) const;
+    // The control is inside (or is) outer, by its parents.
+    static bool IsInside(const CControlUI* control, const CControlUI* outer);
     // The control was taken out of its container and kept (not destroyed):
     // the views in it close, and the focus, the hover, the click and the
     // capture leave it and what is inside it.
@@ -657,8 +659,11 @@ private:
     };
     // Still listed: a view fitted or closed may close others.
     bool IsNativeView(const INativeViewUI* view) const;
-    // The control is inside (or is) outer, by its parents.
-    static bool IsInside(const CControlUI* control, const CControlUI* outer);
+    // The walk GetShownPart and MayShow share: false when the control or an
+    // ancestor is hidden, a parent no longer lists it, or its parents do not
+    // lead to the root; else cut is its rectangle cut by each parent's
+    // child clip (empty when it is cut out of view).
+    bool WalkToRoot(const CControlUI* control, RECT& cut) const;
 
     // Resources and walks (UIManagerResources.cpp).
     static HFONT CreateUIFont(const char* face, int size, bool bold, bool underline, bool italic,

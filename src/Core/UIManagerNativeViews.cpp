@@ -93,34 +93,23 @@ bool UIPlaceNativeWindow(HWND hwnd, const RECT& rc, const RECT& shown, bool keep
 // container shows nowhere, even though it still names its old parent.
 RECT CManagerUI::GetShownPart(const CControlUI* control) const {
     const RECT none = {0, 0, 0, 0};
-    if (control == nullptr || control->GetManager() != this || m_hWndHost == nullptr)
-        return none;
-    RECT shown = control->GetPos();
-    const CControlUI* child = control;
-    for (;;) {
-        if (!child->IsVisible())
-            return none;
-        CControlUI* parent = child->GetParent();
-        if (parent == nullptr)
-            break;
-        RECT clip = parent->GetPos();
-        const CContainerUI* box = static_cast<CContainerUI*>(parent->GetInterface("Container"));
-        if (box != nullptr && !box->GetChildClip(child, clip))
-            return none;
-        if (!::IntersectRect(&shown, &shown, &clip))
-            return none;
-        child = parent;
-    }
+    RECT shown;
     RECT client;
-    if (child != m_root || !::GetClientRect(m_hWndHost, &client) ||
+    if (!WalkToRoot(control, shown) || !::GetClientRect(m_hWndHost, &client) ||
         !::IntersectRect(&shown, &shown, &client))
         return none;
     return shown;
 }
 
 bool CManagerUI::MayShow(const CControlUI* control) const {
+    RECT cut;
+    return WalkToRoot(control, cut);
+}
+
+bool CManagerUI::WalkToRoot(const CControlUI* control, RECT& cut) const {
     if (control == nullptr || control->GetManager() != this || m_hWndHost == nullptr)
         return false;
+    cut = control->GetPos();
     const CControlUI* child = control;
     for (;;) {
         if (!child->IsVisible())
@@ -128,12 +117,12 @@ bool CManagerUI::MayShow(const CControlUI* control) const {
         CControlUI* parent = child->GetParent();
         if (parent == nullptr)
             break;
-        // As GetShownPart walks, with no rectangle kept: a parent that no
-        // longer lists it (taken out) does not show it.
+        RECT clip = parent->GetPos();
         const CContainerUI* box = static_cast<CContainerUI*>(parent->GetInterface("Container"));
-        RECT clip;
         if (box != nullptr && !box->GetChildClip(child, clip))
             return false;
+        if (!::IntersectRect(&cut, &cut, &clip))
+            ::SetRectEmpty(&cut);
         child = parent;
     }
     return child == m_root;
