@@ -14,7 +14,9 @@ set(RATEPROBE_FIXTURE_SCRIPT ${CMAKE_SOURCE_DIR}/tests/fixtures/fixture)
 #                               [TIMEOUT s] [RUN_SERIAL_SUITES ...])
 function(rateprobe_add_test_executable name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;FIXTURES;RUN_SERIAL_SUITES" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  # Every test program carries the program's manifest: the native controls
+  # and message boxes it opens are then the ones the program's users see.
+  add_executable(${name} ${T_SOURCES} ${RATEPROBE_MANIFEST_RC})
   target_compile_options(${name} PRIVATE ${RATEPROBE_WARNINGS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} gmock gtest_main)
   if(NOT T_TIMEOUT)

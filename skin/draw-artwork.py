@@ -2,6 +2,7 @@
 """Draws the skin's images (img/*.png, img/*.gif) from nothing but code.
 
 Usage: draw-artwork.py <output folder>
+       draw-artwork.py --icon <icon file> [<folder for each size as PNG>]
 
 Every image is a small RGBA raster painted with a few shapes (rounded
 rectangles, circles, strokes), each pixel covered by a 4x4 grid of samples
@@ -9,6 +10,8 @@ for smooth edges, and written as a PNG with zlib. The animated pictures are
 GIFs: one raster per frame, mapped onto a palette of one colour's shades
 over the white they are shown on, written with literal LZW codes only (a
 clear code before the code width would grow), which every decoder reads.
+The program's icon is the start page's dial again, drawn afresh at each
+size it is shown at (see program_icon) and packed into one .ico file.
 Only the standard library is used, so the build needs nothing else.
 """
 import math
@@ -256,6 +259,84 @@ def tab(fill):
     return c
 
 
+# The program's icon: the start button's dial (orange face, teal rim, white
+# ticks and needle) on a transparent ground. Each size is drawn on its own
+# pixel grid rather than scaled down from the largest, and the strokes keep
+# a least width, so the small sizes stay a clear dial rather than a blur;
+# at 16 pixels the ticks would only be noise and only the needle stays.
+ICON_SIZES = (16, 24, 32, 48, 256)
+
+
+def program_icon(size):
+    c = Canvas(size, size)
+    k = size / 160.0
+    centre = size / 2.0
+    rim = max(78 * k, centre - 0.5)
+    c.circle(centre, centre, rim, TEAL)
+    c.circle(centre, centre, rim - max(10 * k, 1.6), ORANGE)
+    if size >= 24:
+        ticks = 9 if size >= 48 else 5
+        for step in range(ticks):
+            angle = math.radians(210 - step * 240.0 / (ticks - 1))
+            c.stroke(centre + 52 * k * math.cos(angle), centre - 52 * k * math.sin(angle),
+                     centre + 60 * k * math.cos(angle), centre - 60 * k * math.sin(angle),
+                     max(3 * k, 1.2), WHITE)
+    needle = math.radians(50)
+    length = 40 * k if size >= 24 else 4.6
+    c.stroke(centre, centre, centre + length * math.cos(needle), centre - length * math.sin(needle),
+             max(5 * k, 1.6), WHITE)
+    c.circle(centre, centre, max(7 * k, 1.6), WHITE)
+    return c
+
+
+def icon_image(canvas):
+    """One image of an .ico: a PNG at 256 pixels (as the system expects there),
+    else a 32-bit DIB, bottom-up, with the colour rows twice as high in the
+    header and a 1-bit mask (set where the pixel is fully transparent) for
+    the systems that draw without alpha."""
+    if canvas.width >= 256:
+        return canvas.png()
+    w, h = canvas.width, canvas.height
+    out = bytearray(struct.pack("<IiiHHIIiiII", 40, w, 2 * h, 1, 32, 0, 0, 0, 0, 0, 0))
+    for row in reversed(canvas.pixels):
+        for r, g, b, a in row:
+            out += bytes((b, g, r, a))
+    stride = (w + 31) // 32 * 4
+    for row in reversed(canvas.pixels):
+        bits = bytearray(stride)
+        for x, (_, _, _, a) in enumerate(row):
+            if a == 0:
+                bits[x // 8] |= 0x80 >> (x % 8)
+        out += bits
+    return bytes(out)
+
+
+def icon_file(canvases):
+    images = [icon_image(c) for c in canvases]
+    out = bytearray(struct.pack("<HHH", 0, 1, len(images)))
+    offset = 6 + 16 * len(images)
+    for canvas, image in zip(canvases, images):
+        side = lambda n: 0 if n >= 256 else n
+        out += struct.pack("<BBBBHHII", side(canvas.width), side(canvas.height), 0, 0, 1, 32,
+                           len(image), offset)
+        offset += len(image)
+    for image in images:
+        out += image
+    return bytes(out)
+
+
+def write_icon(path, png_folder=None):
+    canvases = [program_icon(size) for size in ICON_SIZES]
+    with open(path, "wb") as f:
+        f.write(icon_file(canvases))
+    if png_folder:
+        os.makedirs(png_folder, exist_ok=True)
+        for canvas in canvases:
+            name = "icon-%d.png" % canvas.width
+            with open(os.path.join(png_folder, name), "wb") as f:
+                f.write(canvas.png())
+
+
 def main():
     out = os.path.join(sys.argv[1] if len(sys.argv) > 1 else ".", "img")
     os.makedirs(out, exist_ok=True)
@@ -292,4 +373,7 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    if sys.argv[1:2] == ["--icon"]:
+        write_icon(sys.argv[2], sys.argv[3] if len(sys.argv) > 3 else None)
+    else:
+        main()

@@ -11,6 +11,7 @@
 #include "AddressWatch.h"
 
 #include "ModuleInfo.h"
+#include "ProgramIcon.h"
 #include "ServerChoice.h"
 #include "TestLogic.h"
 #include "UIUserInfo.h"
@@ -101,6 +102,9 @@ const char* UIFrame::GetWindowClassName() const {
 }
 
 void UIFrame::OnSkinAttached() {
+    // Set with the window, not by WinMain: wherever the window opens, the
+    // taskbar and Alt+Tab show the program's icon.
+    SetIcon(PROGRAM_ICON_ID);
     switchTab = static_cast<CTabLayoutUI*>(
         m_pm.FindControl("switch") ? m_pm.FindControl("switch")->GetInterface("TabLayout")
                                    : nullptr);

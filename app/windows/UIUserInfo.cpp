@@ -9,6 +9,8 @@
 
 #include "EngineConfig.h"
 
+#include "ProgramIcon.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -34,6 +36,7 @@ const char* UIUserInfo::GetWindowClassName() const {
 }
 
 void UIUserInfo::OnSkinAttached() {
+    SetIcon(PROGRAM_ICON_ID);
     CControlUI* list = m_pm.FindControl("EditServerInfo");
     IContainerUI* items =
         list ? static_cast<IContainerUI*>(list->GetInterface("IContainer")) : nullptr;
