@@ -334,6 +334,9 @@ void ExpectTheProgramsIcon(HWND window, const char* which) {
     }
 }
 
+// The windows are opened here, as the program opens them, from this test
+// program that carries the same resources: Wine does not pass WM_GETICON
+// from one process to another, so a started rateprobe.exe cannot be asked.
 TEST(ProgramIcon, TheMainWindowAndTheSettingsDialogAnswerWithTheProgramsIcon) {
     CManagerUI::SetInstance(GetModuleHandleA(nullptr));
     UIFrame frame;
