@@ -322,18 +322,20 @@ TEST(SettingsDialog, TabAndShiftTabMoveBetweenTheFieldsAndTheNextKeyLandsThere) 
             EXPECT_EQ(owner.behind.keys, 0) << what << " reached the main window behind";
         });
     }
-    // Return in a bandwidth field leaves the dialog open with the focus there.
+    // Return in a bandwidth field saves, as the default button does; the
+    // key does not reach the main window either.
     steps.push_back([&pm] { pm.FindControl("EditBandUp")->SetFocus(); });
-    steps.push_back([] { TypeKey(VK_RETURN); });
-    steps.push_back([&pm, &dialog] {
-        EXPECT_TRUE(IsWindow(dialog.GetHWND())) << "Return closed the dialog";
-        EXPECT_EQ(FocusName(pm), "EditBandUp") << "after Return";
-        dialog.Close(IDCANCEL);
+    steps.push_back([&owner] {
+        owner.behind.keys = 0;
+        TypeKey(VK_RETURN);
     });
+    // Still open: a close that is no save.
+    steps.push_back([&dialog] { dialog.Close(0); });
     const size_t count = steps.size();
     ModalScript script(std::move(steps));
-    dialog.ShowModal();
-    EXPECT_EQ(script.StepsRun(), count);
+    EXPECT_EQ(dialog.ShowModal(), 1u) << "Return in a bandwidth field did not save";
+    EXPECT_EQ(script.StepsRun(), count - 1);
+    EXPECT_EQ(owner.behind.keys, 0) << "Return reached the main window behind";
 }
 
 // By keyboard only: Tab or Shift+Tab into a bandwidth field selects the
