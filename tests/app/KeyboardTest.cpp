@@ -49,26 +49,12 @@ std::string Answer(const char* account) {
            "\"bandwidthDown\":\"100\",\"bandwidthUp\":\"20\"}";
 }
 
-// Shift as held for the keys the loop reads next (a queued key carries no
-// modifier state: the manager asks the keyboard state).
-void HoldShift(bool down) {
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    keys[VK_SHIFT] = down ? 0x80 : 0;
-    SetKeyboardState(keys);
-}
-
 // A key as the system queues it: for the window with the keyboard focus
 // (a bandwidth field's native edit, say), down, its character where
 // Return and Escape have one, up. The loop translates the rest.
 void Key(WPARAM key, bool shift = false) {
     HoldShift(shift);
     PostKey(GetFocus(), key);
-}
-
-std::string FocusName(CManagerUI& manager) {
-    CControlUI* focus = manager.GetFocus();
-    return focus ? focus->GetName().GetData() : "(none)";
 }
 
 // What the window shows where a control is.
@@ -162,6 +148,13 @@ protected:
         HoldShift(false);
     }
     std::string Focus() { return FocusName(frame->GetManager()); }
+    // Where the user is expected to be; when the keys led elsewhere, that
+    // fails, and the case goes on from there.
+    void ExpectFocusOn(const char* name, const char* what) {
+        EXPECT_EQ(Focus(), name) << what;
+        if (Focus() != name)
+            frame->GetManager().FindControl(name)->SetFocus();
+    }
 
     std::unique_ptr<UIFrame> frame;
     HWND hwnd = nullptr;
@@ -216,7 +209,7 @@ TEST_F(Keyboard, AWholeTestByKeysAndBackToTheStartPage) {
     const std::vector<COLORREF> startUnfocused = Looks(pm, "bt_start_speed");
 
     Press(VK_TAB);
-    ASSERT_EQ(Focus(), "bt_start_speed");
+    ExpectFocusOn("bt_start_speed", "the first Tab");
     Press(VK_SPACE);
     EXPECT_EQ(Page("switch"), 1) << "Space on the start button starts a test";
     ASSERT_TRUE(winharness::PumpUntil([&] { return Page("switch") == 2; }, 30000));
@@ -253,7 +246,7 @@ TEST_F(Keyboard, AWholeTestByKeysAndBackToTheStartPage) {
 TEST_F(Keyboard, TheAccountBoxChangingItsPageLeavesTheFocusWhereItWas) {
     Open("keys03");
     Press(VK_TAB);
-    ASSERT_EQ(Focus(), "bt_start_speed");
+    ExpectFocusOn("bt_start_speed", "the first Tab");
     struct Lookup {
         const char* answer;
         int page;
@@ -277,7 +270,7 @@ TEST_F(Keyboard, IntoTheSettingsDialogAndOutByKeys) {
     Open("keys04");
     Press(VK_TAB);
     Press(VK_TAB, true);
-    ASSERT_EQ(Focus(), "setbtn");
+    ExpectFocusOn("setbtn", "Tab, then Shift+Tab");
     std::string openedOn;
     size_t listMark = 0;
     bool escaped = false;

@@ -200,15 +200,6 @@ private:
 };
 ModalScript* ModalScript::current_ = nullptr;
 
-// Shift as held for the keys the loop reads next (a queued key carries no
-// modifier state: the manager asks the keyboard state).
-void HoldShift(bool down) {
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    keys[VK_SHIFT] = down ? 0x80 : 0;
-    SetKeyboardState(keys);
-}
-
 // A key typed by the user: queued for the window that has the keyboard
 // focus (in a bandwidth field, its native edit), down, then up; the loop's
 // translation makes the character of a digit.
@@ -218,11 +209,6 @@ void TypeKey(WPARAM key) {
     if (key == VK_RETURN || key == VK_ESCAPE)
         PostMessageA(focus, WM_CHAR, key == VK_RETURN ? '\r' : 27, 0x00000001);
     PostMessageA(focus, WM_KEYUP, key, 0xC0000001);
-}
-
-std::string FocusName(CManagerUI& manager) {
-    CControlUI* focus = manager.GetFocus();
-    return focus ? focus->GetName().GetData() : "(none)";
 }
 
 std::string FieldText(CManagerUI& manager, const char* name) {
