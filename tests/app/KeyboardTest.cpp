@@ -125,13 +125,16 @@ protected:
             DestroyWindow(frame->GetHWND());
         winharness::PumpMessages(50);
     }
-    // The main window, once it shows the account.
+    // The main window, once it shows the account (or, for none, that the
+    // lookup failed).
     void Open(const char* account) {
-        ASSERT_TRUE(webfixture::SetAnswer("getServerIps.php", Answer(account)));
+        const bool none = account[0] == '\0';
+        ASSERT_TRUE(webfixture::SetAnswer("getServerIps.php", none ? "{}" : Answer(account)));
         frame.reset(new UIFrame);
         ASSERT_NE(frame->Create(nullptr, "rateprobe by keyboard", 0x10CE0000, 0), nullptr);
         hwnd = frame->GetHWND();
-        ASSERT_TRUE(winharness::PumpUntil([&] { return Page("switchInfo") == 1; }, 8000));
+        ASSERT_TRUE(
+            winharness::PumpUntil([&] { return Page("switchInfo") == (none ? 2 : 1); }, 8000));
         PumpLikeTheProgram(200);
     }
     int Page(const char* name) {
@@ -242,7 +245,7 @@ TEST_F(Keyboard, AWholeTestByKeysAndBackToTheStartPage) {
 }
 
 // The account box turns its pages as lookups answer (and fail); the focus
-// stays where the user put it, and so does a Tab from there.
+// stays where the user put it.
 TEST_F(Keyboard, TheAccountBoxChangingItsPageLeavesTheFocusWhereItWas) {
     Open("keys03");
     Press(VK_TAB);
@@ -261,6 +264,21 @@ TEST_F(Keyboard, TheAccountBoxChangingItsPageLeavesTheFocusWhereItWas) {
     Press(VK_SPACE);
     EXPECT_EQ(Page("switch"), 1) << "Space started no test";
     ASSERT_TRUE(winharness::PumpUntil([&] { return !frame->TestRunning(); }, 30000));
+}
+
+// Where a lookup has failed, its retry button takes its turn after the
+// start button, and shows its focus.
+TEST_F(Keyboard, TheRetryButtonOfAFailedLookupShowsItsFocus) {
+    Open("");
+    const std::vector<COLORREF> unfocused = Looks(frame->GetManager(), "bt_get_account");
+    Press(VK_TAB);
+    ExpectFocusOn("bt_start_speed", "the first Tab");
+    Press(VK_TAB);
+    EXPECT_EQ(Focus(), "bt_get_account");
+    EXPECT_GE(Differing(Looks(frame->GetManager(), "bt_get_account"), unfocused), kMarkPixels)
+        << "no mark on the retry button";
+    Press(VK_TAB, true);
+    EXPECT_EQ(Focus(), "bt_start_speed");
 }
 
 // Into the settings dialog by keys and out: Tab and Shift+Tab to the
