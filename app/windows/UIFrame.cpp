@@ -127,9 +127,10 @@ void UIFrame::OnSkinAttached() {
 
 // The first layout comes with a move of the focus to the first tab stop (the
 // download tab): a Tab would then lead away from the start. The window opens
-// with the focus nowhere instead.
+// with the focus nowhere instead, or where a Tab typed before has put it.
 void UIFrame::OnWindowInitNotify() {
-    FocusOn(nullptr);
+    CControlUI* typed = m_pm.GetFocus();
+    FocusOn(typed != nullptr && (typed->GetControlFlags() & UIFlagTabStop) ? typed : nullptr);
 }
 
 void UIFrame::OnClick(TUINotify& msg) {

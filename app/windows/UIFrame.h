@@ -5,18 +5,18 @@
 // worker threads never touch a control: each reports by a message posted to
 // the window (the lookup's answer, an address change, the live rate and the
 // end of a measurement, the ping times, the progress steps), and the window
-// applies the report on its own thread.
+// applies the report on its own thread. A test runs from
+// StartMeasurement (page "vl_testing") to the engine's final report, which
+// shows the result page, the verdict, and starts the result upload; its
+// records, threads and start guard are its TestRun's. While it runs, the
+// way back to the start page leads to its progress page instead.
 //
 // By keyboard: the window opens with the focus nowhere, and a Tab from
 // nowhere goes to the main action of the test area's page ("开始测速",
 // "重新测速"). A page change takes the focus with it when it was on the page
 // that went, or nowhere: to the new page's main action, or nowhere when that
 // page has none. Any other focus stays where the user put it; the account
-// box's pages never move it. A test runs from
-// StartMeasurement (page "vl_testing") to the engine's final report, which
-// shows the result page, the verdict, and starts the result upload; its
-// records, threads and start guard are its TestRun's. While it runs, the
-// way back to the start page leads to its progress page instead.
+// box's pages never move it.
 #pragma once
 
 #include "UICommon.h"
