@@ -337,6 +337,93 @@ def write_icon(path, png_folder=None):
                 f.write(canvas.png())
 
 
+# The focus mark: a line of its own around or inside the control, white on
+# the teal surfaces and orange on the light ones, so it reads at a glance on
+# each background and is never one of the fills that hover (lighter) and
+# press (darker) change.
+FOCUS_ON_DARK = WHITE
+FOCUS_ON_LIGHT = ORANGE_DARK
+
+
+def ring_dashes(c, cx, cy, radius, width, color, dashes=24):
+    """A dashed circle, as a run of short arcs."""
+    span = 2 * math.pi / dashes
+    for step in range(dashes):
+        a0 = step * span
+        a1 = a0 + span * 0.55
+        for k in range(4):
+            t0 = a0 + (a1 - a0) * k / 4.0
+            t1 = a0 + (a1 - a0) * (k + 1) / 4.0
+            c.stroke(cx + radius * math.cos(t0), cy - radius * math.sin(t0),
+                     cx + radius * math.cos(t1), cy - radius * math.sin(t1), width, color)
+
+
+def outline(c, x0, y0, x1, y1, radius, width, color):
+    """A rounded rectangle's outline, width wide, inside the given box."""
+    def inside(px, py):
+        def within(a0, b0, a1, b1, r):
+            if not (a0 <= px <= a1 and b0 <= py <= b1):
+                return False
+            qx = min(max(px, a0 + r), a1 - r)
+            qy = min(max(py, b0 + r), b1 - r)
+            return (px - qx) ** 2 + (py - qy) ** 2 <= r ** 2
+        return (within(x0, y0, x1, y1, radius) and
+                not within(x0 + width, y0 + width, x1 - width, y1 - width,
+                           max(0.0, radius - width)))
+    c.shape(inside, color, (x0, y0, x1, y1))
+
+
+def start_button_focused():
+    c = start_button(ORANGE, TEAL_LIGHT)
+    ring_dashes(c, 80, 80, 73, 3, FOCUS_ON_DARK)
+    return c
+
+
+def wide_button_focused(fill):
+    c = wide_button(fill)
+    outline(c, 3, 3, 117, 33, 5.5, 1.6, FOCUS_ON_DARK)
+    return c
+
+
+def caption_icon_focused(kind):
+    c = caption_icon(kind, None)
+    outline(c, 0.5, 0.5, 27.5, 27.5, 5, 1.6, FOCUS_ON_DARK)
+    return c
+
+
+def combo_field_focused():
+    c = combo_field(TEAL, TEAL)
+    outline(c, 0, 0, 60, 26, 3, 2, FOCUS_ON_LIGHT)
+    return c
+
+
+def edit_field(border, width):
+    """A bandwidth field: white, with a border of its own; drawn with
+    corner='3,3,3,3'."""
+    c = Canvas(40, 26)
+    c.round_rect(0, 0, 40, 26, 3, WHITE)
+    outline(c, 0, 0, 40, 26, 3, width, border)
+    return c
+
+
+def focus_art():
+    return {
+        "start_focused.png": start_button_focused(),
+        "button_focused.png": wide_button_focused(TEAL),
+        "set_focused.png": caption_icon_focused("set"),
+        "combo_focused.png": combo_field_focused(),
+        "edit_normal.png": edit_field(TEAL, 1),
+        "edit_hot.png": edit_field(TEAL_LIGHT, 1),
+        "edit_focused.png": edit_field(FOCUS_ON_LIGHT, 2),
+        # The dialog's default button, the one Return presses, in the start
+        # action's orange.
+        "default_normal.png": wide_button(ORANGE),
+        "default_hot.png": wide_button(ORANGE_LIGHT),
+        "default_pushed.png": wide_button(ORANGE_DARK),
+        "default_focused.png": wide_button_focused(ORANGE),
+    }
+
+
 def main():
     out = os.path.join(sys.argv[1] if len(sys.argv) > 1 else ".", "img")
     os.makedirs(out, exist_ok=True)
@@ -367,6 +454,7 @@ def main():
         "tab_selected.png": tab(WHITE),
         "tab_hot.png": tab(TEAL_LIGHT),
     }
+    images.update(focus_art())
     for name, canvas in images.items():
         with open(os.path.join(out, name), "wb") as f:
             f.write(canvas.gif() if name.endswith(".gif") else canvas.png())

@@ -3,6 +3,7 @@
 #include "UIFrame.h"
 
 #include "UIControl.h"
+#include "UILifeWatch.h"
 
 #include "Adapters.h"
 #include "EngineConfig.h"
@@ -128,7 +129,13 @@ void UIFrame::OnSkinAttached() {
     StartWorker(AddressChangeWatcher, reinterpret_cast<void*>(&AddressChangedCallback));
 }
 
-void UIFrame::OnWindowInitNotify() {}
+// The first layout comes with a move of the focus to the first tab stop (the
+// download tab): a Tab would then lead away from the start. The window opens
+// with the focus nowhere instead, or where a Tab typed before has put it.
+void UIFrame::OnWindowInitNotify() {
+    CControlUI* typed = m_pm.GetFocus();
+    FocusOn(typed != nullptr && (typed->GetControlFlags() & UIFlagTabStop) ? typed : nullptr);
+}
 
 void UIFrame::OnClick(TUINotify& msg) {
     if (msg.sender == nullptr)
@@ -229,10 +236,20 @@ LRESULT UIFrame::FilterMessage(UINT message, WPARAM wParam, LPARAM lParam, bool&
     if (message == WM_KEYDOWN && wParam == VK_ESCAPE)
         return 0;
     // Return does nothing in the main window, not even on a focused button
-    // (the tab switch of "重新测速" leaves the focus on the start button).
+    // (a page change puts the focus on the start button).
     if (message == WM_KEYDOWN && wParam == VK_RETURN) {
         handled = true;
         return 0;
+    }
+    // From nowhere, Tab goes to what the page is for; Shift+Tab takes the
+    // tab order's way back from its end.
+    if (message == WM_KEYDOWN && wParam == VK_TAB && GetKeyState(VK_SHIFT) >= 0 &&
+        m_pm.GetFocus() == nullptr) {
+        if (CControlUI* action = PageAction()) {
+            action->SetFocus();
+            handled = true;
+            return 0;
+        }
     }
     return WindowImplBase::FilterMessage(message, wParam, lParam, handled);
 }
@@ -280,7 +297,7 @@ void UIFrame::SetControlText(const char* name, const std::string& text) {
 }
 
 void UIFrame::SelectPage(CTabLayoutUI* tab, int page) {
-    if (tab == nullptr)
+    if (tab == nullptr || tab->GetCurSel() == page)
         return;
     // A tooltip stays until the pointer moves: shown for a control of the
     // page that goes, it would cover the next page.
@@ -292,7 +309,39 @@ void UIFrame::SelectPage(CTabLayoutUI* tab, int page) {
         tool.uId = reinterpret_cast<UINT_PTR>(m_hWnd);
         SendMessageA(tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
     }
+    // The tab layout gives the page that comes the focus and moves it on to
+    // the next tab stop in the whole window: from the account box that
+    // is the download tab, wherever the user had the focus. The focus is
+    // placed here instead, by what the user had.
+    CUIWatchedPtr<CControlUI> focus(m_pm.GetFocus());
+    const bool focusGoes = focus.Get() == nullptr || !(focus->GetControlFlags() & UIFlagTabStop) ||
+                           CManagerUI::IsInside(focus.Get(), tab->GetItemAt(tab->GetCurSel()));
+    // And the window takes the keys from whichever window of the program
+    // had them (the settings dialog, a message box): they go back there.
+    const HWND keys = ::GetFocus();
     tab->SelectItem(page);
+    FocusOn(!focusGoes ? focus.Get() : tab == switchTab ? PageAction() : nullptr);
+    if (keys != nullptr && keys != m_hWnd && ::IsWindow(keys) && ::GetFocus() != keys)
+        ::SetFocus(keys);
+}
+
+CControlUI* UIFrame::PageAction() {
+    static const char* const actions[] = {"bt_start_speed", "bt_stop_speed", "bt_restart_speed"};
+    const int page = switchTab != nullptr ? switchTab->GetCurSel() : -1;
+    if (page < 0 || page >= static_cast<int>(sizeof actions / sizeof actions[0]))
+        return nullptr;
+    CControlUI* action = m_pm.FindControl(actions[page]);
+    if (action == nullptr || !action->IsVisible() || !action->IsEnabledInTree())
+        return nullptr;
+    return action;
+}
+
+void UIFrame::FocusOn(CControlUI* target) {
+    // A move made now (laying out first) is the one left waiting: it is
+    // done, and then the focus goes where it belongs.
+    CUIWatchedPtr<CControlUI> keep(target);
+    m_pm.MoveFocus(false);
+    m_pm.SetFocus(keep.Get());
 }
 
 void UIFrame::StartLookup() {

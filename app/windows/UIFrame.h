@@ -10,6 +10,13 @@
 // shows the result page, the verdict, and starts the result upload; its
 // records, threads and start guard are its TestRun's. While it runs, the
 // way back to the start page leads to its progress page instead.
+//
+// By keyboard: the window opens with the focus nowhere, and a Tab from
+// nowhere goes to the main action of the test area's page ("开始测速",
+// "重新测速"). A page change takes the focus with it when it was on the page
+// that went, or nowhere: to the new page's main action, or nowhere when that
+// page has none. Any other focus stays where the user put it; the account
+// box's pages never move it.
 #pragma once
 
 #include "UICommon.h"
@@ -81,7 +88,13 @@ public:
 private:
     // The text of a named control; a control the skin lacks is skipped.
     void SetControlText(const char* name, const std::string& text);
+    // Shows a page of a tab layout and places the keyboard focus (below).
     void SelectPage(ProbeUI::CTabLayoutUI* tab, int page);
+    // The test area's page's main action, when it shows and takes input.
+    ProbeUI::CControlUI* PageAction();
+    // The focus on target (none: nowhere) at once, whatever move a page
+    // change left waiting.
+    void FocusOn(ProbeUI::CControlUI* target);
     // The side panel; with loadLater the processor load is sampled on a
     // worker and arrives as WM_STARTUPLOAD.
     void FillPerfPanel(bool loadLater);

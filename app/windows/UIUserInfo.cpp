@@ -88,6 +88,20 @@ LRESULT UIUserInfo::OnMouseMove(UINT, WPARAM, LPARAM, bool& handled) {
     return 0;
 }
 
+LRESULT UIUserInfo::FilterMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+    // Return applies from the list and the fields, as a dialog's default
+    // button does; on a button it is that button's own press.
+    if (message == WM_KEYDOWN && wParam == VK_RETURN) {
+        CControlUI* focus = m_pm.GetFocus();
+        if (focus == nullptr || focus->GetInterface("Button") == nullptr) {
+            handled = true;
+            Save();
+            return 0;
+        }
+    }
+    return WindowImplBase::FilterMessage(message, wParam, lParam, handled);
+}
+
 void UIUserInfo::SelectServer(int index) {
     CControlUI* list = m_pm.FindControl("EditServerInfo");
     IListOwnerUI* owner =
@@ -115,6 +129,17 @@ void UIUserInfo::ShowHint(const char* text) {
 void UIUserInfo::HideHint() {
     if (CControlUI* tips = m_pm.FindControl("Tips"))
         tips->SetVisible(false);
+}
+
+void UIUserInfo::FocusField(const char* name) {
+    CControlUI* field = m_pm.FindControl(name);
+    if (field == nullptr)
+        return;
+    field->SetFocus();
+    // The field types in its own native window, which has the keys now.
+    HWND keys = ::GetFocus();
+    if (keys != nullptr && ::IsChild(m_hWnd, keys))
+        ::SendMessageA(keys, EM_SETSEL, 0, -1);
 }
 
 void UIUserInfo::Save() {
@@ -163,6 +188,7 @@ void UIUserInfo::Save() {
     BandwidthCheck check = CheckBandwidths(down, up);
     if (check != BandwidthOk) {
         MessageBoxA(m_hWnd, BandwidthMessage(check), "错误提示", MB_OK);
+        FocusField(check == BandwidthBadDown ? "EditBandDown" : "EditBandUp");
         return;
     }
     Close(1);

@@ -8,6 +8,12 @@
 // Escape and a close by the system leave the main window as it was. A save
 // that cannot be done for the server's sake shows the hint "Tips" saying
 // why; another choice in the list takes the hint away.
+//
+// By keyboard it is a dialog as the system's are: it opens with the focus
+// (shown) on the server list, Return anywhere but on "取消" presses "设置",
+// its default button, and a bandwidth that is refused leads back to its
+// field with the text selected. A field takes no more characters than a
+// bandwidth may have.
 #pragma once
 
 #include "UICommon.h"
@@ -30,6 +36,7 @@ public:
     UINT GetResourceType() const override;
     const char* GetSkinResourceName() override;
     LRESULT OnMouseMove(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
+    LRESULT FilterMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
 
     // Selects a position of the server list (a choice saved earlier).
     void SelectServer(int index);
@@ -47,4 +54,6 @@ private:
     void Save();
     void ShowHint(const char* text);
     void HideHint();
+    // The focus on a bandwidth field, its text selected to be typed over.
+    void FocusField(const char* name);
 };

@@ -51,6 +51,21 @@ inline void PostKey(HWND hwnd, WPARAM key) {
     PostMessageA(hwnd, WM_KEYUP, key, 0xC0000001);
 }
 
+// Shift as held for the keys the loop reads next (a queued key carries no
+// modifier state: the manager asks the keyboard state).
+inline void HoldShift(bool down) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = down ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
+// The name of the control that holds a window's focus, or "(none)".
+inline std::string FocusName(ProbeUI::CManagerUI& manager) {
+    ProbeUI::CControlUI* focus = manager.GetFocus();
+    return focus ? focus->GetName().GetData() : "(none)";
+}
+
 // Every visible top-level window of this process with that class and caption.
 struct ProcessWindowSearch {
     const char* className;

@@ -200,15 +200,6 @@ private:
 };
 ModalScript* ModalScript::current_ = nullptr;
 
-// Shift as held for the keys the loop reads next (a queued key carries no
-// modifier state: the manager asks the keyboard state).
-void HoldShift(bool down) {
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    keys[VK_SHIFT] = down ? 0x80 : 0;
-    SetKeyboardState(keys);
-}
-
 // A key typed by the user: queued for the window that has the keyboard
 // focus (in a bandwidth field, its native edit), down, then up; the loop's
 // translation makes the character of a digit.
@@ -218,11 +209,6 @@ void TypeKey(WPARAM key) {
     if (key == VK_RETURN || key == VK_ESCAPE)
         PostMessageA(focus, WM_CHAR, key == VK_RETURN ? '\r' : 27, 0x00000001);
     PostMessageA(focus, WM_KEYUP, key, 0xC0000001);
-}
-
-std::string FocusName(CManagerUI& manager) {
-    CControlUI* focus = manager.GetFocus();
-    return focus ? focus->GetName().GetData() : "(none)";
 }
 
 std::string FieldText(CManagerUI& manager, const char* name) {
@@ -322,18 +308,20 @@ TEST(SettingsDialog, TabAndShiftTabMoveBetweenTheFieldsAndTheNextKeyLandsThere) 
             EXPECT_EQ(owner.behind.keys, 0) << what << " reached the main window behind";
         });
     }
-    // Return in a bandwidth field leaves the dialog open with the focus there.
+    // Return in a bandwidth field saves, as the default button does; the
+    // key does not reach the main window either.
     steps.push_back([&pm] { pm.FindControl("EditBandUp")->SetFocus(); });
-    steps.push_back([] { TypeKey(VK_RETURN); });
-    steps.push_back([&pm, &dialog] {
-        EXPECT_TRUE(IsWindow(dialog.GetHWND())) << "Return closed the dialog";
-        EXPECT_EQ(FocusName(pm), "EditBandUp") << "after Return";
-        dialog.Close(IDCANCEL);
+    steps.push_back([&owner] {
+        owner.behind.keys = 0;
+        TypeKey(VK_RETURN);
     });
+    // Still open: a close that is no save.
+    steps.push_back([&dialog] { dialog.Close(0); });
     const size_t count = steps.size();
     ModalScript script(std::move(steps));
-    dialog.ShowModal();
-    EXPECT_EQ(script.StepsRun(), count);
+    EXPECT_EQ(dialog.ShowModal(), 1u) << "Return in a bandwidth field did not save";
+    EXPECT_EQ(script.StepsRun(), count - 1);
+    EXPECT_EQ(owner.behind.keys, 0) << "Return reached the main window behind";
 }
 
 // By keyboard only: Tab or Shift+Tab into a bandwidth field selects the
