@@ -59,7 +59,7 @@ constexpr int UploadDeclaredLength = 1073741824;
 constexpr int AnswerPollMs = 250;
 
 // The status of an HTTP answer, read from its first bytes ("HTTP/1.x NNN").
-constexpr int StatusPending = -1;  // fewer bytes than a status line so far
+constexpr int StatusPending = -1;   // fewer bytes than a status line so far
 constexpr int NotAnHttpAnswer = 1;  // status codes run from 100
 class StatusLineReader {
 public:

@@ -257,8 +257,8 @@ unsigned __stdcall MeasureThread(void* param) {
         return static_cast<unsigned>(-1);
     job->downloadBytes.store(0);
     job->uploadBytes.store(0);
-    for (auto* field : {&job->downloadFailure, &job->uploadFailure, &job->downloadStatus,
-                        &job->uploadStatus})
+    for (auto* field :
+         {&job->downloadFailure, &job->uploadFailure, &job->downloadStatus, &job->uploadStatus})
         field->store(0);
     WSADATA wsa;
     WSAStartup(0x202, &wsa);

@@ -303,7 +303,8 @@ int JsonPostStatus(const char* body, const char* url, char* out, long* httpStatu
         return -1;
     }
     int rc = Transfer<JsonPostCollectSize>(
-        url, out, out != nullptr ? ServerAnswerSize : 0, [body, both](CURL* handle) {
+        url, out, out != nullptr ? ServerAnswerSize : 0,
+        [body, both](CURL* handle) {
             curl_easy_setopt(handle, CURLOPT_HTTPHEADER, both);
             curl_easy_setopt(handle, CURLOPT_POST, 1L);
             curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body);

@@ -177,7 +177,8 @@ std::string Joined(const std::string& first, const char* separator, const std::s
 std::string ResultSpeedText(double down, double up, TestOutcome outcome) {
     if (FailedAlike(outcome))
         return WordsOf(outcome.download.failure).both;
-    return PhaseRate("下载", down, outcome.download) + " / " + PhaseRate("上传", up, outcome.upload);
+    return PhaseRate("下载", down, outcome.download) + " / " +
+           PhaseRate("上传", up, outcome.upload);
 }
 
 std::string FailureText(TestOutcome outcome) {

@@ -150,10 +150,14 @@ void UIFrame::OnClick(TUINotify& msg) {
         // running test ends: the test's own page shows that it runs.
         SelectPage(switchTab, run.Running() ? 1 : 0);
     } else if (name == "bt_get_account") {
-        // A click on the way (the button greys as it is clicked) asks nothing
-        // while the retry waits.
-        if (msg.sender->IsEnabled())
-            RestartAccountLookup();
+        // While the retry waits its button is disabled, and a click already
+        // on its way asks nothing. After the pause it asks once: the button
+        // waits for that answer.
+        if (!msg.sender->IsEnabled())
+            return;
+        if (failedLookups >= LookupsBeforeAPause)
+            msg.sender->SetEnabled(false);
+        RestartAccountLookup();
     } else {
         WindowImplBase::OnClick(msg);
     }

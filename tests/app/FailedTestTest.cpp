@@ -87,8 +87,8 @@ TEST_P(FailedTest, ThePageAndTheOperatorSayWhatFailed) {
     EXPECT_EQ(Text("result_comment"), c.comment);
     EXPECT_EQ(Text("result_bw"), "下行 100Mbps / 上行 20Mbps");
 
-    ASSERT_TRUE(winharness::PumpUntil([&] { return ResultsOf(account.c_str()).size() == 2; },
-                                      10000));
+    ASSERT_TRUE(
+        winharness::PumpUntil([&] { return ResultsOf(account.c_str()).size() == 2; }, 10000));
     for (const std::string& target : ResultsOf(account.c_str())) {
         EXPECT_NE(target.find(std::string("&failureValue=") + c.failureValue + "&"),
                   std::string::npos)
@@ -163,7 +163,8 @@ TEST_F(ContractedBandwidths, ThatAreNotPositiveNumbersAreAbsent) {
     const struct {
         const char* down;
         const char* up;
-    } cases[] = {{"0", "0"}, {"-50", "-10"}, {"fast", "slow"}, {"100", "-10"}};
+        const char* sentDown;  // a downstream bandwidth that is one still goes
+    } cases[] = {{"0", "0", ""}, {"-50", "-10", ""}, {"fast", "slow", ""}, {"100", "-10", "100"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.down);
         ASSERT_TRUE(webfixture::ResetLane());
@@ -189,7 +190,8 @@ TEST_F(ContractedBandwidths, ThatAreNotPositiveNumbersAreAbsent) {
         ASSERT_TRUE(winharness::PumpUntil([] { return ResultsOf("bw01").size() == 4; }, 10000))
             << ResultsOf("bw01").size();
         for (const std::string& target : ResultsOf("bw01")) {
-            EXPECT_NE(target.find("&BandWidth=&"), std::string::npos) << target;
+            EXPECT_NE(target.find(std::string("&BandWidth=") + c.sentDown + "&"), std::string::npos)
+                << target;
             EXPECT_NE(target.find("&uploadBandWidth=&"), std::string::npos) << target;
         }
         DestroyWindow(frame->GetHWND());

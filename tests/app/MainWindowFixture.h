@@ -33,7 +33,7 @@ inline const bool configured = [] {
 inline constexpr char kCaption[] = "rateprobe under test";
 
 inline std::string Answer(const char* account, const char* serverIpDown, const char* down,
-                   const char* up) {
+                          const char* up) {
     return std::string("{\"account\":\"") + account + "\",\"city\":\"" + u8"深圳" +
            "\",\"localIp\":\"127.0.0.1\",\"serverIpDown\":\"" + serverIpDown +
            "\",\"bandwidthDown\":\"" + down + "\",\"bandwidthUp\":\"" + up + "\"}";
@@ -69,7 +69,8 @@ protected:
     }
     ProbeUI::CTabLayoutUI* Tab(const char* name) {
         ProbeUI::CControlUI* control = frame->GetManager().FindControl(name);
-        return control ? static_cast<ProbeUI::CTabLayoutUI*>(control->GetInterface("TabLayout")) : nullptr;
+        return control ? static_cast<ProbeUI::CTabLayoutUI*>(control->GetInterface("TabLayout"))
+                       : nullptr;
     }
     int Page(const char* name) {
         ProbeUI::CTabLayoutUI* tab = Tab(name);
@@ -102,4 +103,3 @@ protected:
 
     std::unique_ptr<UIFrame> frame;
 };
-

@@ -227,32 +227,40 @@ TEST(ConnectionWire, ExactRequestBytesOfDownloadAndUpload) {
 TEST(ConnectionWire, PeersThatRefuseResetTrickleStaySilentOrAnswerAnError) {
     WSADATA wsa;
     WSAStartup(0x202, &wsa);
-    const uint32_t loopback = INADDR_LOOPBACK, e404 = 0x7F4E0005, e503 = 0x7F4E0006;
+    // The misbehaving speed-test servers (tests/fixtures/badservers).
+    const uint32_t loopback = INADDR_LOOPBACK, trickle = 0x7F4E0004, e404 = 0x7F4E0005,
+                   e503 = 0x7F4E0006;
     const struct {
         const char* name;
         const char* url;
         uint32_t address;
-        int upload;
+        int upload, seconds;
         uint64_t leastBytes, mostBytes;
         int connected, answeredOk, errorStatus, endedByServer;
         DWORD leastMs, mostMs;
     } cases[] = {
-        {"refused", "http://127.0.0.1:12351/shmfile/2000", loopback, 0, 0, 0, 0, 0, 0, 0, 0, 3000},
+        {"refused", "http://127.0.0.1:12351/shmfile/2000", loopback, 0, 15, 0, 0, 0, 0, 0, 0, 0,
+         3000},
         // "HTTP/1.1 200 OK", 1000 bytes, then a reset: what came before it stays.
-        {"reset", "http://127.0.0.1:12353/shmfile/2000", loopback, 0, 19, 1019, 1, 1, 0, 1, 0, 3000},
+        {"reset", "http://127.0.0.1:12353/shmfile/2000", loopback, 0, 15, 19, 1019, 1, 1, 0, 1, 0,
+         3000},
         // Ten bytes a second, none of them an HTTP answer.
-        {"not http", "http://127.0.0.1:12354/shmfile/2000", loopback, 0, 0, 0, 1, 0,
-         NotAnHttpAnswer, 0, 0, 3000},
-        {"silent", "http://127.0.0.1:12352/shmfile/2000", loopback, 0, 0, 0, 1, 0, 0, 0, 4500, 8000},
-        {"404 download", "http://127.78.0.5:12347/shmfile/2000", e404, 0, 0, 0, 1, 0, 404, 0, 0,
+        {"not http", "http://127.0.0.1:12354/shmfile/2000", loopback, 0, 2, 0, 0, 1, 0,
+         NotAnHttpAnswer, 0, 0, 4500},
+        // A 200, then ten bytes a second; the connection's own clock ends it.
+        {"trickle", "http://127.78.0.4:12347/shmfile/2000", trickle, 0, 2, 88, 108, 1, 1, 0, 0, 0,
+         4500},
+        {"silent", "http://127.0.0.1:12352/shmfile/2000", loopback, 0, 15, 0, 0, 1, 0, 0, 0, 4500,
+         8000},
+        {"404 download", "http://127.78.0.5:12347/shmfile/2000", e404, 0, 15, 0, 0, 1, 0, 404, 0, 0,
          3000},
-        {"503 upload", "http://127.78.0.6:12347/upload", e503, 1, 0, UINT64_MAX, 1, 0, 503, 0, 0,
-         3000},
+        {"503 upload", "http://127.78.0.6:12347/upload", e503, 1, 15, 0, UINT64_MAX, 1, 0, 503, 0,
+         0, 3000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const DWORD start = GetTickCount();
-        OneConnection conn(c.url, c.upload, 15, 0, 0.0, c.address);
+        OneConnection conn(c.url, c.upload, c.seconds, 0, 0.0, c.address);
         const DWORD took = GetTickCount() - start;
         EXPECT_EQ(1, conn.finished());
         EXPECT_GE(conn.bytes(), c.leastBytes);
@@ -377,9 +385,10 @@ TEST(PhaseSeparation, StaleConnectionNeverWritesIntoTheNextPhase) {
     SampleStore::Reset();
     PhaseBlock* download = SampleStore::Current();
     download->AddRef();
-    SplitUrl("http://127.0.0.1:12354/shmfile/2000", &download->url);
+    // The trickling speed-test server: a 200, then ten bytes a second.
+    SplitUrl("http://127.78.0.4:12347/shmfile/2000", &download->url);
     download->phaseSeconds = 15;
-    download->primaryTarget = download->secondaryTarget = htonl(INADDR_LOOPBACK);
+    download->primaryTarget = download->secondaryTarget = htonl(0x7F4E0004);
     ASSERT_TRUE(StartConnection(download, 0));
     Sleep(1500);
     EXPECT_GT(download->ConnectionBytes[0].load(), 0u);
