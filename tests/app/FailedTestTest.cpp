@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,10 @@ const ServerCase kServers[] = {
     {"ClosesMidUpload", "127.78.0.3", " Mbps / 上传 被中断", "上传测速被测速服务器中断",
      "upload-cut", true},
 };
+
+void PrintTo(const ServerCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FailedTest : public MainWindowFixture, public ::testing::WithParamInterface<ServerCase> {};
 
