@@ -117,11 +117,11 @@ const FailureWords& WordsOf(int failure) {
                                               "%s测速未能连接测速服务器%s", "noconnect"};
     static const FailureWords httpError = {"服务器出错", "测速服务器返回错误",
                                            "测速服务器暂时无法测速，请稍后重新测速",
-                                           "%s测速时测速服务器返回错误%s", "http"};
+                                           "%s测速时服务器出错%s", "http"};
     static const FailureWords stalled = {"无响应", "测速服务器无响应", "请稍后重新测速",
-                                         "%s测速时测速服务器无响应%s", "stalled"};
+                                         "%s测速时服务器无响应%s", "stalled"};
     static const FailureWords cut = {"被中断", "测速连接被测速服务器中断", "请稍后重新测速",
-                                     "%s测速被测速服务器中断%s", "cut"};
+                                     "%s测速被服务器中断%s", "cut"};
     switch (failure) {
         case PhaseHttpError:
             return httpError;

@@ -7,6 +7,8 @@
 // bandwidths.
 #include "UICommon.h"
 
+#include "UILabel.h"
+
 #include "MainWindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -58,8 +60,8 @@ const ServerCase kServers[] = {
      "download-stalled,upload-stalled", false},
     {"Trickles", "127.78.0.4", "测速服务器无响应", "请稍后重新测速",
      "download-stalled,upload-stalled", false},
-    {"ClosesMidUpload", "127.78.0.3", " Mbps / 上传 被中断", "上传测速被测速服务器中断",
-     "upload-cut", true},
+    {"ClosesMidUpload", "127.78.0.3", " Mbps / 上传 被中断", "上传测速被服务器中断", "upload-cut",
+     true},
 };
 
 void PrintTo(const ServerCase& c, std::ostream* out) {
@@ -108,6 +110,49 @@ INSTANTIATE_TEST_SUITE_P(Servers, FailedTest, ::testing::ValuesIn(kServers),
                          [](const ::testing::TestParamInfo<ServerCase>& info) {
                              return std::string(info.param.name);
                          });
+
+using FailureTexts = MainWindowFixture;
+
+// The width of text in the font of a label, as the window's DC draws it.
+int TextWidth(UIFrame& frame, CControlUI* label, const std::string& text) {
+    auto* asLabel = static_cast<CLabelUI*>(label->GetInterface("Label"));
+    HDC dc = GetDC(frame.GetHWND());
+    HGDIOBJ old = SelectObject(dc, frame.GetManager().GetFont(asLabel->GetFont()));
+    SIZE size = {};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(frame.GetHWND(), dc);
+    return size.cx;
+}
+
+// Whatever failed, in either phase or both, the rates and the words in
+// place of the verdict fit their labels on the result page.
+TEST_F(FailureTexts, EveryOneFitsItsLabel) {
+    Open();
+    CurrentJob.downloadMbps = 1.0;
+    CurrentJob.uploadMbps = 1.0;
+    PostMessageA(frame->GetHWND(), WM_MEASUREPROGRESS, 64, 0);
+    winharness::PumpMessages(300);
+    ASSERT_EQ(Page("switch"), 2);
+    CControlUI* speed = frame->GetManager().FindControl("result_speed");
+    CControlUI* comment = frame->GetManager().FindControl("result_comment");
+    ASSERT_TRUE(speed && comment);
+    const int speedRoom = speed->GetPos().right - speed->GetPos().left - 8;
+    const int commentRoom = comment->GetPos().right - comment->GetPos().left - 8;
+    const PhaseOutcome outcomes[] = {{PhaseMeasured, 0},
+                                     {PhaseNotConnected, 0},
+                                     {PhaseHttpError, 503},
+                                     {PhaseStalled, 0},
+                                     {PhaseCut, 0}};
+    for (const PhaseOutcome& down : outcomes)
+        for (const PhaseOutcome& up : outcomes) {
+            const TestOutcome outcome = {down, up};
+            const std::string rates = ResultSpeedText(MaxShownMbps, MaxShownMbps, outcome);
+            const std::string words = FailureText(outcome);
+            EXPECT_LE(TextWidth(*frame, speed, rates), speedRoom) << rates;
+            EXPECT_LE(TextWidth(*frame, comment, words), commentRoom) << words;
+        }
+}
 
 using AccountRetry = MainWindowFixture;
 
