@@ -184,6 +184,49 @@ private:
     uint64_t counted_ = 0;
 };
 
+// Whether a failed receive or send was the socket's time-out (the peer went
+// quiet) rather than the peer closing or resetting the connection.
+bool TimedOut() {
+    const int error = WSAGetLastError();
+    return error == WSAETIMEDOUT || error == WSAEWOULDBLOCK;
+}
+
+// Reads, without waiting, what an upload's server has answered so far, far
+// enough to know its status. False once the server has closed its side or
+// the connection failed: nothing more will come.
+bool PollAnswer(SOCKET s, StatusLineReader* status) {
+    // Bounded: a server that answers with a stream is read no further than this.
+    for (int reads = 0; reads < 8 && status->Status() == StatusPending; ++reads) {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(s, &readable);
+        timeval now = {0, 0};
+        if (select(0, &readable, nullptr, nullptr, &now) != 1)
+            return true;
+        char answer[512];
+        const int got = recv(s, answer, sizeof answer, 0);
+        if (got < 1) {
+            status->Ended();
+            return false;
+        }
+        status->Feed(answer, got);
+    }
+    return true;
+}
+
+// Notes in the phase what the server answered, once its status is known.
+// False when it answered anything but 200: the connection then stops.
+bool NoteStatus(PhaseBlock* phase, int status) {
+    if (status == StatusPending)
+        return true;
+    if (status == 200) {
+        phase->answeredOk.fetch_add(1);
+        return true;
+    }
+    phase->errorStatus.store(status);
+    return false;
+}
+
 // Receives or sends until the connection's own clock reaches the phase
 // length, the peer stops, or the phase is retired.
 void Transfer(SOCKET s, PhaseBlock* phase, int i, const TransferPlan& plan) {
@@ -194,8 +237,14 @@ void Transfer(SOCKET s, PhaseBlock* phase, int i, const TransferPlan& plan) {
             return;
     }
     CrossedCount crossed(s, plan, &phase->ConnectionBytes[i]);
+    StatusLineReader status;
+    bool answerMayCome = true;
+    // A download's first bytes wait here until its status line is read.
+    uint64_t held = 0;
     bool boundPending = phase->isUpload && plan.acknowledgedKnown;
+    bool endedByServer = false;
     const DWORD start = timeGetTime();
+    DWORD lastPoll = start;
     const DWORD limit = static_cast<DWORD>(phase->phaseSeconds > 0 ? phase->phaseSeconds : 0);
     while ((timeGetTime() - start) / 1000 < limit &&
            !phase->retired.load(std::memory_order_relaxed)) {
@@ -204,20 +253,55 @@ void Transfer(SOCKET s, PhaseBlock* phase, int i, const TransferPlan& plan) {
             boundPending = false;
         }
         if (phase->isUpload) {
+            if (answerMayCome && timeGetTime() - lastPoll >= static_cast<DWORD>(AnswerPollMs)) {
+                lastPoll = timeGetTime();
+                answerMayCome = PollAnswer(s, &status);
+                if (!NoteStatus(phase, status.Status()))
+                    break;
+                if (status.Status() != StatusPending)
+                    answerMayCome = false;
+            }
             int sent = send(s, UploadZeros, plan.sendCallBytes, 0);
-            if (sent < 1)
+            if (sent < 1) {
+                endedByServer = !TimedOut();
                 break;
+            }
             crossed.Sent(sent);
         } else {
             int received = recv(s, receiveBuffer, ReceiveBufferBytes, 0);
-            if (received < 1)
+            if (received < 1) {
+                endedByServer = !TimedOut();
+                if (status.Status() == StatusPending && held > 0) {
+                    status.Ended();
+                    NoteStatus(phase, status.Status());
+                }
                 break;
-            phase->ConnectionBytes[i].fetch_add(static_cast<uint64_t>(received),
-                                                std::memory_order_relaxed);
+            }
+            uint64_t counted = static_cast<uint64_t>(received);
+            if (status.Status() == StatusPending) {
+                // An error page is no payload: nothing counts until a 200.
+                if (!NoteStatus(phase, status.Feed(receiveBuffer, received)))
+                    break;
+                held += counted;
+                if (status.Status() == StatusPending)
+                    continue;
+                counted = held;
+            }
+            phase->ConnectionBytes[i].fetch_add(counted, std::memory_order_relaxed);
         }
     }
-    if (phase->isUpload)
+    if (phase->isUpload) {
+        // The server's answer may have come with its close.
+        if (answerMayCome && status.Status() == StatusPending) {
+            PollAnswer(s, &status);
+            NoteStatus(phase, status.Status());
+        }
         crossed.Ended();
+    }
+    // Ended before its time by its server (not by a time-out, not by the
+    // phase's clock): a connection the server cut.
+    if (endedByServer && (status.Status() == StatusPending || status.Status() == 200))
+        phase->endedByServer.fetch_add(1);
     delete[] receiveBuffer;
 }
 
@@ -289,6 +373,31 @@ int BuildRequest(const UrlParts& url, int isUpload, char* buf, int bufSize) {
     return len;
 }
 
+int StatusLineReader::Feed(const char* data, int length) {
+    for (int i = 0; i < length && status_ == StatusPending; ++i) {
+        head_[length_++] = data[i];
+        if (length_ == LineLength || data[i] == '\n')
+            Judge();
+    }
+    return status_;
+}
+
+void StatusLineReader::Ended() {
+    if (status_ == StatusPending && length_ > 0)
+        Judge();
+}
+
+void StatusLineReader::Judge() {
+    auto digit = [this](int at) { return at < length_ && head_[at] >= '0' && head_[at] <= '9'; };
+    if (length_ < LineLength || memcmp(head_, "HTTP/1.", 7) != 0 || !digit(7) || head_[8] != ' ' ||
+        !digit(9) || !digit(10) || !digit(11)) {
+        status_ = NotAnHttpAnswer;
+        return;
+    }
+    const int code = (head_[9] - '0') * 100 + (head_[10] - '0') * 10 + (head_[11] - '0');
+    status_ = code >= 100 ? code : NotAnHttpAnswer;
+}
+
 PhaseBlock::PhaseBlock() {
     for (int i = 0; i < MaxConnections; ++i) {
         ConnectionBytes[i].store(0, std::memory_order_relaxed);
@@ -337,6 +446,7 @@ unsigned __stdcall HttpConnectionThread(void* param) {
         if (connect(s, reinterpret_cast<const sockaddr*>(&server), sizeof server) == 0 &&
             !phase->retired.load(std::memory_order_relaxed)) {
             NoteConnectTime(phase, static_cast<int32_t>(timeGetTime() - connectStart));
+            phase->connected.fetch_add(1);
             TransferPlan plan;
             if (phase->isUpload) {
                 plan.boundBytes = UploadSendBufferBytes(

@@ -2,8 +2,12 @@
 // speed-test server, sends one HTTP/1.1 request and then receives (download) or sends (upload) as
 // fast as the socket allows until its own clock reaches the phase length. A download adds what it
 // receives to its counter; an upload what crossed to its server, not what its own send buffer
-// still holds. The answer is never parsed: the status line and headers count as payload like
-// everything else.
+// still holds. A download reads the status line of its answer before it counts: an answer other
+// than 200 (an error page) counts nothing and ends the connection; after a 200 the status line and
+// headers count as payload like everything else. An upload looks for an answer now and then
+// without waiting, and stops on one other than 200. What each connection met (connected, answered
+// 200, answered otherwise, ended by its server before its time) is noted in its phase's block, so
+// a phase that measured nothing usable can say why.
 #pragma once
 
 #include "EngineCommon.h"
@@ -51,6 +55,28 @@ constexpr int MinUploadSendBufferBytes = 16384;
 constexpr int MaxUploadSendBufferBytes = 33554432;
 constexpr int RequestBufferBytes = 1024;
 constexpr int UploadDeclaredLength = 1073741824;
+// How often an upload looks, without waiting, for an answer of its server.
+constexpr int AnswerPollMs = 250;
+
+// The status of an HTTP answer, read from its first bytes ("HTTP/1.x NNN").
+constexpr int StatusPending = -1;   // fewer bytes than a status line so far
+constexpr int NotAnHttpAnswer = 1;  // status codes run from 100
+class StatusLineReader {
+public:
+    // Takes the next bytes of the answer; returns Status().
+    int Feed(const char* data, int length);
+    // StatusPending, NotAnHttpAnswer, or the status code (100 to 599).
+    int Status() const { return status_; }
+    // An answer that ended before a whole status line is none.
+    void Ended();
+
+private:
+    void Judge();
+    static constexpr int LineLength = 12;  // "HTTP/1.1 200"
+    char head_[LineLength] = {};
+    int length_ = 0;
+    int status_ = StatusPending;
+};
 
 // Everything the connections of one phase read, and the counters they write.
 // When a phase starts, the measurement thread copies the process-wide engine
@@ -81,6 +107,16 @@ struct PhaseBlock {
 
     std::atomic<uint64_t> ConnectionBytes[MaxConnections];
     std::atomic<int32_t> ConnectionFinished[MaxConnections];
+
+    // What the connections met, for the judgement of a phase that measured
+    // nothing usable: how many connected, how many their server answered
+    // with 200, the last other status it answered (NotAnHttpAnswer for
+    // bytes that were no HTTP answer; 0 when none), and how many their
+    // server ended (closed or reset) before their time was up.
+    std::atomic<int32_t> connected{0};
+    std::atomic<int32_t> answeredOk{0};
+    std::atomic<int32_t> errorStatus{0};
+    std::atomic<int32_t> endedByServer{0};
 
     // Set when a later phase has started: a connection still running then
     // stops at its next chance instead of loading the line under the new phase.

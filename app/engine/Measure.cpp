@@ -9,6 +9,11 @@
 // connection has ended the phase ends after that tick. The run is download, a
 // second's pause, then upload.
 //
+// A phase ends with a judgement (JudgePhase): measured, or failed and why.
+// A phase whose set-up fails (an unusable URL, a host that does not resolve)
+// fails as not connected, and the run still reports both results, so the
+// window always learns how a test ended.
+//
 // The download connections are not waited for. Each phase has its own counter
 // block, so a download connection still blocked when the upload starts can
 // only ever write to the download phase's counters.
@@ -144,7 +149,40 @@ int RunTicks(const MeasureJob* job, PhaseBlock* phase, int n, int32_t code) {
     return tick;
 }
 
+// A phase that could not start: it failed to connect, with a result of 0.
+void FailUnstarted(MeasureJob* job, bool upload) {
+    (upload ? job->uploadMbps : job->downloadMbps) = 0.0;
+    (upload ? job->uploadFailure : job->downloadFailure).store(PhaseNotConnected);
+    Report(job, upload ? UploadDone : DownloadDone, 0.0);
+}
+
+// Ends a phase: its result (0.0 when it failed), its bytes, its judgement,
+// then its report.
+void EndPhase(MeasureJob* job, const PhaseBlock* phase, int n, int ticks, bool upload) {
+    const double average = SampleStore::Average();
+    const PhaseFailure failure = JudgePhase(*phase, upload, ticks, average);
+    const double result = failure == PhaseMeasured ? average : 0.0;
+    (upload ? job->uploadBytes : job->downloadBytes).store(PhaseBytes(phase, n));
+    (upload ? job->uploadStatus : job->downloadStatus)
+        .store(failure == PhaseHttpError ? phase->errorStatus.load() : 0);
+    (upload ? job->uploadFailure : job->downloadFailure).store(failure);
+    (upload ? job->uploadMbps : job->downloadMbps) = result;
+    Report(job, upload ? UploadDone : DownloadDone, result);
+}
+
 }  // namespace
+
+PhaseFailure JudgePhase(const PhaseBlock& phase, bool upload, int ticks, double average) {
+    if (phase.connected.load() == 0)
+        return PhaseNotConnected;
+    // An error page, however many bytes it took, is no measurement.
+    if (phase.answeredOk.load() == 0 && phase.errorStatus.load() != 0)
+        return PhaseHttpError;
+    const bool timed = !upload || ticks > UploadResultNeedsMoreTicksThan;
+    if (timed && average >= UsableRateFloorMbps)
+        return PhaseMeasured;
+    return phase.endedByServer.load() > 0 ? PhaseCut : PhaseStalled;
+}
 
 int32_t RateToReport(double mbps) {
     double kbps = std::trunc(mbps * 1000.0);
@@ -219,6 +257,9 @@ unsigned __stdcall MeasureThread(void* param) {
         return static_cast<unsigned>(-1);
     job->downloadBytes.store(0);
     job->uploadBytes.store(0);
+    for (auto* field :
+         {&job->downloadFailure, &job->uploadFailure, &job->downloadStatus, &job->uploadStatus})
+        field->store(0);
     WSADATA wsa;
     WSAStartup(0x202, &wsa);
 
@@ -226,8 +267,12 @@ unsigned __stdcall MeasureThread(void* param) {
     int n = 0;
     uint32_t address = 0;
     int rc = SetUpPhase(job->downloadUrl, 0, job->downloadConnections, &n, &address);
-    if (rc != 0)
+    if (rc != 0) {
+        // The upload goes to the download's servers: it has none either.
+        FailUnstarted(job, false);
+        FailUnstarted(job, true);
         return static_cast<unsigned>(rc);
+    }
     PrimaryTarget = SecondaryTarget = address;
 
     // A second server takes connections 8 and above; any failure here leaves
@@ -241,23 +286,21 @@ unsigned __stdcall MeasureThread(void* param) {
     }
 
     PhaseBlock* phase = StartPhase(job, n, -1);
-    RunTicks(job, phase, n, DownloadRate);
+    int ticks = RunTicks(job, phase, n, DownloadRate);
     const int32_t roundTripMs = phase->fastestConnectMs.load();
-    job->downloadMbps = SampleStore::Average();
-    job->downloadBytes.store(PhaseBytes(phase, n));
-    Report(job, DownloadDone, job->downloadMbps);
+    EndPhase(job, phase, n, ticks, false);
 
     Sleep(1000);
 
     // Upload phase: the host must resolve, but the connections go to the
     // servers of the download phase (both URLs of a server share its host).
     rc = SetUpPhase(job->uploadUrl, 1, job->uploadConnections, &n, &address);
-    if (rc != 0)
+    if (rc != 0) {
+        FailUnstarted(job, true);
         return static_cast<unsigned>(rc);
+    }
     phase = StartPhase(job, n, roundTripMs);
-    int ticks = RunTicks(job, phase, n, UploadRate);
-    job->uploadMbps = ticks > UploadResultNeedsMoreTicksThan ? SampleStore::Average() : 0.0;
-    job->uploadBytes.store(PhaseBytes(phase, n));
-    Report(job, UploadDone, job->uploadMbps);
+    ticks = RunTicks(job, phase, n, UploadRate);
+    EndPhase(job, phase, n, ticks, true);
     return 0;
 }

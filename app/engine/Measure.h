@@ -4,6 +4,14 @@
 // once a second sums the bytes they have moved into a one-second rate. The ten
 // best one-second rates are kept (SampleStore); their mean is the phase's
 // result. Every rate is reported through the job's callback as kbit/s.
+//
+// A phase that measured nothing usable is a failed phase, whatever the
+// cause, and says why (PhaseFailure): no connection reached the server (or
+// its host did not resolve), the server answered with something other than
+// 200, or the phase has no rate to show (fewer than four good seconds, a
+// result that would show as 0.00 Mbit/s, or an upload that ended before it
+// could be timed) because the server cut the connections or went quiet. A
+// failed phase's result is 0.0; its report comes as any other's.
 #pragma once
 
 #include "Connection.h"
@@ -35,7 +43,29 @@ struct MeasureJob {
     // phase never started. A caller reads them from its callback, or after.
     std::atomic<int64_t> downloadBytes;
     std::atomic<int64_t> uploadBytes;
+    // Why each phase failed (PhaseFailure; PhaseMeasured when it did not),
+    // and the status its server answered when that was why; written before
+    // the phase's result is reported.
+    std::atomic<int32_t> downloadFailure;
+    std::atomic<int32_t> uploadFailure;
+    std::atomic<int32_t> downloadStatus;
+    std::atomic<int32_t> uploadStatus;
 };
+
+enum PhaseFailure : int32_t {
+    PhaseMeasured = 0,
+    PhaseNotConnected = 1,  // no connection reached the server
+    PhaseHttpError = 2,     // the server answered, but not with 200
+    PhaseStalled = 3,       // connected, but the server sent or took next to nothing
+    PhaseCut = 4,           // the server ended the connections before a rate was measured
+};
+
+// A result below this shows as 0.00 Mbit/s: no measurement to show.
+constexpr double UsableRateFloorMbps = 0.005;
+
+// The judgement of an ended phase: what its connections met, the tick
+// counter at the end of its loop and its mean of the best seconds.
+PhaseFailure JudgePhase(const PhaseBlock& phase, bool upload, int ticks, double average);
 
 // The first argument of the progress callback.
 enum MeasureCode : int32_t {
@@ -90,7 +120,8 @@ double CountedRate(double beforeDip, double previous, double rate);
 
 // Thread procedure (started detached with _beginthreadex, argument a MeasureJob*).
 // 0 after both phases; -1 when a phase's URL is unusable; -2 when its host does
-// not resolve.
+// not resolve. A phase that cannot start fails as not connected, and so does
+// the upload after it: both results are reported all the same.
 unsigned __stdcall MeasureThread(void* job);
 
 // Converts a rate in Mbit/s to the callback's kbit/s value (truncated toward zero).

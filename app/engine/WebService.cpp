@@ -103,7 +103,8 @@ void AppendToLog(const char* text) {
 // caller's options, then the collection of the answer. Reports and returns -1
 // on failure; otherwise copies the answer into out.
 template <size_t CollectSize, typename Options>
-int Transfer(const char* url, char* out, unsigned outSize, Options setOptions) {
+int Transfer(const char* url, char* out, unsigned outSize, Options setOptions,
+             long* httpStatus = nullptr) {
     if (url == nullptr)
         return -1;
     char text[CollectSize] = {};
@@ -120,6 +121,10 @@ int Transfer(const char* url, char* out, unsigned outSize, Options setOptions) {
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteCallback);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &collected);
     CURLcode rc = curl_easy_perform(handle);
+    if (httpStatus != nullptr) {
+        *httpStatus = 0;
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, httpStatus);
+    }
     curl_easy_cleanup(handle);
     if (rc != CURLE_OK) {
         fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(rc));
@@ -130,20 +135,65 @@ int Transfer(const char* url, char* out, unsigned outSize, Options setOptions) {
     return 0;
 }
 
-void UploadOrdinary(const ResultRecord& r) {
-    for (const char* file : {"proxy_result.s92.php", "proxy_result.php"}) {
-        char url[UploadUrlSize];
-        if (!Format(url, sizeof url,
-                    "https://%s/%s?TestTypeExt=DownloadTest&BandWidth=%s&DownloadSpeed=%.1f&Logs=%s"
-                    "&city=%s&failureValue=&account=%s&Client=qvClient&version=%s&connType=%d"
-                    "&uploadBandWidth=%s&uploadSpeed=%.2f",
-                    WebServiceHost(), file, QueryValue<16>(r.bandwidthDown).text, r.downloadMbps,
-                    QueryValue<256>(r.downloadSamples).text, QueryValue<16>(r.city).text,
-                    QueryValue<32>(r.account).text, QueryValue<32>(r.version).text,
-                    static_cast<int>(r.connType), QueryValue<16>(r.bandwidthUp).text, r.uploadMbps))
-            continue;
-        HttpGet(url, nullptr, 0);
+// The options of every GET: anyone on the path could otherwise answer as
+// the operator.
+void VerifiedGet(CURL* handle) {
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(handle, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+    if (ExtraCaFile()[0] != '\0')
+        curl_easy_setopt(handle, CURLOPT_CAINFO, ExtraCaFile());
+}
+
+int JsonPostStatus(const char* body, const char* url, char* out, long* httpStatus);
+
+// Whether the service took a report: it answered, with a 2xx status.
+bool Taken(int transfer, long httpStatus) {
+    return transfer == 0 && httpStatus >= 200 && httpStatus < 300;
+}
+
+// Sends each report until the service takes it, at most ResultAttempts
+// times, pausing between rounds (each pause twice the last). A report taken
+// is never sent again.
+template <size_t N, typename Send>
+void SendUntilTaken(char (&reports)[N][UploadUrlSize], int count, Send send) {
+    bool taken[N] = {};
+    DWORD pause = FirstResultRetryPauseMs;
+    for (int attempt = 1; attempt <= ResultAttempts; ++attempt) {
+        bool waiting = false;
+        for (int i = 0; i < count; ++i) {
+            if (taken[i])
+                continue;
+            taken[i] = send(reports[i]);
+            waiting = waiting || !taken[i];
+        }
+        if (!waiting || attempt == ResultAttempts)
+            return;
+        Sleep(pause);
+        pause *= 2;
     }
+}
+
+void UploadOrdinary(const ResultRecord& r) {
+    char urls[2][UploadUrlSize];
+    int count = 0;
+    for (const char* file : {"proxy_result.s92.php", "proxy_result.php"}) {
+        if (Format(urls[count], sizeof urls[count],
+                   "https://%s/%s?TestTypeExt=DownloadTest&BandWidth=%s&DownloadSpeed=%.1f&Logs=%s"
+                   "&city=%s&failureValue=%s&account=%s&Client=qvClient&version=%s&connType=%d"
+                   "&uploadBandWidth=%s&uploadSpeed=%.2f",
+                   WebServiceHost(), file, QueryValue<16>(r.bandwidthDown).text, r.downloadMbps,
+                   QueryValue<256>(r.downloadSamples).text, QueryValue<16>(r.city).text,
+                   QueryValue<64>(r.failureValue).text, QueryValue<32>(r.account).text,
+                   QueryValue<32>(r.version).text, static_cast<int>(r.connType),
+                   QueryValue<16>(r.bandwidthUp).text, r.uploadMbps))
+            ++count;
+    }
+    SendUntilTaken(urls, count, [](const char* url) {
+        long status = 0;
+        const int transfer = Transfer<HttpGetCollectSize>(url, nullptr, 0, VerifiedGet, &status);
+        return Taken(transfer, status);
+    });
 }
 
 // The leased-line values go out under the account name; cirName only chose
@@ -179,8 +229,14 @@ void UploadLeasedLine(const ResultRecord& r) {
         !Format(url, sizeof url, "http://%s:8000/zq_Sys/ZqController/sendZDMessage.do",
                 AccountServiceHost()))
         return;
-    char answer[ServerAnswerSize];
-    JsonPost(body, url, answer);
+    char reports[1][UploadUrlSize];
+    CopyBounded(reports[0], sizeof reports[0], 0, url);
+    SendUntilTaken(reports, 1, [&body](const char* to) {
+        char answer[ServerAnswerSize];
+        long status = 0;
+        const int transfer = JsonPostStatus(body, to, answer, &status);
+        return Taken(transfer, status);
+    });
 }
 
 void LogResult(const ResultRecord& r) {
@@ -224,17 +280,16 @@ size_t WriteCallback(char* data, size_t size, size_t count, void* buffer) {
 }
 
 int HttpGet(const char* url, char* out, unsigned outSize) {
-    return Transfer<HttpGetCollectSize>(url, out, outSize, [](CURL* handle) {
-        // Anyone on the path could otherwise answer as the operator.
-        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(handle, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
-        if (ExtraCaFile()[0] != '\0')
-            curl_easy_setopt(handle, CURLOPT_CAINFO, ExtraCaFile());
-    });
+    return Transfer<HttpGetCollectSize>(url, out, outSize, VerifiedGet);
 }
 
 int JsonPost(const char* body, const char* url, char* out) {
+    return JsonPostStatus(body, url, out, nullptr);
+}
+
+namespace {
+
+int JsonPostStatus(const char* body, const char* url, char* out, long* httpStatus) {
     if (body == nullptr)
         body = "";
     curl_slist* headers =
@@ -248,15 +303,19 @@ int JsonPost(const char* body, const char* url, char* out) {
         return -1;
     }
     int rc = Transfer<JsonPostCollectSize>(
-        url, out, out != nullptr ? ServerAnswerSize : 0, [body, both](CURL* handle) {
+        url, out, out != nullptr ? ServerAnswerSize : 0,
+        [body, both](CURL* handle) {
             curl_easy_setopt(handle, CURLOPT_HTTPHEADER, both);
             curl_easy_setopt(handle, CURLOPT_POST, 1L);
             curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body);
             curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(strlen(body)));
-        });
+        },
+        httpStatus);
     curl_slist_free_all(both);
     return rc;
 }
+
+}  // namespace
 
 unsigned __stdcall ServerApiThread(void* handler) {
     auto deliver = reinterpret_cast<ServerAnswerHandler>(handler);
@@ -285,7 +344,7 @@ unsigned __stdcall ResultUploadThread(void* record) {
         return static_cast<unsigned>(-1);
     if (r->cirName[0] == '\0')
         UploadOrdinary(*r);
-    else
+    else if (r->failureValue[0] == '\0')
         UploadLeasedLine(*r);
     if (DebugMode.load(std::memory_order_relaxed)) {
         LogResult(*r);

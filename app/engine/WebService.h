@@ -32,6 +32,9 @@ struct ResultRecord {
     int32_t connType;  // 0 wireless, 1 wired or dial-up, 2 other
     char cirName[32];  // leased-line name; empty for an ordinary account
     char localIp[36];
+    // What failed in the test, for the operator; empty for a measured test
+    // (see FailureValue in the main window's test logic).
+    char failureValue[64];
 };
 
 constexpr unsigned ServerAnswerSize = 1024;
@@ -70,8 +73,18 @@ int JsonPost(const char* body, const char* url, char* out);
 // the handler. Returns 0.
 unsigned __stdcall ServerApiThread(void* handler);
 
+// A result report is tried this many times in all; the pause before the
+// second try is the first below, and each pause after it twice the last.
+constexpr int ResultAttempts = 5;
+constexpr DWORD FirstResultRetryPauseMs = 3000;
+
 // Thread procedure (argument: a ResultRecord): sends the result, two GETs to
 // the web service for an ordinary account, one enciphered POST to the account
-// service for a leased line. In debug mode it then logs the result and ends
+// service for a leased line. Each request that the service does not take (no
+// answer within the time limit, no connection, a status other than 2xx) is
+// sent again after a pause, up to ResultAttempts times; one it took is never
+// sent again. The failureValue of an ordinary result carries what failed;
+// the leased-line message has no place for it, so a leased-line test with a
+// failed phase is not sent. In debug mode it then logs the result and ends
 // the process 3 seconds later. 0, or -1 for a null record.
 unsigned __stdcall ResultUploadThread(void* record);

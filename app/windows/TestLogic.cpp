@@ -1,6 +1,8 @@
 #include "TestLogic.h"
 
+#include <cmath>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -100,29 +102,100 @@ double ShownMbps(double mbps) {
     return mbps < MaxShownMbps ? mbps : MaxShownMbps;
 }
 
-std::string PhaseRate(const char* phase, double mbps, bool unreached) {
-    if (unreached)
-        return Format("%s 未连通", phase);
+// The words of each failure: in place of a phase's rate, for the whole page
+// when both phases failed alike, and in place of the verdict.
+struct FailureWords {
+    const char* rate;
+    const char* both;
+    const char* bothAdvice;
+    const char* phase;  // printf of the phase's name, then the status text
+    const char* value;
+};
+const FailureWords& WordsOf(int failure) {
+    static const FailureWords notConnected = {"未连通", "无法连接测速服务器",
+                                              "请检查网络连接后重新测速",
+                                              "%s测速未能连接测速服务器%s", "noconnect"};
+    static const FailureWords httpError = {"服务器出错", "测速服务器返回错误",
+                                           "测速服务器暂时无法测速，请稍后重新测速",
+                                           "%s测速时服务器出错%s", "http"};
+    static const FailureWords stalled = {"无响应", "测速服务器无响应", "请稍后重新测速",
+                                         "%s测速时服务器无响应%s", "stalled"};
+    static const FailureWords cut = {"被中断", "测速连接被测速服务器中断", "请稍后重新测速",
+                                     "%s测速被服务器中断%s", "cut"};
+    switch (failure) {
+        case PhaseHttpError:
+            return httpError;
+        case PhaseStalled:
+            return stalled;
+        case PhaseCut:
+            return cut;
+        default:
+            return notConnected;
+    }
+}
+
+std::string StatusText(const PhaseOutcome& phase) {
+    if (phase.failure != PhaseHttpError || phase.status < 100)
+        return "";
+    return Format(" (HTTP %d)", phase.status);
+}
+
+bool FailedAlike(const TestOutcome& o) {
+    return o.download.failure != PhaseMeasured && o.download.failure == o.upload.failure &&
+           o.download.status == o.upload.status;
+}
+
+std::string PhaseRate(const char* phase, double mbps, const PhaseOutcome& outcome) {
+    if (outcome.failure != PhaseMeasured)
+        return Format("%s %s", phase, WordsOf(outcome.failure).rate);
     return Format("%s %.2f Mbps", phase, ShownMbps(mbps));
+}
+
+std::string PhaseFailureText(const char* phase, const PhaseOutcome& outcome) {
+    if (outcome.failure == PhaseMeasured)
+        return "";
+    return Format(WordsOf(outcome.failure).phase, phase, StatusText(outcome).c_str());
+}
+
+std::string PhaseFailureValue(const char* phase, const PhaseOutcome& outcome) {
+    if (outcome.failure == PhaseMeasured)
+        return "";
+    std::string value = Format("%s-%s", phase, WordsOf(outcome.failure).value);
+    if (outcome.failure == PhaseHttpError && outcome.status >= 100)
+        value += std::to_string(outcome.status);
+    return value;
+}
+
+std::string Joined(const std::string& first, const char* separator, const std::string& second) {
+    if (first.empty() || second.empty())
+        return first + second;
+    return first + separator + second;
 }
 
 }  // namespace
 
-std::string ResultSpeedText(double down, double up, PhaseReach reach) {
-    if (reach.downloadUnreached && reach.uploadUnreached)
-        return "无法连接测速服务器";
-    return PhaseRate("下载", down, reach.downloadUnreached) + " / " +
-           PhaseRate("上传", up, reach.uploadUnreached);
+std::string ResultSpeedText(double down, double up, TestOutcome outcome) {
+    if (FailedAlike(outcome))
+        return WordsOf(outcome.download.failure).both;
+    return PhaseRate("下载", down, outcome.download) + " / " +
+           PhaseRate("上传", up, outcome.upload);
 }
 
-std::string UnreachedText(PhaseReach reach) {
-    if (reach.downloadUnreached && reach.uploadUnreached)
-        return "请检查网络连接后重新测速";
-    if (reach.downloadUnreached)
-        return "下载测速未能连接测速服务器";
-    if (reach.uploadUnreached)
-        return "上传测速未能连接测速服务器";
-    return "";
+std::string FailureText(TestOutcome outcome) {
+    if (FailedAlike(outcome)) {
+        const FailureWords& words = WordsOf(outcome.download.failure);
+        if (outcome.download.failure == PhaseHttpError)
+            return Format("测速服务器返回错误%s，请稍后重新测速",
+                          StatusText(outcome.download).c_str());
+        return words.bothAdvice;
+    }
+    return Joined(PhaseFailureText("下载", outcome.download), "；",
+                  PhaseFailureText("上传", outcome.upload));
+}
+
+std::string FailureValue(TestOutcome outcome) {
+    return Joined(PhaseFailureValue("download", outcome.download), ",",
+                  PhaseFailureValue("upload", outcome.upload));
 }
 
 std::string ResultBandwidthText(const char* down, const char* up) {
@@ -130,9 +203,29 @@ std::string ResultBandwidthText(const char* down, const char* up) {
 }
 
 std::string AccountBandwidthText(const char* down, const char* up) {
-    if (down[0] == '\0')
+    if (down[0] == '\0' || up[0] == '\0')
         return " - ";
     return Format("%s/%s Mbps", down, up);
+}
+
+bool IsBandwidth(const char* text) {
+    // strtod would read "nan" and "inf" (and hexadecimal) as numbers: a
+    // bandwidth is written in plain decimal digits, a point and an exponent.
+    for (const char* at = text; *at != '\0'; ++at)
+        if (!strchr("0123456789.eE+- \t", *at))
+            return false;
+    char* end = nullptr;
+    const double value = strtod(text, &end);
+    if (end == text)
+        return false;
+    while (*end == ' ' || *end == '\t') ++end;
+    return *end == '\0' && std::isfinite(value) && value > 0;
+}
+
+std::string RetryWaitText(int failedLookups, unsigned pauseSeconds) {
+    if (pauseSeconds % 60 == 0)
+        return Format("连续%d次失败，%u分钟后可重试", failedLookups, pauseSeconds / 60);
+    return Format("连续%d次失败，%u秒后可重试", failedLookups, pauseSeconds);
 }
 
 std::string DelayText(unsigned ms) {

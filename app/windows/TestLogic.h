@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Adapters.h"
+#include "Measure.h"
 
 #include <string>
 #include <vector>
@@ -46,25 +47,43 @@ enum ProgressPhase : int { ProgressBetween = 0, ProgressDownload = 1, ProgressUp
 // "下载测速进度:k%" / "上传测速进度:k%"; "" between the phases.
 std::string ProgressText(int phase, int percent);
 
-// Whether each phase of a test ran to its end without moving a byte, that
-// is without ever reaching the speed-test server.
-struct PhaseReach {
-    bool downloadUnreached;
-    bool uploadUnreached;
+// How each phase of a test ended: measured, or why it failed (PhaseFailure),
+// with the HTTP status its server answered when that was why.
+struct PhaseOutcome {
+    int failure = PhaseMeasured;
+    int status = 0;
+};
+struct TestOutcome {
+    PhaseOutcome download;
+    PhaseOutcome upload;
+    bool Failed() const {
+        return download.failure != PhaseMeasured || upload.failure != PhaseMeasured;
+    }
 };
 // Result page texts. A rate is shown with two decimals, at most
 // MaxShownMbps (the largest rate the engine's reports carry), so the longest
-// text is known and fits its label; a phase that never reached the server
-// shows no rate, and when neither did, the page says only that.
+// text is known and fits its label; a failed phase shows what failed in
+// place of a rate, and when both failed alike, the page says only that.
 constexpr double MaxShownMbps = 2147483.647;
-std::string ResultSpeedText(double downMbps, double upMbps, PhaseReach reach = {false, false});
-// What stands in place of the verdict when a phase reached no server; ""
-// when both did.
-std::string UnreachedText(PhaseReach reach);
+std::string ResultSpeedText(double downMbps, double upMbps, TestOutcome outcome = {});
+// What stands in place of the verdict when a phase failed: what failed and
+// why, never the user's computer; "" when both phases measured.
+std::string FailureText(TestOutcome outcome);
+// What failed, for the operator's failureValue: "" for a measured test, else
+// "<phase>-<cause>" of each failed phase, joined by ",": phase "download" or
+// "upload"; cause "noconnect", "http<status>" (or "http" for an answer that
+// was no HTTP), "stalled" or "cut".
+std::string FailureValue(TestOutcome outcome);
 std::string ResultBandwidthText(const char* down, const char* up);
-// "down/up Mbps", or " - " without a downstream bandwidth.
+// "down/up Mbps", or " - " without both bandwidths.
 std::string AccountBandwidthText(const char* down, const char* up);
 std::string DelayText(unsigned ms);
+// Whether an answered bandwidth is one: a whole decimal number above 0 and
+// finite, blanks around it allowed. Anything else is no bandwidth.
+bool IsBandwidth(const char* text);
+// The account panel's words while its retry waits after too many failed
+// lookups in a row.
+std::string RetryWaitText(int failedLookups, unsigned pauseSeconds);
 
 // Side panel texts.
 std::string CpuInfoText(unsigned processors, unsigned maxMhz);

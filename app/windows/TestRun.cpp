@@ -116,7 +116,7 @@ unsigned __stdcall ProgressThread(void* argument) {
 }
 
 // A window's first test finds no phase ended: a report of the result that
-// comes before any test (a test rig's) judges no phase unreached.
+// comes before any test (a test rig's) judges no phase failed.
 TestRun::TestRun()
     : claimed(false),
       measureThread(nullptr),
@@ -140,6 +140,7 @@ bool TestRun::Claim() {
     CurrentResult.uploadMbps = 0.0;
     memset(CurrentResult.downloadSamples, 0, sizeof CurrentResult.downloadSamples);
     memset(CurrentResult.uploadSamples, 0, sizeof CurrentResult.uploadSamples);
+    memset(CurrentResult.failureValue, 0, sizeof CurrentResult.failureValue);
     return true;
 }
 
@@ -177,10 +178,14 @@ bool TestRun::StepIsCurrent(LPARAM lParam) const {
            CurrentProgress.stop.load() == 0;
 }
 
-PhaseReach TestRun::Reach() const {
-    int ended = reports->endedPhases.load();
-    return {(ended & Reports::DownloadEnded) != 0 && CurrentJob.downloadBytes.load() == 0,
-            (ended & Reports::UploadEnded) != 0 && CurrentJob.uploadBytes.load() == 0};
+TestOutcome TestRun::Outcome() const {
+    const int ended = reports->endedPhases.load();
+    TestOutcome outcome;
+    if (ended & Reports::DownloadEnded)
+        outcome.download = {CurrentJob.downloadFailure.load(), CurrentJob.downloadStatus.load()};
+    if (ended & Reports::UploadEnded)
+        outcome.upload = {CurrentJob.uploadFailure.load(), CurrentJob.uploadStatus.load()};
+    return outcome;
 }
 
 void TestRun::UploadResult() {

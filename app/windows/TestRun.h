@@ -12,8 +12,8 @@
 // The workers never touch a control: the measurement reports through
 // MeasureCallback and the clock through ProgressThread, each by a message
 // posted to the window the test was started for. The callback also notes
-// the end of each phase; the byte count that the engine records in the job
-// before it reports that end says whether the phase ever reached the server.
+// the end of each phase; the judgement that the engine records in the job
+// before it reports that end says whether the phase measured, or why not.
 #pragma once
 
 #include "UICommon.h"
@@ -73,9 +73,9 @@ public:
     void StopProgress();
     // Whether a WM_PROGRESSSTEP still belongs to the display that runs.
     bool StepIsCurrent(LPARAM lParam) const;
-    // Which of the test's ended phases moved no byte, never reaching the
-    // server; a phase that has not ended counts as reached.
-    PhaseReach Reach() const;
+    // How the test's ended phases ended; a phase that has not ended counts
+    // as measured.
+    TestOutcome Outcome() const;
     // Sends CurrentResult, as it is now, to the web service.
     static void UploadResult();
 

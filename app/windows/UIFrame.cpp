@@ -60,6 +60,12 @@ void AddressChangedCallback(int32_t value) {
 
 namespace {
 
+// After this many failed lookups in a row the account retry waits, so that
+// the operator's service is asked at most once per pause.
+constexpr int32_t LookupsBeforeAPause = 5;
+constexpr DWORD LookupRetryPauseMs = 60000;
+constexpr UINT_PTR LookupRetryTimer = 0x5250;
+
 // The load travels in the message itself, in hundredths of a per cent.
 WPARAM LoadToMessage(double percent) {
     if (!(percent > 0.0))
@@ -94,7 +100,8 @@ UIFrame::UIFrame()
       downloadUrl2(),
       uploadUrl2(),
       serverPort(SpeedServerPort),
-      failedLookups(0) {}
+      failedLookups(0),
+      lookupRetryPauseMs(LookupRetryPauseMs) {}
 
 UIFrame::~UIFrame() {}
 
@@ -154,8 +161,14 @@ void UIFrame::OnClick(TUINotify& msg) {
         // running test ends: the test's own page shows that it runs.
         SelectPage(switchTab, run.Running() ? 1 : 0);
     } else if (name == "bt_get_account") {
-        if (failedLookups <= 5)
-            RestartAccountLookup();
+        // While the retry waits its button is disabled, and a click already
+        // on its way asks nothing. After the pause it asks once: the button
+        // waits for that answer.
+        if (!msg.sender->IsEnabled())
+            return;
+        if (failedLookups >= LookupsBeforeAPause)
+            msg.sender->SetEnabled(false);
+        RestartAccountLookup();
     } else {
         WindowImplBase::OnClick(msg);
     }
@@ -203,8 +216,19 @@ LRESULT UIFrame::HandleOtherMessage(UINT message, WPARAM wParam, LPARAM lParam, 
             }
             break;
         case WM_ADDRESSCHANGED:
+            // A new address is a new network: the failures of the old one
+            // do not hold its retry back.
+            failedLookups = 0;
+            ReleaseLookupRetry();
             StartLookup();
             RefreshPerfPanel();
+            break;
+        case WM_TIMER:
+            if (wParam == LookupRetryTimer) {
+                ReleaseLookupRetry();
+                handled = true;
+                return 0;
+            }
             break;
         case WM_MEASUREPROGRESS:
             if (wParam == FinishedCode)
@@ -353,6 +377,23 @@ void UIFrame::RestartAccountLookup() {
     StartLookup();
 }
 
+void UIFrame::HoldLookupRetry() {
+    if (CControlUI* retry = m_pm.FindControl("bt_get_account"))
+        retry->SetEnabled(false);
+    SetControlText("info_retry_wait", RetryWaitText(failedLookups, lookupRetryPauseMs / 1000));
+    ::SetTimer(m_hWnd, LookupRetryTimer, lookupRetryPauseMs, nullptr);
+}
+
+// One more lookup may go; should it fail too, the retry waits again.
+void UIFrame::ReleaseLookupRetry() {
+    ::KillTimer(m_hWnd, LookupRetryTimer);
+    SetControlText("info_retry_wait", "");
+    if (accountInfo.account[0] != '\0')
+        return;  // an account is shown: nothing to retry
+    if (CControlUI* retry = m_pm.FindControl("bt_get_account"))
+        retry->SetEnabled(true);
+}
+
 void UIFrame::StartMeasurement() {
     // One start makes one test: a start while a test is under way (a
     // debug-mode answer, or a click or key that the adapter notice's own
@@ -391,23 +432,24 @@ void UIFrame::StartMeasurement() {
 void UIFrame::ShowResult() {
     run.StopProgress();
     SelectPage(switchTab, 2);
-    // A phase that moved no byte never reached the server: its rate is no
-    // measurement, and no verdict is drawn from it.
-    PhaseReach reach = run.Reach();
+    // A phase that measured nothing usable shows what failed, not a rate,
+    // and no verdict is drawn from it.
+    const TestOutcome outcome = run.Outcome();
     SetControlText("result_speed",
-                   ResultSpeedText(CurrentJob.downloadMbps, CurrentJob.uploadMbps, reach));
+                   ResultSpeedText(CurrentJob.downloadMbps, CurrentJob.uploadMbps, outcome));
     // Every label of the page is this test's: without bandwidths the last
     // test's would stand there.
     SetControlText("result_bw",
-                   accountInfo.bandwidthDown[0] != '\0'
+                   accountInfo.bandwidthDown[0] != '\0' && accountInfo.bandwidthUp[0] != '\0'
                        ? ResultBandwidthText(accountInfo.bandwidthDown, accountInfo.bandwidthUp)
                        : std::string());
-    if (reach.downloadUnreached || reach.uploadUnreached)
-        SetControlText("result_comment", UnreachedText(reach));
+    if (outcome.Failed())
+        SetControlText("result_comment", FailureText(outcome));
     else
         ShowVerdict();
     CurrentResult.downloadMbps = CurrentJob.downloadMbps;
     CurrentResult.uploadMbps = CurrentJob.uploadMbps;
+    CopyField(CurrentResult.failureValue, FailureValue(outcome).c_str());
     CopyField(CurrentResult.bandwidthDown, accountInfo.bandwidthDown);
     CopyField(CurrentResult.bandwidthUp, accountInfo.bandwidthUp);
     CurrentResult.connType = ConnectionType.load();
@@ -429,10 +471,11 @@ void UIFrame::AccountResult(const char* answer) {
         JsonParser::Feed(&parser, answer, static_cast<uint32_t>(strlen(answer)));
     free(parser.stack);
     free(parser.buffer);
-    // An answered bandwidth that reads as infinite or not-a-number is none:
-    // shown, judged and uploaded as absent, and never a gigabit line.
+    // An answered bandwidth that is not a positive number ("0", "-50",
+    // "fast", infinite, not-a-number) is none: shown, judged and uploaded as
+    // absent, and never a gigabit line.
     for (char* bandwidth : {accountInfo.bandwidthDown, accountInfo.bandwidthUp})
-        if (!ReadsAsFinite(bandwidth))
+        if (!IsBandwidth(bandwidth))
             bandwidth[0] = '\0';
 
     ServerSetup(nullptr, nullptr);
@@ -440,12 +483,15 @@ void UIFrame::AccountResult(const char* answer) {
     if (accountInfo.account[0] == '\0') {
         SelectPage(infoTab, 2);
         ++failedLookups;
-        if (failedLookups >= 5)
-            if (CControlUI* retry = m_pm.FindControl("bt_get_account"))
-                retry->SetEnabled(false);
+        if (failedLookups >= LookupsBeforeAPause)
+            HoldLookupRetry();
+        else if (CControlUI* retry = m_pm.FindControl("bt_get_account"))
+            retry->SetEnabled(true);  // an account shown before had disabled it
         return;
     }
     failedLookups = 0;
+    ::KillTimer(m_hWnd, LookupRetryTimer);
+    SetControlText("info_retry_wait", "");
     SelectPage(infoTab, 1);
     SetControlText("info_acc", accountInfo.account);
     SetControlText("info_ip", accountInfo.localIp);

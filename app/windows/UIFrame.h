@@ -76,6 +76,8 @@ public:
     // For tests: the state the window keeps.
     const AccountInfo& Account() const { return accountInfo; }
     int FailedLookups() const { return failedLookups; }
+    // How long the account retry waits after too many failed lookups in a row.
+    void SetLookupRetryPause(DWORD ms) { lookupRetryPauseMs = ms; }
     const char* DownloadUrl() const { return downloadUrl; }
     const char* DownloadUrl2() const { return downloadUrl2; }
     int ServerIndex() const { return serverIndex; }
@@ -103,6 +105,10 @@ private:
     void SetProgressValue(int percent);
     void ShowProgressStart();
     void ApplyRate(int code, int32_t kbps);
+    // The account retry after a failed lookup: waiting out its pause, or
+    // ready again (a new address, the pause over).
+    void HoldLookupRetry();
+    void ReleaseLookupRetry();
 
     ProbeUI::CTabLayoutUI* switchTab;
     ProbeUI::CTabLayoutUI* infoTab;
@@ -119,5 +125,6 @@ private:
     char uploadUrl2[128];
     int32_t serverPort;
     int32_t failedLookups;
+    DWORD lookupRetryPauseMs;
     TestRun run;
 };

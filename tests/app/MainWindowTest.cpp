@@ -15,6 +15,7 @@
 #include "UIFrame.h"
 
 #include "AppTestSupport.h"
+#include "MainWindowFixture.h"
 
 #include "LoopbackFixtures.h"
 #include "WebFixture.h"
@@ -30,87 +31,6 @@
 using namespace ProbeUI;
 
 namespace {
-
-// The servers the tests' answers name; read once by the engine's
-// configuration, so they are set before any test runs.
-const bool configured = [] {
-    SetEnvironmentVariableA("RATEPROBE_DEFAULT_SERVER", "127.0.0.1");
-    SetEnvironmentVariableA("RATEPROBE_SECONDARY_SERVER_HOST", "127.0.0.2");
-    return true;
-}();
-
-const char kCaption[] = "rateprobe under test";
-
-std::string Answer(const char* account, const char* serverIpDown, const char* down,
-                   const char* up) {
-    return std::string("{\"account\":\"") + account + "\",\"city\":\"" + u8"深圳" +
-           "\",\"localIp\":\"127.0.0.1\",\"serverIpDown\":\"" + serverIpDown +
-           "\",\"bandwidthDown\":\"" + down + "\",\"bandwidthUp\":\"" + up + "\"}";
-}
-
-// The results of an account that the web service has recorded.
-size_t UploadsOf(const char* account) {
-    size_t count = 0;
-    for (const webfixture::Request& r : webfixture::Requests())
-        if (r.target.find("/proxy_result.php?") == 0 &&
-            r.target.find(std::string("account=") + account) != std::string::npos)
-            ++count;
-    return count;
-}
-
-class MainWindowFixture : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(configured);
-        ASSERT_NE(webfixture::Lane(), 0) << "web service fixture not reachable";
-        ASSERT_TRUE(webfixture::ResetLane());
-        CManagerUI::SetInstance(GetModuleHandleA(nullptr));
-    }
-    void TearDown() override {
-        if (frame && IsWindow(frame->GetHWND()))
-            DestroyWindow(frame->GetHWND());
-        winharness::PumpMessages(50);
-    }
-
-    void Open() {
-        frame.reset(new UIFrame);
-        ASSERT_NE(frame->Create(nullptr, kCaption, 0x10CE0000, 0), nullptr);
-    }
-    CTabLayoutUI* Tab(const char* name) {
-        CControlUI* control = frame->GetManager().FindControl(name);
-        return control ? static_cast<CTabLayoutUI*>(control->GetInterface("TabLayout")) : nullptr;
-    }
-    int Page(const char* name) {
-        CTabLayoutUI* tab = Tab(name);
-        return tab ? tab->GetCurSel() : -2;
-    }
-    bool WaitForPage(const char* name, int page, DWORD ms) {
-        return winharness::PumpUntil([&] { return Page(name) == page; }, ms);
-    }
-    std::string Text(const char* name) {
-        CControlUI* control = frame->GetManager().FindControl(name);
-        return control ? std::string(control->GetText().GetData()) : "<missing>";
-    }
-    bool Enabled(const char* name) {
-        CControlUI* control = frame->GetManager().FindControl(name);
-        return control != nullptr && control->IsEnabled();
-    }
-    void Click(const char* name) { ClickControl(frame->GetManager(), frame->GetHWND(), name); }
-    // The window opened on an account answer, once it shows the account.
-    bool OpenFor(const char* account, const char* serverIpDown, const char* down, const char* up) {
-        if (!webfixture::SetAnswer("getServerIps.php", Answer(account, serverIpDown, down, up)))
-            return false;
-        Open();
-        return WaitForPage("switchInfo", 1, 8000);
-    }
-    // The result page of a test, and then the end of its measurement.
-    bool WaitForTheEnd(DWORD ms = 30000) {
-        return WaitForPage("switch", 2, ms) &&
-               winharness::PumpUntil([&] { return !frame->TestRunning(); }, 3000);
-    }
-
-    std::unique_ptr<UIFrame> frame;
-};
 
 using MainWindow = MainWindowFixture;
 

@@ -119,25 +119,92 @@ TEST(TestPlan, WindowTexts) {
     EXPECT_EQ(AppendLeasedLineSuffix("深圳"), "深圳 - 专线");
 }
 
-TEST(TestPlan, ResultTextsOfRatesAndOfPhasesThatReachedNoServer) {
+// A failed phase shows what failed in place of a rate, the page names the
+// cause in place of a verdict, and the operator's failureValue says it too.
+TEST(TestPlan, ResultTextsOfRatesAndOfFailedPhases) {
+    const PhaseOutcome ok, refused{PhaseNotConnected, 0}, e404{PhaseHttpError, 404},
+        e503{PhaseHttpError, 503}, garbled{PhaseHttpError, 0}, stalled{PhaseStalled, 0},
+        cut{PhaseCut, 0};
     struct Case {
         double down, up;
-        PhaseReach reach;
+        TestOutcome outcome;
         const char* speed;
         const char* notice;
+        const char* value;
     } cases[] = {
-        {42456.666, 17312.864, {false, false}, "下载 42456.67 Mbps / 上传 17312.86 Mbps", ""},
+        {42456.666, 17312.864, {ok, ok}, "下载 42456.67 Mbps / 上传 17312.86 Mbps", "", ""},
         // No rate is shown beyond what the engine's reports can carry.
-        {1e300, 3e9, {false, false}, "下载 2147483.65 Mbps / 上传 2147483.65 Mbps", ""},
-        {-1, std::nan(""), {false, false}, "下载 0.00 Mbps / 上传 0.00 Mbps", ""},
-        {0, 0, {true, true}, "无法连接测速服务器", "请检查网络连接后重新测速"},
-        {0, 12.5, {true, false}, "下载 未连通 / 上传 12.50 Mbps", "下载测速未能连接测速服务器"},
-        {12.5, 0, {false, true}, "下载 12.50 Mbps / 上传 未连通", "上传测速未能连接测速服务器"},
+        {1e300, 3e9, {ok, ok}, "下载 2147483.65 Mbps / 上传 2147483.65 Mbps", "", ""},
+        {-1, std::nan(""), {ok, ok}, "下载 0.00 Mbps / 上传 0.00 Mbps", "", ""},
+        {0,
+         0,
+         {refused, refused},
+         "无法连接测速服务器",
+         "请检查网络连接后重新测速",
+         "download-noconnect,upload-noconnect"},
+        {0,
+         12.5,
+         {refused, ok},
+         "下载 未连通 / 上传 12.50 Mbps",
+         "下载测速未能连接测速服务器",
+         "download-noconnect"},
+        {12.5,
+         0,
+         {ok, refused},
+         "下载 12.50 Mbps / 上传 未连通",
+         "上传测速未能连接测速服务器",
+         "upload-noconnect"},
+        {0,
+         0,
+         {e404, e404},
+         "测速服务器返回错误",
+         "测速服务器返回错误 (HTTP 404)，请稍后重新测速",
+         "download-http404,upload-http404"},
+        {0,
+         0,
+         {e503, cut},
+         "下载 服务器出错 / 上传 被中断",
+         "下载测速时服务器出错 (HTTP 503)；上传测速被服务器中断",
+         "download-http503,upload-cut"},
+        {0,
+         3.5,
+         {garbled, ok},
+         "下载 服务器出错 / 上传 3.50 Mbps",
+         "下载测速时服务器出错",
+         "download-http"},
+        {0,
+         0,
+         {stalled, stalled},
+         "测速服务器无响应",
+         "请稍后重新测速",
+         "download-stalled,upload-stalled"},
+        {29018.62,
+         0,
+         {ok, cut},
+         "下载 29018.62 Mbps / 上传 被中断",
+         "上传测速被服务器中断",
+         "upload-cut"},
+        {0, 0, {cut, cut}, "测速连接被测速服务器中断", "请稍后重新测速", "download-cut,upload-cut"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ResultSpeedText(c.down, c.up, c.reach), c.speed) << c.speed;
-        EXPECT_EQ(UnreachedText(c.reach), c.notice) << c.speed;
+        EXPECT_EQ(ResultSpeedText(c.down, c.up, c.outcome), c.speed) << c.speed;
+        EXPECT_EQ(FailureText(c.outcome), c.notice) << c.speed;
+        EXPECT_EQ(FailureValue(c.outcome), c.value) << c.speed;
+        EXPECT_EQ(c.outcome.Failed(), c.value[0] != '\0') << c.speed;
     }
+}
+
+// A bandwidth is a positive, finite decimal number; the account panel shows
+// a pair only when both are.
+TEST(TestPlan, BandwidthsAreOnlyPositiveNumbers) {
+    for (const char* good : {"100", "0.5", " 20 ", "1e3", "+50"})
+        EXPECT_TRUE(IsBandwidth(good)) << good;
+    for (const char* bad :
+         {"", "0", "-50", "-0.0", "fast", "100abc", "nan", "inf", "1e400", "0x10", "1,5", " "})
+        EXPECT_FALSE(IsBandwidth(bad)) << bad;
+    EXPECT_EQ(AccountBandwidthText("100", ""), " - ");
+    EXPECT_EQ(RetryWaitText(5, 60), "连续5次失败，1分钟后可重试");
+    EXPECT_EQ(RetryWaitText(6, 2), "连续6次失败，2秒后可重试");
 }
 
 TEST(TestPlan, ConnectionTypeOfTheWanAdapter) {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "LoopbackFixtures.h"
 
@@ -164,13 +165,13 @@ TEST(BuildRequest, LongestRequestFitsAndSmallBuffersAreCut) {
 struct OneConnection {
     PhaseBlock* phase = new PhaseBlock();
     OneConnection(const std::string& url, int upload, int seconds, int index = 0,
-                  double uploadMbps = 0.0) {
+                  double uploadMbps = 0.0, uint32_t address = INADDR_LOOPBACK) {
         SplitUrl(url.c_str(), &phase->url);
         phase->isUpload = upload;
         phase->phaseSeconds = seconds;
         phase->uploadBandwidthMbps = uploadMbps;
         phase->connections = 1;
-        phase->primaryTarget = phase->secondaryTarget = htonl(INADDR_LOOPBACK);
+        phase->primaryTarget = phase->secondaryTarget = htonl(address);
         phase->AddRef();
         HttpConnectionThread(new ConnectionCell{index, phase});
     }
@@ -219,35 +220,84 @@ TEST(ConnectionWire, ExactRequestBytesOfDownloadAndUpload) {
     EXPECT_GE(uploaded + SendBufferMayHold(UnknownRateSendBufferBytes), head.size() + body.size());
 }
 
-TEST(ConnectionWire, PeersThatRefuseResetTrickleOrStaySilent) {
+// What one connection counts and notes of peers that refuse, reset, send
+// no HTTP, stay silent or answer with an error page: an answer other than
+// 200 counts no byte, and each connection says whether it connected, what
+// status it was answered, and whether its server ended it before its time.
+TEST(ConnectionWire, PeersThatRefuseResetTrickleStaySilentOrAnswerAnError) {
     WSADATA wsa;
     WSAStartup(0x202, &wsa);
-    {
-        OneConnection c("http://127.0.0.1:12351/shmfile/2000", 0, 15);
-        EXPECT_EQ(1, c.finished());
-        EXPECT_EQ(0u, c.bytes());
+    // The misbehaving speed-test servers (tests/fixtures/badservers).
+    const uint32_t loopback = INADDR_LOOPBACK, trickle = 0x7F4E0004, e404 = 0x7F4E0005,
+                   e503 = 0x7F4E0006;
+    const struct {
+        const char* name;
+        const char* url;
+        uint32_t address;
+        int upload, seconds;
+        uint64_t leastBytes, mostBytes;
+        int connected, answeredOk, errorStatus, endedByServer;
+        DWORD leastMs, mostMs;
+    } cases[] = {
+        {"refused", "http://127.0.0.1:12351/shmfile/2000", loopback, 0, 15, 0, 0, 0, 0, 0, 0, 0,
+         3000},
+        // "HTTP/1.1 200 OK", 1000 bytes, then a reset: what came before it stays.
+        {"reset", "http://127.0.0.1:12353/shmfile/2000", loopback, 0, 15, 19, 1019, 1, 1, 0, 1, 0,
+         3000},
+        // Ten bytes a second, none of them an HTTP answer.
+        {"not http", "http://127.0.0.1:12354/shmfile/2000", loopback, 0, 2, 0, 0, 1, 0,
+         NotAnHttpAnswer, 0, 0, 4500},
+        // A 200, then ten bytes a second; the connection's own clock ends it.
+        {"trickle", "http://127.78.0.4:12347/shmfile/2000", trickle, 0, 2, 88, 108, 1, 1, 0, 0, 0,
+         4500},
+        {"silent", "http://127.0.0.1:12352/shmfile/2000", loopback, 0, 15, 0, 0, 1, 0, 0, 0, 4500,
+         8000},
+        {"404 download", "http://127.78.0.5:12347/shmfile/2000", e404, 0, 15, 0, 0, 1, 0, 404, 0, 0,
+         3000},
+        {"503 upload", "http://127.78.0.6:12347/upload", e503, 1, 15, 0, UINT64_MAX, 1, 0, 503, 0,
+         0, 3000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DWORD start = GetTickCount();
+        OneConnection conn(c.url, c.upload, c.seconds, 0, 0.0, c.address);
+        const DWORD took = GetTickCount() - start;
+        EXPECT_EQ(1, conn.finished());
+        EXPECT_GE(conn.bytes(), c.leastBytes);
+        EXPECT_LE(conn.bytes(), c.mostBytes);
+        EXPECT_EQ(c.connected, conn.phase->connected.load());
+        EXPECT_EQ(c.answeredOk, conn.phase->answeredOk.load());
+        EXPECT_EQ(c.errorStatus, conn.phase->errorStatus.load());
+        EXPECT_EQ(c.endedByServer, conn.phase->endedByServer.load());
+        EXPECT_GE(took, c.leastMs);
+        EXPECT_LT(took, c.mostMs);
     }
-    {
-        OneConnection c("http://127.0.0.1:12353/shmfile/2000", 0, 15);
-        EXPECT_EQ(1, c.finished());
-        EXPECT_LE(c.bytes(), 1019u) << "bytes counted before the reset stay, nothing more";
-    }
-    {
-        DWORD start = GetTickCount();
-        OneConnection c("http://127.0.0.1:12354/shmfile/2000", 0, 2);
-        EXPECT_EQ(1, c.finished());
-        EXPECT_GE(c.bytes(), 10u);
-        EXPECT_LE(c.bytes(), 40u);
-        EXPECT_LT(GetTickCount() - start, 4500u) << "the connection's own clock ends it";
-    }
-    {
-        DWORD start = GetTickCount();
-        OneConnection c("http://127.0.0.1:12352/shmfile/2000", 0, 15);
-        DWORD took = GetTickCount() - start;
-        EXPECT_EQ(1, c.finished());
-        EXPECT_EQ(0u, c.bytes());
-        EXPECT_GE(took, 4500u) << "a silent peer ends the connection on the receive time-out";
-        EXPECT_LT(took, 8000u);
+}
+
+// The status line is read however the answer is cut into pieces.
+TEST(StatusLineReader, ReadsTheStatusFromAnyPieces) {
+    const struct {
+        std::vector<std::string> pieces;
+        bool ended;
+        int status;
+    } cases[] = {
+        {{"HTTP/1.1 200 OK\r\n"}, false, 200},
+        {{"H", "TTP/1.0 4", "04 Not Found"}, false, 404},
+        {{"HTTP/1.1 503"}, false, 503},
+        {{"HTTP/1.1 20"}, false, StatusPending},
+        {{"HTTP/1.1 20"}, true, NotAnHttpAnswer},
+        {{"0123456789ab"}, false, NotAnHttpAnswer},
+        {{"HTTP/1.1\r\n"}, false, NotAnHttpAnswer},
+        {{"HTTP/2 200 OK"}, false, NotAnHttpAnswer},
+        {{"HTTP/1.1 099 x"}, false, NotAnHttpAnswer},
+    };
+    for (const auto& c : cases) {
+        StatusLineReader reader;
+        for (const std::string& piece : c.pieces)
+            reader.Feed(piece.data(), static_cast<int>(piece.size()));
+        if (c.ended)
+            reader.Ended();
+        EXPECT_EQ(c.status, reader.Status()) << c.pieces[0];
     }
 }
 
@@ -335,9 +385,10 @@ TEST(PhaseSeparation, StaleConnectionNeverWritesIntoTheNextPhase) {
     SampleStore::Reset();
     PhaseBlock* download = SampleStore::Current();
     download->AddRef();
-    SplitUrl("http://127.0.0.1:12354/shmfile/2000", &download->url);
+    // The trickling speed-test server: a 200, then ten bytes a second.
+    SplitUrl("http://127.78.0.4:12347/shmfile/2000", &download->url);
     download->phaseSeconds = 15;
-    download->primaryTarget = download->secondaryTarget = htonl(INADDR_LOOPBACK);
+    download->primaryTarget = download->secondaryTarget = htonl(0x7F4E0004);
     ASSERT_TRUE(StartConnection(download, 0));
     Sleep(1500);
     EXPECT_GT(download->ConnectionBytes[0].load(), 0u);

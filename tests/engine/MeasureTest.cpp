@@ -202,6 +202,8 @@ TEST(MeasureRunFailures, RefusedEverywhereEndsQuicklyWithZeroResults) {
     EXPECT_EQ(0, run.value(UploadDone));
     EXPECT_EQ(0, run.job.downloadBytes.load());
     EXPECT_EQ(0, run.job.uploadBytes.load());
+    EXPECT_EQ(PhaseNotConnected, run.job.downloadFailure.load());
+    EXPECT_EQ(PhaseNotConnected, run.job.uploadFailure.load());
     EXPECT_GE(run.millis, 2500u);
     EXPECT_LT(run.millis, 4500u);
 }
@@ -222,13 +224,18 @@ TEST(MeasureRunFailures, AnUploadCutShortByItsServerStillCountsWhatWent) {
         ASSERT_EQ(0, run.result);
         EXPECT_EQ(2, fixtures::RecordedRequests(path).count);
         EXPECT_EQ(0.0, run.job.uploadMbps) << "one second gives no result";
+        EXPECT_EQ(PhaseCut, run.job.uploadFailure.load());
+        EXPECT_EQ(PhaseCut, run.job.downloadFailure.load()) << "closed without an answer";
         const int64_t heldAtMost = SendBufferMayHold(UploadSendBufferBytes(contracted, 2, 20));
         EXPECT_GE(run.job.uploadBytes.load(), 2 * (256 * 1024 - heldAtMost));
         EXPECT_GT(run.job.uploadBytes.load(), 0) << "the server read more than a send call";
     }
 }
 
-TEST(MeasureRunFailures, UnusableUrlsAndUnknownHostsReportNothing) {
+// A phase that cannot start fails as not connected, and so does the upload
+// that would have gone to its servers: both results are reported, so the
+// window always learns how the test ended.
+TEST(MeasureRunFailures, UnusableUrlsAndUnknownHostsFailAsNotConnected) {
     const struct {
         std::string down, up;
         int result;
@@ -244,13 +251,52 @@ TEST(MeasureRunFailures, UnusableUrlsAndUnknownHostsReportNothing) {
     for (const auto& c : cases) {
         MeasuredRun run(c.down, c.up, 4);
         EXPECT_EQ(c.result, run.result) << c.down;
-        EXPECT_TRUE(run.reports.empty()) << c.down;
+        ASSERT_EQ(2u, run.reports.size()) << c.down;
+        EXPECT_EQ(std::make_pair(int{DownloadDone}, 0), run.reports[0]) << c.down;
+        EXPECT_EQ(std::make_pair(int{UploadDone}, 0), run.reports[1]) << c.down;
+        EXPECT_EQ(PhaseNotConnected, run.job.downloadFailure.load()) << c.down;
+        EXPECT_EQ(PhaseNotConnected, run.job.uploadFailure.load()) << c.down;
+        EXPECT_EQ(0.0, run.job.downloadMbps);
+        EXPECT_EQ(0.0, run.job.uploadMbps);
     }
     // A failure of the upload phase comes after the download's result.
     MeasuredRun run("http://127.0.0.1:12351/shmfile/2000", "http://127.0.0.1:99999/upload", 4);
     EXPECT_EQ(-1, run.result);
     EXPECT_EQ(1, run.count(DownloadDone));
-    EXPECT_EQ(0, run.count(UploadDone));
+    EXPECT_EQ(1, run.count(UploadDone));
+    EXPECT_EQ(PhaseNotConnected, run.job.uploadFailure.load());
+}
+
+// The judgement of an ended phase, one rule for every cause.
+TEST(MeasureRunFailures, APhaseThatMeasuredNothingUsableFailsAndSaysWhy) {
+    const struct {
+        const char* name;
+        int connected, answeredOk, errorStatus, endedByServer;
+        bool upload;
+        int ticks;
+        double average;
+        PhaseFailure expected;
+    } cases[] = {
+        {"measured", 4, 4, 0, 0, false, 15, 95.0, PhaseMeasured},
+        {"no answer read, but bytes", 4, 0, 0, 0, true, 15, 20.0, PhaseMeasured},
+        {"refused", 0, 0, 0, 0, false, 0, 0.0, PhaseNotConnected},
+        {"error page", 4, 0, 404, 0, false, 0, 0.0, PhaseHttpError},
+        {"error page, bytes all the same", 4, 0, 503, 0, true, 15, 20.0, PhaseHttpError},
+        {"some answered 200", 4, 2, 503, 0, false, 15, 20.0, PhaseMeasured},
+        {"three good seconds", 4, 4, 0, 0, false, 15, 0.0, PhaseStalled},
+        {"shows as 0.00", 4, 4, 0, 0, false, 15, 0.0049, PhaseStalled},
+        {"cut before four seconds", 4, 4, 0, 3, false, 2, 0.0, PhaseCut},
+        {"upload ended by its third tick", 4, 4, 0, 4, true, 3, 50.0, PhaseCut},
+        {"upload ended on its fifth tick", 4, 4, 0, 4, true, 4, 50.0, PhaseMeasured},
+    };
+    for (const auto& c : cases) {
+        PhaseBlock phase;
+        phase.connected.store(c.connected);
+        phase.answeredOk.store(c.answeredOk);
+        phase.errorStatus.store(c.errorStatus);
+        phase.endedByServer.store(c.endedByServer);
+        EXPECT_EQ(c.expected, JudgePhase(phase, c.upload, c.ticks, c.average)) << c.name;
+    }
 }
 
 TEST(MeasureRunFailures, NoCallbackStillWritesResults) {

@@ -335,6 +335,88 @@ TEST_F(WebServiceUpload, OrdinaryResultIsTwoGets) {
     EXPECT_EQ(ResultUploadThread(nullptr), static_cast<unsigned>(-1));
 }
 
+// Beside the timed transfers: its pauses are seconds long.
+using WebServiceRetry = WebServiceUpload;
+
+std::vector<std::string> TargetsOf(const std::string& file) {
+    std::vector<std::string> found;
+    for (const Request& q : webfixture::Requests())
+        if (q.target.compare(0, file.size() + 2, "/" + file + "?") == 0)
+            found.push_back(q.target);
+    return found;
+}
+
+// A result the service does not take at once (an answer after the client's
+// time limit, an HTTP error) is sent again after a pause, in the background,
+// until it is taken; a copy taken is never sent again; a second test's
+// result sent meanwhile is sent beside it, replacing nothing; and what
+// failed goes out in failureValue.
+TEST_F(WebServiceRetry, AResultNotTakenIsSentAgainUntilItIs) {
+    ASSERT_TRUE(webfixture::SetAnswer("proxy_result.php", "", 4000));
+    ASSERT_TRUE(webfixture::SetAnswer("proxy_result.s92.php", "busy", 0, 503));
+    ResultRecord first = OrdinaryResult(), second = OrdinaryResult();
+    strcpy(first.account, "slow01");
+    strcpy(first.failureValue, "upload-cut");
+    strcpy(second.account, "slow02");
+    std::thread one([&] { ResultUploadThread(&first); });
+    // The first tries of both copies fail within the time limit (3 s).
+    for (int waited = 0; TargetsOf("proxy_result.php").empty() && waited < 5000; waited += 50)
+        Sleep(50);
+    ASSERT_EQ(TargetsOf("proxy_result.php").size(), 1u);
+    std::thread two([&] { ResultUploadThread(&second); });
+    Sleep(3500);
+    ASSERT_TRUE(webfixture::SetAnswer("proxy_result.php", ""));
+    ASSERT_TRUE(webfixture::SetAnswer("proxy_result.s92.php", ""));
+    one.join();
+    two.join();
+
+    // The first result: one failed try of each copy, then one that was taken.
+    for (const char* file : {"proxy_result.php", "proxy_result.s92.php"}) {
+        size_t firstSent = 0, secondSent = 0;
+        for (const std::string& target : TargetsOf(file)) {
+            if (target.find("&account=slow01&") != std::string::npos) {
+                ++firstSent;
+                EXPECT_NE(target.find("&failureValue=upload-cut&"), std::string::npos) << target;
+            } else if (target.find("&account=slow02&") != std::string::npos) {
+                ++secondSent;
+                EXPECT_NE(target.find("&failureValue=&"), std::string::npos) << target;
+            }
+        }
+        EXPECT_EQ(firstSent, 2u) << file;
+        EXPECT_GE(secondSent, 1u) << file;
+        EXPECT_LE(secondSent, 2u) << file;
+    }
+    // Nothing more goes once both were taken.
+    const size_t all = webfixture::Requests().size();
+    Sleep(FirstResultRetryPauseMs + 1000);
+    EXPECT_EQ(webfixture::Requests().size(), all);
+}
+
+// A service that never takes a result is asked a bounded number of times,
+// with pauses that grow; a leased-line test that failed is not sent, as its
+// message has no place to say so.
+TEST_F(WebServiceRetry, TriesAreBoundedAndAFailedLeasedLineIsNotSent) {
+    ASSERT_TRUE(webfixture::SetAnswer("proxy_result.php", "", 0, 500));
+    ASSERT_TRUE(webfixture::SetAnswer("proxy_result.s92.php", "", 0, 404));
+    ResultRecord r = OrdinaryResult();
+    const DWORD start = GetTickCount();
+    ResultUploadThread(&r);
+    const DWORD took = GetTickCount() - start;
+    EXPECT_EQ(TargetsOf("proxy_result.php").size(), static_cast<size_t>(ResultAttempts));
+    EXPECT_EQ(TargetsOf("proxy_result.s92.php").size(), static_cast<size_t>(ResultAttempts));
+    // 3 + 6 + 12 + 24 seconds of pauses.
+    const DWORD pauses = FirstResultRetryPauseMs * ((1u << (ResultAttempts - 1)) - 1);
+    EXPECT_GE(took, pauses);
+    EXPECT_LT(took, pauses + 5000);
+
+    ASSERT_TRUE(webfixture::ResetLane());
+    ResultRecord leased = OrdinaryResult();
+    strcpy(leased.cirName, "LINE-7");
+    strcpy(leased.failureValue, "download-noconnect,upload-noconnect");
+    EXPECT_EQ(ResultUploadThread(&leased), 0u);
+    EXPECT_TRUE(webfixture::Requests().empty());
+}
+
 // The inverse of the account service's side, through OpenSSL's own
 // interfaces: Base64, AES-128-ECB, then the fill bytes stripped.
 std::string Decipher(const std::string& base64) {

@@ -99,11 +99,11 @@ std::string LaneAddress() {
     return "127.77.0." + std::to_string(leasedLane);
 }
 
-bool SetAnswer(const std::string& name, const std::string& body, int delayMs) {
+bool SetAnswer(const std::string& name, const std::string& body, int delayMs, int status) {
     bool ok = false;
     Control("POST",
             "/answer?lane=" + std::to_string(leasedLane) + "&name=" + name +
-                "&delay=" + std::to_string(delayMs),
+                "&delay=" + std::to_string(delayMs) + "&status=" + std::to_string(status),
             body, &ok);
     return ok;
 }
