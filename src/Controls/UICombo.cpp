@@ -319,8 +319,11 @@ void CComboUI::SetPos(RECT rc) {
 }
 
 void CComboUI::SetEnabled(bool enabled) {
+    // Disabling takes the focus away, and a "killfocus" handler may delete
+    // the combo.
+    CUILifeWatch self(m_life);
     CControlUI::SetEnabled(enabled);
-    if (IsEnabled())
+    if (self.Dead() || IsEnabled())
         return;
     m_buttonState = 0;
     // A disabled combo offers no choice: an open pop-up closes.

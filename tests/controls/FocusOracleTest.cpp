@@ -977,10 +977,7 @@ void RunSeeds(unsigned first, unsigned count) {
         const std::string value = std::to_string(seed);
         const winharness::ChildResult child =
             winharness::RunSelf("FocusOracleChild.OneSeed", kSeedVariable, value.c_str(), 120000);
-        // Judged by its report: Wine may end a passed process badly.
-        const bool passed = child.started && child.finished &&
-                            child.output.find("[  PASSED  ] 1 test") != std::string::npos;
-        if (passed)
+        if (child.Passed())
             continue;
         failed.push_back(seed);
         ADD_FAILURE() << "seed " << seed
