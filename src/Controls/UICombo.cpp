@@ -335,8 +335,15 @@ void CComboUI::HandleEvent(TUIEvent& event) {
     if (PassOnUnwantedMouseEvent<CContainerUI>(event, m_parent))
         return;
     switch (event.kind) {
-        case EventSetFocus:
         case EventKillFocus:
+            // The list goes with the combo's focus (hidden, disabled, taken
+            // out, another control focused), not with the keyboard's alone:
+            // the keys may stay in another window the user typed in.
+            if (m_window != nullptr)
+                m_window->CloseNativeView();
+            Invalidate();
+            break;
+        case EventSetFocus:
             Invalidate();
             break;
         case EventButtonDown:

@@ -86,7 +86,12 @@ void CManagerUI::GiveFocus(CControlUI* control, UIFocusCause cause) {
         m_focus.silent = false;
         m_focus.control = nullptr;
     }
-    if (m_hWndHost && ::GetFocus() != m_hWndHost && control != m_focus.control)
+    // The keys go with a control that is given the focus. Dropping the focus
+    // leaves them where they are: another window the user typed in keeps
+    // them, and a native window that closes with its control hands them to
+    // the host itself.
+    if (control != nullptr && m_hWndHost && ::GetFocus() != m_hWndHost &&
+        control != m_focus.control)
         ::SetFocus(m_hWndHost);
     if (control == m_focus.control)
         return;

@@ -487,6 +487,23 @@ const KeysCase kKeysCases[] = {
          EXPECT_EQ("a", TextOf(f.control));
          EXPECT_EQ("qr", plain.Text());
      }},
+    {"KeysStayInAnotherChildWindowWhenTheFocusedEditHides",
+     [] {
+         Frame f(new CEditUI);
+         OpenAndType(f, "a");
+         PlainChild plain(f.host.Hwnd());
+         winharness::SendClick(plain.hwnd, 5, 5, true);
+         RunLoop(30);
+         ASSERT_EQ(plain.hwnd, ::GetFocus()) << "the click gave the other window no keys";
+         Type("q");
+         // A handler hides the edit (or disables it, or takes it out): the
+         // focus goes, and the keys stay where the user put them.
+         f.control->SetVisible(false);
+         f.Settle();
+         Type("r");
+         EXPECT_EQ("qr", plain.Text());
+         EXPECT_EQ(plain.hwnd, ::GetFocus());
+     }},
     {"KeysStayInAnotherChildWindowOverAPicker",
      [] {
          Frame f(new CDateTimeUI);
