@@ -253,6 +253,20 @@ void Repaint(Frame& f) {
     f.Settle();
 }
 
+// The user clicks into a plain child window of the host and types "q";
+// meanwhile happens; "r" typed next lands after it, the keys still there.
+void TypeIntoPlainWhile(Frame& f, const std::function<void()>& meanwhile) {
+    PlainChild plain(f.host.Hwnd());
+    winharness::SendClick(plain.hwnd, 5, 5, true);
+    RunLoop(30);
+    ASSERT_EQ(plain.hwnd, ::GetFocus()) << "the click gave the other window no keys";
+    Type("q");
+    meanwhile();
+    Type("r");
+    EXPECT_EQ("qr", plain.Text());
+    EXPECT_EQ(plain.hwnd, ::GetFocus());
+}
+
 // Counts the focus notifications the window's controls send.
 struct FocusNotes : public INotifyUI {
     explicit FocusNotes(CManagerUI& m) : manager(m) { manager.AddNotifyListener(this); }
@@ -477,47 +491,26 @@ const KeysCase kKeysCases[] = {
      [] {
          Frame f(new CEditUI);
          OpenAndType(f, "a");
-         PlainChild plain(f.host.Hwnd());
-         winharness::SendClick(plain.hwnd, 5, 5, true);
-         RunLoop(30);
-         ASSERT_EQ(plain.hwnd, ::GetFocus()) << "the click gave the other window no keys";
-         Type("q");
-         Repaint(f);
-         Type("r");
+         TypeIntoPlainWhile(f, [&f] { Repaint(f); });
          EXPECT_EQ("a", TextOf(f.control));
-         EXPECT_EQ("qr", plain.Text());
      }},
     {"KeysStayInAnotherChildWindowWhenTheFocusedEditHides",
      [] {
          Frame f(new CEditUI);
          OpenAndType(f, "a");
-         PlainChild plain(f.host.Hwnd());
-         winharness::SendClick(plain.hwnd, 5, 5, true);
-         RunLoop(30);
-         ASSERT_EQ(plain.hwnd, ::GetFocus()) << "the click gave the other window no keys";
-         Type("q");
          // A handler hides the edit (or disables it, or takes it out): the
          // focus goes, and the keys stay where the user put them.
-         f.control->SetVisible(false);
-         f.Settle();
-         Type("r");
-         EXPECT_EQ("qr", plain.Text());
-         EXPECT_EQ(plain.hwnd, ::GetFocus());
+         TypeIntoPlainWhile(f, [&f] {
+             f.control->SetVisible(false);
+             f.Settle();
+         });
      }},
     {"KeysStayInAnotherChildWindowOverAPicker",
      [] {
          Frame f(new CDateTimeUI);
          f.ClickControl();
          ASSERT_NE(nullptr, f.Native("DateTimeWnd"));
-         PlainChild plain(f.host.Hwnd());
-         winharness::SendClick(plain.hwnd, 5, 5, true);
-         RunLoop(30);
-         ASSERT_EQ(plain.hwnd, ::GetFocus()) << "the click gave the other window no keys";
-         Type("q");
-         Repaint(f);
-         Type("r");
-         EXPECT_EQ("qr", plain.Text());
-         EXPECT_EQ(plain.hwnd, ::GetFocus());
+         TypeIntoPlainWhile(f, [&f] { Repaint(f); });
      }},
     {"ResizeWhileTypingTheEditShows",
      [] {
