@@ -6,10 +6,11 @@
 // focus; a loss of the keyboard focus alone (a message box, another window,
 // a click on the host) closes it only when the edit no longer holds the
 // manager's focus. The caret and selection it had when it closed stay with
-// the edit, and the next window takes them back. Its last message deletes the object and clears the
-// owner's pointer. The manager reflects the notifications that
-// the edit sends its parent (WM_COMMAND, WM_CTLCOLOREDIT ...) back to it as
-// UIMsgReflect + message, which is how text changes reach the owner.
+// the edit, and the next window takes them back. Its last message deletes
+// the object and clears the owner's pointer. The manager reflects the
+// notifications that the edit sends its parent (WM_COMMAND, WM_CTLCOLOREDIT
+// ...) back to it as UIMsgReflect + message, which is how text changes reach
+// the owner.
 //
 // Handlers of "textchanged" and "return" may delete the owner; the owner's
 // destructor then ends the native window, and nothing touches either object

@@ -93,11 +93,11 @@ protected:
     UINT m_editStyle;
     // The caret and selection its last native window had when it closed,
     // which the next one takes back (start < 0: none kept; the new window
-    // starts as the system edit does). A window closes and opens again
-    // behind the user's back - a move, a focus set by code, a scroll out
-    // of view while the edit lost the focus, a hiding - and what the user
-    // types next lands where the caret was. Tab and a click still select
-    // the whole text; a text set by code forgets it.
+    // starts as the system edit does). Windows close and open again behind
+    // the user's back (a move to another box or window, a hiding, a focus
+    // given back by code), and what the user types next lands where the
+    // caret was. Tab and a click still select the whole text; a text set by
+    // code forgets it.
     int m_keptSelStart;
     int m_keptSelEnd;
 
