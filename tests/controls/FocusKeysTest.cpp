@@ -512,6 +512,28 @@ const KeysCase kKeysCases[] = {
          ASSERT_NE(nullptr, f.Native("DateTimeWnd"));
          TypeIntoPlainWhile(f, [&f] { Repaint(f); });
      }},
+    {"KeysStayInTheBrowserPageTheUserClicked",
+     [] {
+         ::CoInitialize(nullptr);
+         {
+             Frame f(new CEditUI);
+             CWebBrowserUI* browser = new CWebBrowserUI;
+             f.dock->Add(browser);
+             f.Settle();
+             HWND page = browser->GetHostWindow();
+             ASSERT_NE(nullptr, page) << "the browser was not hosted";
+             OpenAndType(f, "a");
+             // The click on the page gives it the keys, as its document does.
+             winharness::SendClick(page, 20, 20, true);
+             ::SetFocus(page);
+             RunLoop(30);
+             Repaint(f);
+             EXPECT_EQ(page, ::GetFocus()) << "the keys left the page";
+             Type("r");
+             EXPECT_EQ("a", TextOf(f.control));
+         }
+         ::CoUninitialize();
+     }},
     {"ResizeWhileTypingTheEditShows",
      [] {
          Frame f(new CEditUI);
