@@ -62,9 +62,12 @@ bool CButtonUI::Activate() {
     return true;
 }
 
+// Disabling takes the focus away, and a "killfocus" handler may delete the
+// control: nothing of it is touched after that.
 void CButtonUI::SetEnabled(bool enabled) {
+    CUILifeWatch self(m_life);
     CControlUI::SetEnabled(enabled);
-    if (!IsEnabled())
+    if (!self.Dead() && !IsEnabled())
         m_buttonState = 0;
 }
 
@@ -334,8 +337,9 @@ bool COptionUI::Activate() {
 }
 
 void COptionUI::SetEnabled(bool enabled) {
+    CUILifeWatch self(m_life);
     CControlUI::SetEnabled(enabled);
-    if (!IsEnabled())
+    if (!self.Dead() && !IsEnabled())
         m_buttonState = m_selected ? static_cast<UINT>(UIStateSelected) : 0u;
 }
 

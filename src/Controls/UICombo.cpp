@@ -319,8 +319,11 @@ void CComboUI::SetPos(RECT rc) {
 }
 
 void CComboUI::SetEnabled(bool enabled) {
+    // Disabling takes the focus away, and a "killfocus" handler may delete
+    // the combo.
+    CUILifeWatch self(m_life);
     CControlUI::SetEnabled(enabled);
-    if (IsEnabled())
+    if (self.Dead() || IsEnabled())
         return;
     m_buttonState = 0;
     // A disabled combo offers no choice: an open pop-up closes.
@@ -332,8 +335,15 @@ void CComboUI::HandleEvent(TUIEvent& event) {
     if (PassOnUnwantedMouseEvent<CContainerUI>(event, m_parent))
         return;
     switch (event.kind) {
-        case EventSetFocus:
         case EventKillFocus:
+            // The list goes with the combo's focus (hidden, disabled, taken
+            // out, another control focused), not with the keyboard's alone:
+            // the keys may stay in another window the user typed in.
+            if (m_window != nullptr)
+                m_window->CloseNativeView();
+            Invalidate();
+            break;
+        case EventSetFocus:
             Invalidate();
             break;
         case EventButtonDown:

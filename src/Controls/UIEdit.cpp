@@ -5,10 +5,12 @@
 // holds the keyboard focus, and closes when the edit loses the manager's
 // focus; a loss of the keyboard focus alone (a message box, another window,
 // a click on the host) closes it only when the edit no longer holds the
-// manager's focus. Its last message deletes the object and clears the
-// owner's pointer. The manager reflects the notifications that
-// the edit sends its parent (WM_COMMAND, WM_CTLCOLOREDIT ...) back to it as
-// UIMsgReflect + message, which is how text changes reach the owner.
+// manager's focus. The caret and selection it had when it closed stay with
+// the edit, and the next window takes them back. Its last message deletes
+// the object and clears the owner's pointer. The manager reflects the
+// notifications that the edit sends its parent (WM_COMMAND, WM_CTLCOLOREDIT
+// ...) back to it as UIMsgReflect + message, which is how text changes reach
+// the owner.
 //
 // Handlers of "textchanged" and "return" may delete the owner; the owner's
 // destructor then ends the native window, and nothing touches either object
@@ -58,6 +60,12 @@ public:
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
+    // Let go of by its owner while the window still stands: the caret stays
+    // with the owner.
+    void Release() override {
+        if (m_owner != nullptr && m_hWnd != nullptr)
+            m_owner->KeepSelection(m_hWnd);
+    }
     // The text is the owner's already (each change went back at once), so
     // nothing of the window is wanted any more: it goes now. Inside one of
     // its own handlers its object waits for that handler's end.
@@ -110,6 +118,11 @@ bool CEditWnd::Init(CEditUI* owner) {
     if (owner->m_passwordMode)
         SendMessage(EM_SETPASSWORDCHAR, static_cast<unsigned char>(owner->m_passwordChar));
     ::SetWindowTextA(m_hWnd, owner->GetText().GetData());
+    if (owner->m_keptSelStart >= 0) {
+        SendMessage(EM_SETSEL, static_cast<WPARAM>(owner->m_keptSelStart),
+                    static_cast<LPARAM>(owner->m_keptSelEnd));
+        SendMessage(EM_SCROLLCARET);
+    }
     SendMessage(EM_SETMODIFY, FALSE);
     SendMessage(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
     ::EnableWindow(m_hWnd, owner->IsEnabled() ? TRUE : FALSE);
@@ -142,6 +155,11 @@ LRESULT CEditWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
                 PostMessage(WM_CLOSE);
             return result;
         }
+        case WM_DESTROY:
+            // Its last chance: the system edit forgets all at its end.
+            if (m_owner != nullptr)
+                m_owner->KeepSelection(m_hWnd);
+            break;
         case UIMsgReflect + WM_COMMAND:
             if (HIWORD(wParam) == EN_CHANGE) {
                 if (m_initialised && m_owner != nullptr) {
@@ -186,7 +204,9 @@ CEditUI::CEditUI()
       m_passwordChar('*'),
       m_buttonState(0),
       m_nativeBkColor(0xFFFFFFFF),
-      m_editStyle(0) {
+      m_editStyle(0),
+      m_keptSelStart(-1),
+      m_keptSelEnd(-1) {
     SetTextPadding(RECT{4, 3, 4, 3});
     SetBkColor(0xFFFFFFFF);
 }
@@ -229,6 +249,7 @@ UINT CEditUI::GetControlFlags() const {
 
 void CEditUI::SetText(const char* text) {
     CLabelUI::SetText(text);
+    m_keptSelStart = m_keptSelEnd = -1;
     // A "textchanged" handler that sets the text it was given must not
     // start the same change over again.
     if (m_window != nullptr && WindowText(m_window->GetHWND()) != GetText())
@@ -267,10 +288,21 @@ void CEditUI::SetInternalVisible(bool visible) {
         CloseIfHidden();
 }
 
+// Disabling takes the focus away, and a "killfocus" handler may delete the edit.
 void CEditUI::SetEnabled(bool enabled) {
+    CUILifeWatch self(m_life);
     CControlUI::SetEnabled(enabled);
-    if (!IsEnabled())
+    if (!self.Dead() && !IsEnabled())
         m_buttonState = 0;
+}
+
+void CEditUI::KeepSelection(HWND window) {
+    DWORD start = 0;
+    DWORD end = 0;
+    ::SendMessageA(window, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                   reinterpret_cast<LPARAM>(&end));
+    m_keptSelStart = static_cast<int>(start);
+    m_keptSelEnd = static_cast<int>(end);
 }
 
 bool CEditUI::OpenNativeWindow() {

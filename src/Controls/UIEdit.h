@@ -91,6 +91,15 @@ protected:
     CUIString m_disabledImage;
     DWORD m_nativeBkColor;
     UINT m_editStyle;
+    // The caret and selection its last native window had when it closed,
+    // which the next one takes back (start < 0: none kept; the new window
+    // starts as the system edit does). Windows close and open again behind
+    // the user's back (a move to another box or window, a hiding, a focus
+    // given back by code), and what the user types next lands where the
+    // caret was. Tab and a click still select the whole text; a text set by
+    // code forgets it.
+    int m_keptSelStart;
+    int m_keptSelEnd;
 
 private:
     // Creates and shows the native window; false (and none) when it fails.
@@ -98,6 +107,8 @@ private:
     // The whole text selected (to 1 when it is empty).
     void SelectWholeText();
     void CloseIfHidden();
+    // Kept from the native window about to close.
+    void KeepSelection(HWND window);
 };
 
 }  // namespace ProbeUI

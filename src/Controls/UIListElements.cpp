@@ -255,9 +255,11 @@ void CListElementUI::SetVisible(bool visible) {
         TListItemOps<CListElementUI>::DropHiddenSelection(*this);
 }
 
+// Disabling takes the focus away, and a "killfocus" handler may delete the row.
 void CListElementUI::SetEnabled(bool enabled) {
+    CUILifeWatch self(m_life);
     CControlUI::SetEnabled(enabled);
-    if (!IsEnabled())
+    if (!self.Dead() && !IsEnabled())
         m_buttonState = 0;
 }
 
@@ -590,8 +592,9 @@ void CListContainerElementUI::SetVisible(bool visible) {
 }
 
 void CListContainerElementUI::SetEnabled(bool enabled) {
+    CUILifeWatch self(m_life);
     CContainerUI::SetEnabled(enabled);
-    if (!IsEnabled())
+    if (!self.Dead() && !IsEnabled())
         m_buttonState = 0;
 }
 

@@ -97,9 +97,11 @@ UINT CListHeaderItemUI::GetControlFlags() const {
     return IsEnabled() && m_sepWidth != 0 ? static_cast<UINT>(UIFlagSetCursor) : 0u;
 }
 
+// Disabling takes the focus away, and a "killfocus" handler may delete the item.
 void CListHeaderItemUI::SetEnabled(bool enabled) {
+    CUILifeWatch self(m_life);
     CControlUI::SetEnabled(enabled);
-    if (!IsEnabled())
+    if (!self.Dead() && !IsEnabled())
         m_buttonState = 0;
 }
 

@@ -14,10 +14,6 @@ bool HandleNativeOwnerEvent(CControlUI* owner, const TUIEvent& event, bool windo
                 return false;
             ::SetCursor(::LoadCursorA(nullptr, MAKEINTRESOURCEA(32513)));  // IDC_IBEAM
             return true;
-        case EventWindowSize:
-            if (windowOpen && owner->GetManager() != nullptr)
-                owner->GetManager()->SetFocusDeferred(owner);
-            return false;
         case EventScrollWheel:
             return windowOpen;
         default:

@@ -20,8 +20,9 @@
 // dismissed: hidden at once and closed as a focus loss would close it, so
 // what the user typed or chose is kept - unless its owner holds the keys
 // (CManagerUI::HoldsKeys: focused, only cut out of view): it then stays
-// open, cut to nothing, and what is typed lands in it. An owner taken out
-// of the window has its window dismissed.
+// open, cut to nothing, and what is typed lands in it, the first key
+// scrolling the owner back into view (CManagerUI::ShowTyping). An owner
+// taken out of the window has its window dismissed.
 #pragma once
 
 #include "UICommon.h"
@@ -83,6 +84,9 @@ public:
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) final {
         ++m_handling;
+        // The user sees the field the keys go to.
+        if (m_owner != nullptr && m_owner->m_manager != nullptr)
+            m_owner->m_manager->ShowTyping(m_owner, message, wParam);
         const LRESULT result = Dispatch(message, wParam, lParam);
         if (--m_handling == 0 && m_ended)
             delete this;
@@ -188,9 +192,11 @@ private:
 };
 
 // The events that an owner of a native window answers alike: the I-beam
-// cursor while enabled, the focus set again after the host window is resized
-// (the native window then follows), and the wheel kept from the host while
-// the native window is open. True when the event is taken.
+// cursor while enabled, and the wheel kept from the host while the native
+// window is open. A resize of the host window moves nothing of the focus:
+// the native window follows its control through the layout that comes, as
+// it follows a scroll, and keeps the keys and what was typed. True when the
+// event is taken.
 bool HandleNativeOwnerEvent(CControlUI* owner, const TUIEvent& event, bool windowOpen);
 
 }  // namespace ProbeUI

@@ -557,6 +557,11 @@ LRESULT CRichEditUI::FilterMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool&
     } else if (key) {
         if (!IsFocused())
             return 0;
+        // The user sees the text the keys go to.
+        CUILifeWatch alive(m_life);
+        m_manager->ShowTyping(this, msg, wParam);
+        if (alive.Dead() || m_host == nullptr || m_manager == nullptr)
+            return 0;
     } else if (msg == WM_CONTEXTMENU) {
         POINT pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         ::ScreenToClient(m_manager->GetHostWindow(), &pt);

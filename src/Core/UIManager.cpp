@@ -59,7 +59,6 @@ CManagerUI::CManagerUI()
       m_toolTip(),
       m_showDirty(false),
       m_root(nullptr),
-      m_focus(nullptr),
       m_hover(nullptr),
       m_click(nullptr),
       m_key(nullptr),
@@ -73,15 +72,12 @@ CManagerUI::CManagerUI()
       m_timerIdCounter(4096),
       m_firstLayout(true),
       m_updateNeeded(false),
-      m_focusNeeded(false),
-      m_focusSilent(false),
       m_offscreenPaint(true),
       m_bkTrans(false),
       m_mouseTracking(false),
       m_captured(false),
       m_usesVirtualWnd(false),
       m_cleanupPosted(false),
-      m_focusMoving(0),
       m_resourceParent(nullptr),
       m_disabledFontColor(0xFFA7A6AA),
       m_defaultFontColor(0xFF000000),
@@ -124,7 +120,11 @@ CManagerUI::~CManagerUI() {
     CControlUI* root = m_root;
     m_root = nullptr;
     delete root;
-    // Removed while the root was deleted: its controls leave from here too.
+    // Deleting the root runs its controls' destructors, and those may still
+    // remove children: the ones deleted go to the clean-up (emptied now),
+    // and the ones kept (a container that does not destroy what it removes)
+    // are listed as kept again and must forget this manager as the first
+    // ones did.
     DeleteDelayedControls(true);
     LetGoOfKept();
     if (m_defaultFont.handle)
@@ -187,7 +187,7 @@ bool CManagerUI::SetRootControl(CControlUI* root) {
     m_root = root;
     m_firstLayout = true;
     m_updateNeeded = true;
-    m_focusNeeded = true;
+    m_focus.movePending = true;
     return BindControls(root, nullptr);
 }
 

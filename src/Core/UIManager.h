@@ -385,6 +385,12 @@ public:
     // window is active, and its native window stays open, cut to nothing
     // while nothing of it shows (the rule at GetShownPart).
     bool HoldsKeys(const CControlUI* control) const;
+    // A key message reached control (through its native window, or through
+    // this manager): when the control holds the focus and nothing of it
+    // shows, each scrolling container above it scrolls it into view first,
+    // as Tab does, so the user sees where the keys go. A modifier key alone
+    // moves nothing. What it calls may delete the control.
+    void ShowTyping(CControlUI* control, UINT message, WPARAM wParam);
     // The control is inside (or is) outer, by its parents.
     static bool IsInside(const CControlUI* control, const CControlUI* outer);
     // The control was taken out of its container and kept (not destroyed):
@@ -639,24 +645,6 @@ private:
     Fate GiveKeysToFocus();
     // The manager ends: kept controls and listed views forget it.
     void LetGoOfKept();
-    // Counts one of this manager's own focus changes (m_focusMoving) for
-    // as long as it runs; touches nothing once the manager is gone.
-    class CFocusMove {
-    public:
-        explicit CFocusMove(CManagerUI* manager) : m_manager(manager), m_alive(manager->m_life) {
-            ++manager->m_focusMoving;
-        }
-        ~CFocusMove() {
-            if (!m_alive.Dead())
-                --m_manager->m_focusMoving;
-        }
-        CFocusMove(const CFocusMove&) = delete;
-        CFocusMove& operator=(const CFocusMove&) = delete;
-
-    private:
-        CManagerUI* m_manager;
-        CUILifeWatch m_alive;
-    };
     // Still listed: a view fitted or closed may close others.
     bool IsNativeView(const INativeViewUI* view) const;
     // The walk GetShownPart and MayShow share: false when the control or an
@@ -693,7 +681,34 @@ private:
     bool m_showDirty;
 
     CControlUI* m_root;
-    CControlUI* m_focus;
+    // THE FOCUS, AND HOW IT MOVES (UIManagerFocus.cpp).
+    // One control at most holds it, and only while it and every container
+    // above it is visible and enabled inside this tree: SetFocus refuses
+    // others, and hiding, disabling, taking out or deleting takes it away.
+    // The control is told when the focus comes (EventSetFocus, "setfocus")
+    // and when it goes (EventKillFocus, "killfocus"), and nothing else moves
+    // it: a layout, a scroll or a resize leaves it where it is (a control
+    // scrolled or cut out of view keeps it). While this window is active the
+    // control takes the keys: GiveKeysToFocus gives them to its native
+    // window when they would otherwise be lost (on the host, or nowhere),
+    // never from another window the user put them in. A key that reaches
+    // it while nothing of it shows scrolls it into view (ShowTyping).
+    // A move asked for while a layout is pending waits (movePending) for
+    // the next paint, or for the next key, whichever comes first
+    // (SettleFocus): keys act in the order typed. SetFocusDeferred parks
+    // the focus on the tab stop before its control (silent) so the waiting
+    // move lands on the control: the parked control never hears of it, and
+    // the focus leaving it is an arrival, announced. The manager's own
+    // changes are counted while they run (ownChanges, CFocusMove): the
+    // host's WM_SETFOCUS they cause is theirs, not the keys coming back.
+    struct TFocusState {
+        CControlUI* control = nullptr;
+        bool silent = false;
+        bool movePending = false;
+        int ownChanges = 0;
+    };
+    class CFocusMove;
+    TFocusState m_focus;
     CControlUI* m_hover;
     CControlUI* m_click;
     CControlUI* m_key;
@@ -709,10 +724,6 @@ private:
     UINT m_timerIdCounter;
     bool m_firstLayout;
     bool m_updateNeeded;
-    bool m_focusNeeded;
-    // m_focus is only where a deferred move starts from (SetFocusDeferred):
-    // that control never heard it got the focus.
-    bool m_focusSilent;
     bool m_offscreenPaint;
     bool m_bkTrans;
     bool m_mouseTracking;
@@ -743,9 +754,6 @@ private:
     // still name this manager until they are bound again or deleted, so its
     // end makes them forget it.
     std::unordered_set<CControlUI*> m_keptOut;
-    // Inside SetFocus, SetFocusDeferred or a click's own focus change: the
-    // host's WM_SETFOCUS that they cause is theirs, not the keys coming back.
-    int m_focusMoving;
     CUIPtrArray m_notifyQueue;    // TUINotify*, owned
     CUIPtrArray m_foundControls;  // CControlUI*
     CUIStringMap m_nameTable;     // name -> CControlUI*

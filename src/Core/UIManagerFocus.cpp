@@ -11,9 +11,10 @@
 // move at once, laying out first, so the keys queued behind them find the
 // focus where the user sent it. The control a Tab reaches is scrolled into
 // view in every scrolling container above it, and learns that the focus
-// came by Tab (an edit then selects its whole text). A control holds the
-// focus only while it and every container above it is visible and enabled:
-// SetFocus refuses others, and hiding or disabling takes the focus away.
+// came by Tab (an edit then selects its whole text); a key typed into a
+// focused control that is scrolled out of sight brings it back the same way
+// (ShowTyping). The rule of the focus's state is written once, above
+// CManagerUI::TFocusState (UIManager.h).
 //
 // Control timers: each control names its timers by its own ids; the manager
 // maps each (control, id) pair to a Win32 timer id on the host window, from
@@ -69,7 +70,7 @@ const UINT kTabOrderFlags = FindMeFirst | FindVisible | FindEnabled;
 // --------------------------------------------------------------- focus
 
 CControlUI* CManagerUI::GetFocus() const {
-    return m_focus;
+    return m_focus.control;
 }
 
 void CManagerUI::SetFocus(CControlUI* control) {
@@ -81,13 +82,18 @@ void CManagerUI::GiveFocus(CControlUI* control, UIFocusCause cause) {
     // A control that holds the focus only as a deferred move's starting
     // point never heard it came: it is not told it goes either, and taking
     // it now is a real arrival, announced.
-    if (m_focusSilent) {
-        m_focusSilent = false;
-        m_focus = nullptr;
+    if (m_focus.silent) {
+        m_focus.silent = false;
+        m_focus.control = nullptr;
     }
-    if (m_hWndHost && ::GetFocus() != m_hWndHost && control != m_focus)
+    // The keys go with a control that is given the focus. Dropping the focus
+    // leaves them where they are: another window the user typed in keeps
+    // them, and a native window that closes with its control hands them to
+    // the host itself.
+    if (control != nullptr && m_hWndHost && ::GetFocus() != m_hWndHost &&
+        control != m_focus.control)
         ::SetFocus(m_hWndHost);
-    if (control == m_focus)
+    if (control == m_focus.control)
         return;
     // The handlers below may delete either control or this manager.
     CUILifeWatch alive(m_life);
@@ -95,7 +101,7 @@ void CManagerUI::GiveFocus(CControlUI* control, UIFocusCause cause) {
     if (TakeFocusAway(taker.Get()) == ManagerGone)
         return;
     if (taker && taker->GetManager() == this && taker->IsVisible() && taker->IsEnabledInTree()) {
-        m_focus = taker.Get();
+        m_focus.control = taker.Get();
         TUIEvent event = MakeEvent(EventSetFocus, taker.Get(), m_lastMousePos);
         event.wParam = cause;
         taker->ReceiveEvent(event);
@@ -117,22 +123,23 @@ void CManagerUI::SetFocusDeferred(CControlUI* control) {
     // The tab stop before the control holds the focus silently, so the next
     // forward move (at the next paint, after the layout) lands on the control.
     TTabSearch search = {taker.Get(), nullptr, false, false};
-    m_focus = m_root ? m_root->FindControl(FindTabStopProc, &search, kTabOrderFlags) : nullptr;
-    m_focusSilent = m_focus != nullptr;
-    m_focusNeeded = true;
+    m_focus.control =
+        m_root ? m_root->FindControl(FindTabStopProc, &search, kTabOrderFlags) : nullptr;
+    m_focus.silent = m_focus.control != nullptr;
+    m_focus.movePending = true;
     if (m_root)
         m_root->RequestLayout();
 }
 
 CManagerUI::Fate CManagerUI::TakeFocusAway(CControlUI* taker) {
-    if (m_focusSilent) {
-        m_focusSilent = false;
-        m_focus = nullptr;
+    if (m_focus.silent) {
+        m_focus.silent = false;
+        m_focus.control = nullptr;
     }
-    if (!m_focus)
+    if (!m_focus.control)
         return ManagerLives;
     CUILifeWatch alive(m_life);
-    CUIWatchedPtr<CControlUI> old(m_focus);
+    CUIWatchedPtr<CControlUI> old(m_focus.control);
     TUIEvent event = MakeEvent(EventKillFocus, taker, m_lastMousePos);
     old->ReceiveEvent(event);
     if (alive.Dead())
@@ -141,7 +148,7 @@ CManagerUI::Fate CManagerUI::TakeFocusAway(CControlUI* taker) {
         SendNotify(old.Get(), "killfocus");
     if (alive.Dead())
         return ManagerGone;
-    m_focus = nullptr;
+    m_focus.control = nullptr;
     return ManagerLives;
 }
 
@@ -162,7 +169,7 @@ bool CManagerUI::MoveFocus(bool forward) {
     if (m_updateNeeded && forward) {
         // A layout is pending: move after it, at the next paint (or before
         // the next key, SettleFocus).
-        m_focusNeeded = true;
+        m_focus.movePending = true;
         if (m_hWndHost)
             ::InvalidateRect(m_hWndHost, nullptr, FALSE);
         return true;
@@ -177,12 +184,12 @@ CManagerUI::Fate CManagerUI::MoveFocusNow(bool forward, UIFocusCause cause) {
     // to the place the layout gives it.
     if (m_updateNeeded && m_root && m_hWndHost && LayOut() == ManagerGone)
         return ManagerGone;
-    m_focusNeeded = false;
-    CUIWatchedPtr<CControlUI> next(FindTabStop(m_focus, forward));
-    if (m_focusSilent) {
+    m_focus.movePending = false;
+    CUIWatchedPtr<CControlUI> next(FindTabStop(m_focus.control, forward));
+    if (m_focus.silent) {
         // The start is found; the control there never held the focus.
-        m_focusSilent = false;
-        m_focus = nullptr;
+        m_focus.silent = false;
+        m_focus.control = nullptr;
     }
     if (!next)
         return ManagerLives;
@@ -197,7 +204,7 @@ CManagerUI::Fate CManagerUI::MoveFocusNow(bool forward, UIFocusCause cause) {
 }
 
 CManagerUI::Fate CManagerUI::SettleFocus() {
-    if (!m_focusNeeded)
+    if (!m_focus.movePending)
         return ManagerLives;
     return MoveFocusNow(true, UIFocusByCode);
 }
@@ -222,6 +229,32 @@ CManagerUI::Fate CManagerUI::ScrollIntoView(CControlUI* control) {
         up = box->GetParent();
     }
     return ManagerLives;
+}
+
+void CManagerUI::ShowTyping(CControlUI* control, UINT message, WPARAM wParam) {
+    if (message != WM_CHAR && message != WM_KEYDOWN)
+        return;
+    if (message == WM_KEYDOWN) {
+        switch (wParam) {
+            case VK_SHIFT:
+            case VK_CONTROL:
+            case VK_MENU:
+            case VK_CAPITAL:
+            case VK_LWIN:
+            case VK_RWIN:
+                return;
+            default:
+                break;
+        }
+    }
+    if (control == nullptr || control != m_focus.control || m_focus.silent || !MayShow(control))
+        return;
+    // A part that shows is where the user scrolled it: only a control lost
+    // from sight is brought back (one taller than its box would otherwise
+    // jump to its top at each key).
+    const RECT shown = GetShownPart(control);
+    if (::IsRectEmpty(&shown))
+        ScrollIntoView(control);
 }
 
 // ------------------------------------------------------------- capture

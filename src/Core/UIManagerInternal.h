@@ -63,4 +63,23 @@ private:
     CListenerArray& m_list;
 };
 
+// Counts one of the manager's own focus changes (TFocusState::ownChanges)
+// for as long as it runs; touches nothing once the manager is gone.
+class CManagerUI::CFocusMove {
+public:
+    explicit CFocusMove(CManagerUI* manager) : m_manager(manager), m_alive(manager->m_life) {
+        ++manager->m_focus.ownChanges;
+    }
+    ~CFocusMove() {
+        if (!m_alive.Dead())
+            --m_manager->m_focus.ownChanges;
+    }
+    CFocusMove(const CFocusMove&) = delete;
+    CFocusMove& operator=(const CFocusMove&) = delete;
+
+private:
+    CManagerUI* m_manager;
+    CUILifeWatch m_alive;
+};
+
 }  // namespace ProbeUI

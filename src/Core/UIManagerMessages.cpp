@@ -113,9 +113,9 @@ bool CManagerUI::HandleMessageCases(UINT uMsg, WPARAM wParam, LPARAM lParam, LRE
             break;
         }
         case WM_SIZE:
-            if (m_focus) {
-                TUIEvent event = MakeEvent(EventWindowSize, m_focus, m_lastMousePos);
-                if (Deliver(m_focus, event) == ManagerGone)
+            if (m_focus.control) {
+                TUIEvent event = MakeEvent(EventWindowSize, m_focus.control, m_lastMousePos);
+                if (Deliver(m_focus.control, event) == ManagerGone)
                     return true;
             }
             if (m_root)
@@ -218,7 +218,7 @@ bool CManagerUI::HandleMessageCases(UINT uMsg, WPARAM wParam, LPARAM lParam, LRE
             // Sent rather than queued, the key still comes after the move.
             if (SettleFocus() == ManagerGone)
                 return true;
-            CUIWatchedPtr<CControlUI> target(m_focus);
+            CUIWatchedPtr<CControlUI> target(m_focus.control);
             if (!target)
                 break;
             TUIEvent event = MakeKeyEvent(EventKeyDown, wParam, m_lastMousePos);
@@ -240,9 +240,9 @@ bool CManagerUI::HandleMessageCases(UINT uMsg, WPARAM wParam, LPARAM lParam, LRE
         case WM_CHAR:
             if (SettleFocus() == ManagerGone)
                 return true;
-            if (m_focus) {
+            if (m_focus.control) {
                 TUIEvent event = MakeKeyEvent(EventChar, wParam, m_lastMousePos);
-                if (Deliver(m_focus, event) == ManagerGone)
+                if (Deliver(m_focus.control, event) == ManagerGone)
                     return true;
             }
             break;
@@ -448,9 +448,10 @@ bool CManagerUI::PreTranslate(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& 
         case WM_KEYDOWN: {
             if (wParam != VK_TAB)
                 return false;
-            if (m_focus && m_focus->IsVisible() && m_focus->IsEnabled() &&
-                strstr(m_focus->GetClassName(), "RichEditUI") != nullptr) {
-                IWantTabUI* wantTab = static_cast<IWantTabUI*>(m_focus->GetInterface("WantTab"));
+            if (m_focus.control && m_focus.control->IsVisible() && m_focus.control->IsEnabled() &&
+                strstr(m_focus.control->GetClassName(), "RichEditUI") != nullptr) {
+                IWantTabUI* wantTab =
+                    static_cast<IWantTabUI*>(m_focus.control->GetInterface("WantTab"));
                 if (wantTab && wantTab->IsWantTab())
                     return false;
             }
@@ -458,10 +459,10 @@ bool CManagerUI::PreTranslate(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& 
             return true;
         }
         case WM_SYSKEYDOWN: {
-            if (!m_focus)
+            if (!m_focus.control)
                 return false;
             TUIEvent event = MakeKeyEvent(EventSysKey, wParam, m_lastMousePos);
-            Deliver(m_focus, event);
+            Deliver(m_focus.control, event);
             return false;
         }
         case WM_SYSCHAR: {

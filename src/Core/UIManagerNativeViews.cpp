@@ -22,7 +22,9 @@
 // the focus on the way. The state "focused, no native window holding the
 // keys" is repaired in one place, GiveKeysToFocus, which the manager runs
 // after each layout and fit, after a click, and when its host window gets
-// the keyboard focus back (a message box closed, another window left).
+// the keyboard focus back (a message box closed, another window left); it
+// takes the keys only where they would be lost, never from another window
+// that holds them (one the user clicked into).
 //
 // A control taken out of its container and kept (TakeOut) closes its views
 // and leaves the focus, the hover, the click and the capture; it is listed
@@ -129,20 +131,27 @@ bool CManagerUI::WalkToRoot(const CControlUI* control, RECT& cut) const {
 }
 
 bool CManagerUI::HoldsKeys(const CControlUI* control) const {
-    return control != nullptr && control == m_focus && MayShow(control);
+    return control != nullptr && control == m_focus.control && MayShow(control);
 }
 
 CManagerUI::Fate CManagerUI::GiveKeysToFocus() {
-    if (m_focus == nullptr || m_hWndHost == nullptr || m_focusMoving > 0)
+    CControlUI* focus = m_focus.control;
+    if (focus == nullptr || m_hWndHost == nullptr || m_focus.ownChanges > 0)
         return ManagerLives;
-    IKeyWindowUI* part = static_cast<IKeyWindowUI*>(m_focus->GetInterface("KeyWindow"));
-    if (part == nullptr || !m_focus->IsEnabled() || !MayShow(m_focus))
+    IKeyWindowUI* part = static_cast<IKeyWindowUI*>(focus->GetInterface("KeyWindow"));
+    if (part == nullptr || !focus->IsEnabled() || !MayShow(focus))
         return ManagerLives;
-    // Only while the keys are this window's: taking them from another
-    // window would activate this one under the user's hands. This window's
-    // WM_SETFOCUS brings the repair back when they return.
+    // Only where the keys would otherwise be lost: on the host window itself
+    // (a click on the host, a message box closed, the user back from another
+    // program), or on no window while this one is active (the window that
+    // had them went away). A window that holds them keeps them: another
+    // child window the user clicked into is where the user sends the keys,
+    // and another program's would see this window activated under the
+    // user's hands. This window's WM_SETFOCUS brings the repair back when
+    // they return.
     HWND keys = ::GetFocus();
-    if (keys != m_hWndHost && (keys == nullptr || !::IsChild(m_hWndHost, keys)))
+    if (keys != m_hWndHost &&
+        (keys != nullptr || ::GetActiveWindow() != ::GetAncestor(m_hWndHost, GA_ROOT)))
         return ManagerLives;
     CUILifeWatch alive(m_life);
     part->TakeKeys();
@@ -245,7 +254,7 @@ void CManagerUI::TakeOut(CControlUI* control) {
         if (m_captured)
             ReleaseCapture();
     }
-    if (IsInside(m_focus, control))
+    if (IsInside(m_focus.control, control))
         SetFocus(nullptr);
 }
 

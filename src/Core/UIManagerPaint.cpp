@@ -106,7 +106,7 @@ void CManagerUI::OnPaint() {
     CUILifeWatch alive(m_life);
     if (m_updateNeeded && LayOut() == ManagerGone)
         return;
-    if (m_focusNeeded) {
+    if (m_focus.movePending) {
         MoveFocus(true);
         if (alive.Dead())
             return;
@@ -116,7 +116,7 @@ void CManagerUI::OnPaint() {
     if (!m_nativeViews.empty() && FitNativeViews() == ManagerGone)
         return;
     // And the focus control that shows has its own open, taking the keys.
-    if (m_focus != nullptr && GiveKeysToFocus() == ManagerGone)
+    if (m_focus.control != nullptr && GiveKeysToFocus() == ManagerGone)
         return;
     if (!m_root) {
         ::ValidateRect(m_hWndHost, nullptr);

@@ -689,9 +689,9 @@ void CManagerUI::ForgetControl(CControlUI* control) {
         m_hover = nullptr;
     if (m_click == control)
         m_click = nullptr;
-    if (m_focus == control) {
-        m_focus = nullptr;
-        m_focusSilent = false;
+    if (m_focus.control == control) {
+        m_focus.control = nullptr;
+        m_focus.silent = false;
     }
     KillTimer(control);
     const CUIString name = control->GetName();

@@ -156,10 +156,7 @@ TEST(ComboGone, ItemsLeavingAnOpenPopUpAreForgottenEverywhere) {
         SCOPED_TRACE(scenario);
         const winharness::ChildResult child =
             winharness::RunSelf("ComboGoneChild.Scenario", kScenarioVariable, scenario, 60000);
-        ASSERT_TRUE(child.started);
-        EXPECT_TRUE(child.finished) << child.output;
-        EXPECT_EQ(0u, child.exitCode) << child.output;
-        EXPECT_NE(std::string::npos, child.output.find("[  PASSED  ] 1 test")) << child.output;
+        EXPECT_TRUE(child.Passed()) << "exit code " << child.exitCode << "\n" << child.output;
     }
 }
 

@@ -229,6 +229,88 @@ void OpenAndType(Frame& f, const char* letters) {
     ASSERT_EQ(letters, TextOf(f.control));
 }
 
+// A native child window of the host that the framework knows nothing of
+// (an application's own control laid over the dock), which the user may
+// click into and type in.
+struct PlainChild {
+    explicit PlainChild(HWND host) {
+        hwnd = ::CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 200, 150, 24,
+                                 host, nullptr, ::GetModuleHandleA(nullptr), nullptr);
+    }
+    ~PlainChild() { ::DestroyWindow(hwnd); }
+    std::string Text() const {
+        char text[64] = "";
+        ::GetWindowTextA(hwnd, text, sizeof text);
+        return text;
+    }
+    HWND hwnd;
+};
+
+// The host repaints, as it does for a progress bar, a tooltip or an
+// animation, while the user types elsewhere.
+void Repaint(Frame& f) {
+    ::InvalidateRect(f.host.Hwnd(), nullptr, FALSE);
+    f.Settle();
+}
+
+// The user clicks into a plain child window of the host and types "q";
+// meanwhile happens; "r" typed next lands after it, the keys still there.
+void TypeIntoPlainWhile(Frame& f, const std::function<void()>& meanwhile) {
+    PlainChild plain(f.host.Hwnd());
+    winharness::SendClick(plain.hwnd, 5, 5, true);
+    RunLoop(30);
+    ASSERT_EQ(plain.hwnd, ::GetFocus()) << "the click gave the other window no keys";
+    Type("q");
+    meanwhile();
+    Type("r");
+    EXPECT_EQ("qr", plain.Text());
+    EXPECT_EQ(plain.hwnd, ::GetFocus());
+}
+
+// Counts the focus notifications the window's controls send.
+struct FocusNotes : public INotifyUI {
+    explicit FocusNotes(CManagerUI& m) : manager(m) { manager.AddNotifyListener(this); }
+    ~FocusNotes() { manager.RemoveNotifyListener(this); }
+    void Notify(TUINotify& msg) override {
+        if (msg.type == "setfocus" || msg.type == "killfocus")
+            seen += std::string(msg.type.GetData()) + " ";
+    }
+    CManagerUI& manager;
+    std::string seen;
+};
+
+// The host resized as the user drags its frame, with a letter typed
+// before the paint that follows and one after it.
+void ResizeWhileTyping(Frame& f, int height) {
+    FocusNotes notes(f.host.Manager());
+    ::SetWindowPos(f.host.Hwnd(), nullptr, 0, 0, 300, height,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Type("b");
+    f.Settle();
+    ::SetWindowPos(f.host.Hwnd(), nullptr, 0, 0, 300, 240,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    f.Settle();
+    Type("c");
+    EXPECT_EQ("abc", TextOf(f.control));
+    EXPECT_EQ("", notes.seen) << "the resize moved the focus";
+}
+
+// The control is scrolled out of view, and a key typed into it brings it
+// back: it shows whole, and its native window (if any) over it.
+void ExpectTypingShows(Frame& f, std::function<void()> typeOne, const char* nativeClass) {
+    f.body->SetScrollPos(SIZE{0, 200});
+    f.Settle();
+    const RECT out = f.host.Manager().GetShownPart(f.control);
+    ASSERT_TRUE(::IsRectEmpty(&out)) << "the control still shows";
+    typeOne();
+    f.Settle();
+    const RECT shown = f.host.Manager().GetShownPart(f.control);
+    EXPECT_TRUE(::EqualRect(&shown, &f.control->GetPos()))
+        << "the box stays scrolled to " << f.body->GetScrollPos().cy;
+    if (nativeClass != nullptr)
+        ExpectShowsOver(f.Native(nativeClass), f.host.Hwnd(), f.control);
+}
+
 const KeysCase kKeysCases[] = {
     {"ScrolledOutAndBack",
      [] {
@@ -280,11 +362,9 @@ const KeysCase kKeysCases[] = {
          HWND native = f.Native("EditWnd");
          ASSERT_NE(nullptr, native) << "no native window opened in the new place";
          ExpectShowsOver(native, f.host.Hwnd(), f.control);
-         // A window opened by the focus alone starts with the caret at
-         // the front: what was there stays, whatever the order.
+         // The new window takes the caret where the old one left it.
          Type("q");
-         EXPECT_TRUE(Contains(TextOf(f.control), "x") && Contains(TextOf(f.control), "q"))
-             << TextOf(f.control);
+         EXPECT_EQ("xq", TextOf(f.control));
      }},
     {"IdleEditMovedToTheDockAndFocused",
      [] {
@@ -351,8 +431,7 @@ const KeysCase kKeysCases[] = {
          ASSERT_NE(nullptr, native) << "no native window opened in the other window";
          ExpectShowsOver(native, other.host.Hwnd(), f.control);
          Type("y");
-         EXPECT_TRUE(Contains(TextOf(f.control), "x") && Contains(TextOf(f.control), "y"))
-             << TextOf(f.control);
+         EXPECT_EQ("xy", TextOf(f.control));
          EXPECT_EQ(nullptr, f.Native("EditWnd")) << "a window stays in the first window";
          other.root->Remove(f.control);
          other.Settle();
@@ -395,6 +474,121 @@ const KeysCase kKeysCases[] = {
              other.Settle();
          }
          ::CoUninitialize();
+     }},
+    {"EditHiddenShownAndFocusedByCode",
+     [] {
+         Frame f(new CEditUI);
+         OpenAndType(f, "x");
+         f.control->SetVisible(false);
+         f.Settle();
+         f.control->SetVisible(true);
+         f.host.Manager().SetFocus(f.control);
+         f.Settle();
+         Type("q");
+         EXPECT_EQ("xq", TextOf(f.control));
+     }},
+    {"KeysStayInAnotherChildWindowTheUserClicked",
+     [] {
+         Frame f(new CEditUI);
+         OpenAndType(f, "a");
+         TypeIntoPlainWhile(f, [&f] { Repaint(f); });
+         EXPECT_EQ("a", TextOf(f.control));
+     }},
+    {"KeysStayInAnotherChildWindowWhenTheFocusedEditHides",
+     [] {
+         Frame f(new CEditUI);
+         OpenAndType(f, "a");
+         // A handler hides the edit (or disables it, or takes it out): the
+         // focus goes, and the keys stay where the user put them.
+         TypeIntoPlainWhile(f, [&f] {
+             f.control->SetVisible(false);
+             f.Settle();
+         });
+     }},
+    {"KeysStayInAnotherChildWindowOverAPicker",
+     [] {
+         Frame f(new CDateTimeUI);
+         f.ClickControl();
+         ASSERT_NE(nullptr, f.Native("DateTimeWnd"));
+         TypeIntoPlainWhile(f, [&f] { Repaint(f); });
+     }},
+    {"KeysStayInTheBrowserPageTheUserClicked",
+     [] {
+         ::CoInitialize(nullptr);
+         {
+             Frame f(new CEditUI);
+             CWebBrowserUI* browser = new CWebBrowserUI;
+             f.dock->Add(browser);
+             f.Settle();
+             HWND page = browser->GetHostWindow();
+             ASSERT_NE(nullptr, page) << "the browser was not hosted";
+             OpenAndType(f, "a");
+             // The click on the page gives it the keys, as its document does.
+             winharness::SendClick(page, 20, 20, true);
+             ::SetFocus(page);
+             RunLoop(30);
+             Repaint(f);
+             EXPECT_EQ(page, ::GetFocus()) << "the keys left the page";
+             Type("r");
+             EXPECT_EQ("a", TextOf(f.control));
+         }
+         ::CoUninitialize();
+     }},
+    {"ResizeWhileTypingTheEditShows",
+     [] {
+         Frame f(new CEditUI);
+         OpenAndType(f, "a");
+         ResizeWhileTyping(f, 200);
+     }},
+    {"ResizeWhileTypingTheEditIsCutOff",
+     [] {
+         Frame f(new CEditUI);
+         OpenAndType(f, "a");
+         // Header and dock take all of it: the box shows nothing.
+         ResizeWhileTyping(f, 90);
+     }},
+    {"ResizeWithThePickerOpen",
+     [] {
+         Frame f(new CDateTimeUI);
+         f.ClickControl();
+         HWND picker = f.Native("DateTimeWnd");
+         ASSERT_NE(nullptr, picker);
+         FocusNotes notes(f.host.Manager());
+         ::SetWindowPos(f.host.Hwnd(), nullptr, 0, 0, 300, 200,
+                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+         f.Settle();
+         EXPECT_EQ(picker, ::GetFocus()) << "the picker closed or lost the keys";
+         EXPECT_EQ("", notes.seen) << "the resize moved the focus";
+         ExpectShowsOver(picker, f.host.Hwnd(), f.control);
+     }},
+    {"TypingShowsTheEdit",
+     [] {
+         Frame f(new CEditUI);
+         OpenAndType(f, "x");
+         ExpectTypingShows(
+             f, [] { Type("y"); }, "EditWnd");
+         EXPECT_EQ("xy", TextOf(f.control));
+     }},
+    {"TypingShowsThePicker",
+     [] {
+         Frame f(new CDateTimeUI);
+         f.ClickControl();
+         ASSERT_NE(nullptr, f.Native("DateTimeWnd"));
+         ExpectTypingShows(
+             f,
+             [] {
+                 ::PostMessageA(::GetFocus(), WM_KEYDOWN, VK_RIGHT, 1);
+                 RunLoop(30);
+             },
+             "DateTimeWnd");
+     }},
+    {"TypingShowsTheRichEdit",
+     [] {
+         Frame f(Make(Kind::RichEdit));
+         f.ClickControl();
+         ExpectTypingShows(
+             f, [] { Type("z"); }, nullptr);
+         EXPECT_TRUE(Contains(TextOf(f.control), "z")) << TextOf(f.control);
      }},
 };
 
@@ -532,10 +726,7 @@ TEST(KeptControl, OutlivesItsWindow) {
         SCOPED_TRACE(scenario);
         const winharness::ChildResult child =
             winharness::RunSelf("KeptControlChild.Scenario", kScenarioVariable, scenario, 60000);
-        ASSERT_TRUE(child.started);
-        EXPECT_TRUE(child.finished) << child.output;
-        // Judged by its report: Wine may end a passed process badly.
-        EXPECT_NE(std::string::npos, child.output.find("[  PASSED  ] 1 test")) << child.output;
+        EXPECT_TRUE(child.Passed()) << "exit code " << child.exitCode << "\n" << child.output;
     }
 }
 

@@ -11,9 +11,12 @@
 // SetScrollPos, hiding and showing, a page switch, a resize, the header's
 // height, moves within and across windows with or without the focus set at
 // once, taking out, putting back, SetFocus(nullptr), SetFocus(control), a
-// window activated, an owned pop-up opened and closed (as a message box).
-// The last step closes one window while controls taken out of it are kept,
-// and puts them into the other.
+// window activated, an owned pop-up opened and closed (as a message box), a
+// click into a plain native child window of the host (an application's own
+// control, which the framework knows nothing of), a resize while typing (a
+// letter before the paint that follows it and one after). The last step
+// closes one window while controls taken out of it are kept, and puts them
+// into the other.
 //
 // After each step, read back from the real windows:
 // - every visible native window is a child of its control's window, stands
@@ -25,7 +28,10 @@
 //   edit's or a date picker's native window, a rich edit's host window),
 //   even while it is scrolled out of sight;
 // - what was typed stays; a letter typed lands in the control that holds
-//   the focus of the active window, and in no other.
+//   the focus of the active window, and in no other, right after the letter
+//   typed before it when nothing moved the caret since (a click does);
+// - keys the user sent into a plain child window stay there through every
+//   step that is no click, activation or focus set by code.
 // Tests of other programs run beside these and may take the activation: the
 // keys are judged only while this program's window stays the active one.
 //
@@ -115,6 +121,12 @@ std::string Text(const RECT& rc) {
     return out.str();
 }
 
+std::string WindowText(HWND hwnd) {
+    char text[256] = "";
+    ::GetWindowTextA(hwnd, text, sizeof text);
+    return text;
+}
+
 std::string Text(const CUIString& s) {
     return s.GetData() != nullptr ? s.GetData() : "";
 }
@@ -159,6 +171,9 @@ struct Item {
     std::string name;
     Window* window = nullptr;  // null while taken out and kept
     std::string text;          // what was typed into it, as it must read
+    // Where the caret stands after the last letter typed into it; -1 when a
+    // click may have moved it since.
+    long caret = -1;
 };
 
 struct Window {
@@ -186,6 +201,8 @@ struct Window {
         root->Add(tab);
         root->Add(dock);
         host.Manager().SetRootControl(root);
+        plain = ::CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 200, 4, 70, 20,
+                                  host.Hwnd(), nullptr, ::GetModuleHandleA(nullptr), nullptr);
     }
     HWND Hwnd() const { return host.Hwnd(); }
     CManagerUI& Manager() { return host.Manager(); }
@@ -199,6 +216,8 @@ struct Window {
     CVerticalLayoutUI* page;
     CHorizontalLayoutUI* dock;
     std::vector<CControlUI*> fillers;
+    // An application's own native child window over the header's right end.
+    HWND plain = nullptr;
 };
 
 CContainerUI* AsContainer(CControlUI* control) {
@@ -277,42 +296,79 @@ public:
         std::ostringstream what;
         what << "step " << index << ":";
         std::string problems;
+        // Keys the user sent into a plain window stay there, unless the
+        // step is one that moves them (a click, an activation, a focus set
+        // by code).
+        const HWND plainKeys = PlainWithKeys();
+        const int deactivations = g_deactivations;
+        bool movesKeys = false;
         const int k = Pick(100);
-        if (k < 18)
+        if (k < 18) {
             Click(what);
-        else if (k < 36)
+            movesKeys = true;
+        } else if (k < 33) {
             problems = Type(what);
-        else if (k < 41)
+        } else if (k < 36) {
+            problems = ResizeWhileTyping(what);
+        } else if (k < 41) {
             Wheel(what);
-        else if (k < 46)
+        } else if (k < 46) {
             ScrollTo(what);
-        else if (k < 52)
+        } else if (k < 52) {
             HideOrShow(what);
-        else if (k < 57)
+        } else if (k < 57) {
+            // The page shown takes the focus, as code gives it.
             SwitchPage(what);
-        else if (k < 60)
+            movesKeys = true;
+        } else if (k < 60) {
             Resize(what);
-        else if (k < 63)
+        } else if (k < 63) {
             HeaderHeight(what);
-        else if (k < 71)
-            Move(what);
-        else if (k < 75)
+        } else if (k < 71) {
+            movesKeys = Move(what);
+        } else if (k < 75) {
             TakeOut(what);
-        else if (k < 80)
-            PutBack(what);
-        else if (k < 84)
+        } else if (k < 80) {
+            movesKeys = PutBack(what);
+        } else if (k < 84) {
             FocusNothing(what);
-        else if (k < 90)
+        } else if (k < 90) {
             FocusControl(what);
-        else if (k < 94)
+            movesKeys = true;
+        } else if (k < 94) {
             Activate(what);
-        else if (k < 97)
+            movesKeys = true;
+        } else if (k < 97) {
             PopUp(what);
-        else
+            movesKeys = true;
+        } else {
             Away(what);
+            movesKeys = true;
+        }
         Log(what.str());
         Settle();
+        if (plainKeys != nullptr && !movesKeys && g_deactivations == deactivations &&
+            ::GetFocus() != plainKeys)
+            problems += "the keys left the plain window the user clicked into\n";
         return problems + Check();
+    }
+
+    // The plain window that holds the keys, if one does.
+    HWND PlainWithKeys() {
+        HWND keys = ::GetFocus();
+        for (auto& w : m_windows) {
+            if (keys != nullptr && keys == w->plain)
+                return keys;
+        }
+        return nullptr;
+    }
+
+    bool IsPlain(HWND hwnd) {
+        for (auto& w : m_windows) {
+            if (hwnd != nullptr && hwnd == w->plain)
+                return true;
+        }
+        return false;
     }
 
     // The last step: one window closes while controls taken out of it are
@@ -463,6 +519,26 @@ private:
             if (!::IsRectEmpty(&shown))
                 targets.push_back(Target{item->window, item->control, item->name});
         }
+        for (Item& item : m_items) item.caret = -1;
+        if (Pick(6) == 0) {
+            Window& w = AnyWindow();
+            RECT at;
+            ::GetWindowRect(w.plain, &at);
+            POINT pt = {at.left + 1 + Pick(at.right - at.left - 2),
+                        at.top + 1 + Pick(at.bottom - at.top - 2)};
+            what << " click " << w.name << ".plain at " << pt.x << "," << pt.y;
+            if (::GetActiveWindow() != w.Hwnd()) {
+                what << " (activates " << w.name << ")";
+                winharness::ActivateWindow(w.Hwnd());
+            }
+            if (::WindowFromPoint(pt) != w.plain) {
+                what << ": something else lies there";
+                return;
+            }
+            ::ScreenToClient(w.plain, &pt);
+            winharness::SendClick(w.plain, pt.x, pt.y, true);
+            return;
+        }
         if (targets.empty() || Pick(3) == 0) {
             Window& w = AnyWindow();
             std::vector<CControlUI*> others = w.fillers;
@@ -584,7 +660,10 @@ private:
             what << " (focus: " << focused->name << ")";
         if (target == nullptr)
             return "";
-        Item* receiver = focused != nullptr && Types(focused->kind) ? focused : nullptr;
+        // Keys the user sent into a plain window go there.
+        const bool plain = IsPlain(target);
+        const std::string plainBefore = plain ? WindowText(target) : "";
+        Item* receiver = !plain && focused != nullptr && Types(focused->kind) ? focused : nullptr;
         long start = 0, end = 0;
         const bool selected = receiver != nullptr && Selection(*receiver, start, end);
         const std::string before = receiver != nullptr ? receiver->text : "";
@@ -619,22 +698,42 @@ private:
                 item.text = text;
             }
         }
+        if (plain && WindowText(target) != plainBefore + letter)
+            stray += "the letter '" + std::string(1, letter) +
+                     "' typed into the plain window did not land there\n";
         if (receiver == nullptr)
             return stray;
         const std::string now = Text(receiver->control->GetText());
         std::string expected = before;
-        if (selected && start >= 0 && end >= start && static_cast<size_t>(end) <= before.size())
-            expected = before.substr(0, start) + letter + before.substr(end);
-        else
+        // Right after the letter typed before, when nothing moved the caret
+        // since; else over the selection the control shows.
+        long from = -1, to = -1;
+        if (receiver->caret >= 0 && static_cast<size_t>(receiver->caret) <= before.size()) {
+            from = to = receiver->caret;
+        } else if (selected && start >= 0 && end >= start &&
+                   static_cast<size_t>(end) <= before.size()) {
+            from = start;
+            to = end;
+        }
+        bool landed;
+        if (from >= 0) {
+            expected = before.substr(0, from) + letter + before.substr(to);
+            landed = now == expected;
+        } else {
+            // Without a selection to go by, anywhere in the text will do.
             expected = before + letter;
-        bool landed = now == expected;
-        // Without a selection to go by, anywhere in the text will do.
-        for (size_t i = 0; !landed && !selected && i < now.size(); ++i)
-            landed = now[i] == letter && now.substr(0, i) + now.substr(i + 1) == before;
+            landed = false;
+            for (size_t i = 0; !landed && i < now.size(); ++i)
+                landed = now[i] == letter && now.substr(0, i) + now.substr(i + 1) == before;
+            if (landed)
+                from = static_cast<long>(now.find(letter));
+        }
         if (landed) {
             receiver->text = now;
+            receiver->caret = from + 1;
             return stray;
         }
+        receiver->caret = -1;
         return stray + "the letter '" + std::string(1, letter) + "' typed with the focus on " +
                receiver->name + " did not land in it: it reads \"" + now + "\", expected \"" +
                expected + "\"\n";
@@ -694,6 +793,31 @@ private:
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
+    // The user types, the window is resized under the keys (a letter typed
+    // before the paint that follows the resize, one after it).
+    std::string ResizeWhileTyping(std::ostringstream& what) {
+        std::string problems = Type(what);
+        HWND active = ::GetActiveWindow();
+        Window* w = nullptr;
+        for (auto& each : m_windows) {
+            if (each->Hwnd() == active)
+                w = each.get();
+        }
+        if (w == nullptr) {
+            what << "; no window of ours is active to resize";
+            return problems;
+        }
+        const int width = 120 + Pick(161);
+        const int height = 50 + Pick(201);
+        what << "; " << w->name << " resized to " << width << "x" << height << ";";
+        ::SetWindowPos(w->Hwnd(), nullptr, 0, 0, width, height,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        problems += Type(what);
+        Settle();
+        what << ";";
+        return problems + Type(what);
+    }
+
     void HeaderHeight(std::ostringstream& what) {
         Window& w = AnyWindow();
         const int height = 5 + Pick(120);
@@ -702,7 +826,7 @@ private:
     }
 
     // Out and in again somewhere, in one handler, perhaps focused at once.
-    void Move(std::ostringstream& what) {
+    bool Move(std::ostringstream& what) {
         std::vector<Item*> placed = Placed();
         if (placed.empty())
             return PutBack(what);
@@ -718,22 +842,27 @@ private:
         PutInto(*item, w, into, at);
         if (focus)
             w.Manager().SetFocus(item->control);
+        return focus;
     }
 
     void TakeOut(std::ostringstream& what) {
         std::vector<Item*> placed = Placed();
-        if (placed.empty())
-            return PutBack(what);
+        if (placed.empty()) {
+            PutBack(what);
+            return;
+        }
         Item* item = placed[Pick(static_cast<int>(placed.size()))];
         const bool hadFocus = item->window->Manager().GetFocus() == item->control;
         what << " " << item->name << (hadFocus ? " (focused)" : "") << " taken out and kept";
         TakeOutOf(*item);
     }
 
-    void PutBack(std::ostringstream& what) {
+    bool PutBack(std::ostringstream& what) {
         std::vector<Item*> kept = Kept();
-        if (kept.empty())
-            return FocusControl(what);
+        if (kept.empty()) {
+            FocusControl(what);
+            return true;
+        }
         Item* item = kept[Pick(static_cast<int>(kept.size()))];
         Window& w = AnyWindow();
         CContainerUI* into = AnyContainer(w);
@@ -744,6 +873,7 @@ private:
         PutInto(*item, w, into, at);
         if (focus)
             w.Manager().SetFocus(item->control);
+        return focus;
     }
 
     void FocusNothing(std::ostringstream& what) {
@@ -848,7 +978,7 @@ private:
         for (auto& w : m_windows) {
             for (HWND child = ::GetWindow(w->Hwnd(), GW_CHILD); child != nullptr;
                  child = ::GetWindow(child, GW_HWNDNEXT)) {
-                if (!::IsWindowVisible(child))
+                if (!::IsWindowVisible(child) || child == w->plain)
                     continue;
                 char cls[64] = "";
                 ::GetClassNameA(child, cls, sizeof cls);
@@ -935,7 +1065,9 @@ private:
                            (Types(item.kind) || item.kind == Kind::DateTime)) {
                     HWND keys = ::GetFocus();
                     HWND wanted = item.kind == Kind::RichEdit ? w->Hwnd() : NativeOf(item);
-                    if (wanted == nullptr || keys != wanted) {
+                    // Keys in the plain window are where the user sent them
+                    // (judged after each step, in Step).
+                    if (keys != w->plain && (wanted == nullptr || keys != wanted)) {
                         char cls[64] = "none";
                         if (keys != nullptr)
                             ::GetClassNameA(keys, cls, sizeof cls);
@@ -977,10 +1109,7 @@ void RunSeeds(unsigned first, unsigned count) {
         const std::string value = std::to_string(seed);
         const winharness::ChildResult child =
             winharness::RunSelf("FocusOracleChild.OneSeed", kSeedVariable, value.c_str(), 120000);
-        // Judged by its report: Wine may end a passed process badly.
-        const bool passed = child.started && child.finished &&
-                            child.output.find("[  PASSED  ] 1 test") != std::string::npos;
-        if (passed)
+        if (child.Passed())
             continue;
         failed.push_back(seed);
         ADD_FAILURE() << "seed " << seed

@@ -17,6 +17,7 @@
 
 #include "UIBoxLayout.h"
 #include "UIButton.h"
+#include "UICombo.h"
 #include "UIEdit.h"
 #include "UITabLayout.h"
 #include "UITreeView.h"
@@ -251,6 +252,21 @@ void RunScenario(const std::string& name) {
         s.host.Manager().SetFocus(view->GetItemAt(1));
         s.Listen("killfocus", view->GetItemAt(1));
         view->ExpandSubtree(false, nullptr);
+    } else if (name.compare(0, 16, "disable-focused-") == 0) {
+        // Disabling takes the focus; the "killfocus" handler deletes the
+        // control while its SetEnabled is still on the stack.
+        const std::string kind = name.substr(16);
+        CControlUI* victim = kind == "combo"    ? static_cast<CControlUI*>(new Poisoned<CComboUI>)
+                             : kind == "edit"   ? static_cast<CControlUI*>(new Poisoned<CEditUI>)
+                             : kind == "button" ? static_cast<CControlUI*>(new Poisoned<CButtonUI>)
+                                                : static_cast<CControlUI*>(new Poisoned<COptionUI>);
+        victim->SetFixedHeight(30);
+        s.Show(victim);
+        winharness::ActivateWindow(s.host.Hwnd());
+        s.host.Manager().SetFocus(victim);
+        ASSERT_EQ(victim, s.host.Manager().GetFocus());
+        s.Listen("killfocus", victim);
+        victim->SetEnabled(false);
     } else {
         FAIL() << "unknown scenario " << name;
     }
@@ -274,14 +290,12 @@ TEST(WalkerGone, AWalkOverChildrenStopsWhenAHandlerDeletesTheWalker) {
          {"tab-killfocus-removes-tab", "tab-killfocus-empties-parent", "tab-setfocus-removes-tab",
           "tab-onsize-removes-tab", "hide-box-with-open-edit", "hide-parent-of-box-with-open-edit",
           "layout-onsize", "scroll-onsize", "bind-oninit", "lookup-callback", "tree-folder-buttons",
-          "tree-fold-all"}) {
+          "tree-fold-all", "disable-focused-combo", "disable-focused-edit",
+          "disable-focused-button", "disable-focused-option"}) {
         SCOPED_TRACE(scenario);
         const winharness::ChildResult child =
             winharness::RunSelf("WalkerGoneChild.Scenario", kScenarioVariable, scenario, 60000);
-        ASSERT_TRUE(child.started);
-        EXPECT_TRUE(child.finished) << child.output;
-        EXPECT_EQ(0u, child.exitCode) << child.output;
-        EXPECT_NE(std::string::npos, child.output.find("[  PASSED  ] 1 test")) << child.output;
+        EXPECT_TRUE(child.Passed()) << "exit code " << child.exitCode << "\n" << child.output;
     }
 }
 

@@ -417,10 +417,9 @@ void ExpectShownOnlyWhereItsControlShows(Frame& f, Kind kind, Way way, const TOp
 
     native = kind == Kind::Browser ? native : f.Native();
     const RECT seen = SeenPart(native, host);
-    // The date picker is no tab stop: the focus that a resize of the host
-    // window sets again, after the layout, passes it by, and it stays
-    // closed with its date taken.
-    if (LeavesNothing(way) || (kind == Kind::DateTime && way == Way::HostResized)) {
+    // A resize of the host window moves nothing of the focus: the picker
+    // follows its control as it follows a scroll, open and cut to what shows.
+    if (LeavesNothing(way)) {
         EXPECT_TRUE(::IsRectEmpty(&seen))
             << "the native window still shows at " << Text(seen) << " (window at "
             << Text(WindowRectIn(native, host)) << ")";

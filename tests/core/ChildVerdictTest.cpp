@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -41,6 +42,13 @@ void DieOfLinuxSignal() {
     for (;;) Sleep(1000);
 }
 
+// An access violation after the child's report: a Windows crash, which
+// Windows reports to the parent as the exception's code.
+void CrashAsWindowsDoes() {
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 1;
+}
+
 }  // namespace
 
 // The child's part; run only by ChildVerdict below.
@@ -54,28 +62,43 @@ TEST(ChildVerdictChild, Scenario) {
         DieOfLinuxSignal();
     if (strncmp(scenario, "fails", 5) == 0)
         ADD_FAILURE() << "the child fails";
+    if (strcmp(scenario, "passes-then-crashes") == 0)
+        atexit(CrashAsWindowsDoes);
+    if (strcmp(scenario, "skips") == 0)
+        GTEST_SKIP() << "the child skips";
 }
 
 TEST(ChildVerdict, AChildIsJudgedByItsOwnReportAsWellAsItsExitCode) {
     if (!UnderWine())
         GTEST_SKIP() << "the children die of Linux signals";
+    const char* const kChild = "ChildVerdictChild.Scenario";
     const struct {
         const char* scenario;
+        const char* filter;
         bool reportWhole;
         bool passed;
     } cases[] = {
-        {"passes", true, true},           {"fails", true, false},
-        {"dies-mid-test", false, false},  {"passes-then-dies", true, true},
-        {"fails-then-dies", true, false},
+        {"passes", kChild, true, true},
+        {"fails", kChild, true, false},
+        {"dies-mid-test", kChild, false, false},
+        {"passes-then-dies", kChild, true, true},
+        {"fails-then-dies", kChild, true, false},
+        // Its report is whole and says it passed, and it printed
+        // "[  PASSED  ]": only the exit code tells.
+        {"passes-then-crashes", kChild, true, false},
+        // A suite renamed: the filter matches nothing, and nothing failed.
+        {"passes", "ChildVerdictChild.Renamed", true, false},
+        {"skips", kChild, true, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.scenario);
+        SCOPED_TRACE(std::string(c.scenario) + " " + c.filter);
         const winharness::ChildResult child =
-            winharness::RunSelf("ChildVerdictChild.Scenario", kScenarioVariable, c.scenario, 60000);
+            winharness::RunSelf(c.filter, kScenarioVariable, c.scenario, 60000);
         ASSERT_TRUE(child.started);
         EXPECT_TRUE(child.finished) << child.output;
         EXPECT_EQ(c.reportWhole, child.reportWhole) << child.output;
         EXPECT_EQ(c.passed, child.Passed()) << "exit code " << child.exitCode << "\n"
                                             << child.output;
+        EXPECT_EQ(strcmp(c.scenario, "skips") == 0, child.Skipped()) << child.output;
     }
 }

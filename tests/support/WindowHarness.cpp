@@ -119,9 +119,19 @@ std::string Attribute(const std::string& tag, const char* name) {
     return end == std::string::npos ? std::string() : tag.substr(at, end - at);
 }
 
+// Occurrences of what in text.
+int Count(const std::string& text, const char* what) {
+    int count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
 // Reads the report GoogleTest wrote at path: whole when it ends with the
 // closing tag of its root, passed when besides no test failed and no failure
-// was reported outside a test (that shows only as a <failure> element).
+// was reported outside a test (that shows only as a <failure> element). Each
+// test that matched the filter is a <testcase> element: status "run" when it
+// ran, and result "skipped" when it skipped.
 void ReadReport(const std::string& path, ChildResult* result) {
     FILE* file = fopen(path.c_str(), "rb");
     if (file == NULL)
@@ -147,6 +157,8 @@ void ReadReport(const std::string& path, ChildResult* result) {
     const std::string root = text.substr(open, openEnd - open);
     result->reportPassed = Attribute(root, "failures") == "0" && Attribute(root, "errors") == "0" &&
                            text.find("<failure") == std::string::npos;
+    result->testsRun = Count(text, " status=\"run\"");
+    result->testsSkipped = Count(text, " result=\"skipped\"");
 }
 
 }  // namespace

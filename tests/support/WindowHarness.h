@@ -59,11 +59,25 @@ struct ChildResult {
     // The child's own GoogleTest report, written as its last test ended:
     bool reportWhole = false;   // there, and written to its closing tag
     bool reportPassed = false;  // whole, and every test that ran passed
-    // The child's tests passed: it ended by itself with 0 and its report says
-    // so. The exit code alone does not tell: under Wine a child killed by a
+    int testsRun = 0;           // tests the report says ran (skipped ones too)
+    int testsSkipped = 0;       // of those, the ones that skipped
+    // The child's tests passed: it ended by itself with 0, and its report
+    // says that at least one test ran, that none failed and none skipped.
+    // The exit code alone does not tell: under Wine a child killed by a
     // Linux signal (Wine's own exit race is one) reads 0 when it dies before
-    // its exit code is set, and its own code when it dies after.
-    bool Passed() const { return finished && exitCode == 0 && reportPassed; }
+    // its exit code is set, and its own code when it dies after. Nor does the
+    // report alone: a child that crashes at its exit has written a passing
+    // one. And a filter that matches nothing (a suite renamed) or a test that
+    // skips passes without having tested anything. A child that is meant to
+    // skip says so in its report, and its parent asks Skipped().
+    bool Passed() const {
+        return finished && exitCode == 0 && reportPassed && testsRun > 0 && testsSkipped == 0;
+    }
+    // It ended by itself with 0, and every test its report names skipped.
+    bool Skipped() const {
+        return finished && exitCode == 0 && reportPassed && testsRun > 0 &&
+               testsSkipped == testsRun;
+    }
 };
 
 // Runs this executable again with --gtest_filter=filter and the environment
