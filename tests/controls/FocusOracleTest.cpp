@@ -679,9 +679,15 @@ private:
         if (::GetForegroundWindow() != foreground || ::GetActiveWindow() != foreground ||
             g_deactivations != deactivations) {
             what << " (another program took the activation: not judged)";
+            // A control the letter reached anyway has its caret where that
+            // letter left it, which this step did not follow.
             for (Item& item : m_items) {
-                if (Types(item.kind))
-                    item.text = Text(item.control->GetText());
+                if (!Types(item.kind))
+                    continue;
+                const std::string text = Text(item.control->GetText());
+                if (text != item.text)
+                    item.caret = -1;
+                item.text = text;
             }
             return "";
         }
