@@ -4,6 +4,7 @@
 
 #include "UIContainer.h"
 #include "UIControl.h"
+#include "UIEdit.h"
 #include "UIListElements.h"
 #include "UIListInterfaces.h"
 
@@ -136,10 +137,9 @@ void UIUserInfo::FocusField(const char* name) {
     if (field == nullptr)
         return;
     field->SetFocus();
-    // The field types in its own native window, which has the keys now.
-    HWND keys = ::GetFocus();
-    if (keys != nullptr && ::IsChild(m_hWnd, keys))
-        ::SendMessageA(keys, EM_SETSEL, 0, -1);
+    // The focus opened the field's native window, where the selection lives.
+    if (CEditUI* edit = static_cast<CEditUI*>(field->GetInterface("Edit")))
+        edit->SelectAll();
 }
 
 void UIUserInfo::Save() {
