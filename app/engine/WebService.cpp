@@ -6,17 +6,19 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <string>
 
 char ServerAnswer[ServerAnswerSize];
 
 namespace {
 
-constexpr long TransferTimeoutSeconds = 3;
+constexpr long LookupTimeoutMs = 3000;
 constexpr unsigned LookupUrlSize = ConfigTextSize + 128;
 // Room for the longest result query: every value escaped to three times its
 // length, and numbers however large, never cut.
@@ -103,7 +105,7 @@ void AppendToLog(const char* text) {
 // caller's options, then the collection of the answer. Reports and returns -1
 // on failure; otherwise copies the answer into out.
 template <size_t CollectSize, typename Options>
-int Transfer(const char* url, char* out, unsigned outSize, Options setOptions,
+int Transfer(const char* url, char* out, unsigned outSize, long timeoutMs, Options setOptions,
              long* httpStatus = nullptr) {
     if (url == nullptr)
         return -1;
@@ -116,7 +118,7 @@ int Transfer(const char* url, char* out, unsigned outSize, Options setOptions,
     if (handle == nullptr)
         return -1;
     curl_easy_setopt(handle, CURLOPT_URL, url);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, TransferTimeoutSeconds);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeoutMs);
     setOptions(handle);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteCallback);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &collected);
@@ -145,40 +147,76 @@ void VerifiedGet(CURL* handle) {
         curl_easy_setopt(handle, CURLOPT_CAINFO, ExtraCaFile());
 }
 
-int JsonPostStatus(const char* body, const char* url, char* out, long* httpStatus);
+int JsonPostStatus(const char* body, const char* url, char* out, long timeoutMs, long* httpStatus);
 
 // Whether the service took a report: it answered, with a 2xx status.
 bool Taken(int transfer, long httpStatus) {
     return transfer == 0 && httpStatus >= 200 && httpStatus < 300;
 }
 
-// Sends each report until the service takes it, at most ResultAttempts
-// times, pausing between rounds (each pause twice the last). A report taken
-// is never sent again.
-template <size_t N, typename Send>
-void SendUntilTaken(char (&reports)[N][UploadUrlSize], int count, Send send) {
-    bool taken[N] = {};
+// The time a report's sending has: no try starts, and none waits, past it.
+class SendWindow {
+public:
+    explicit SendWindow(DWORD length) : start_(GetTickCount()), length_(length) {}
+    // Milliseconds left; 0 once the window has passed.
+    DWORD Left() const {
+        const DWORD gone = GetTickCount() - start_;
+        return gone < length_ ? length_ - gone : 0;
+    }
+
+private:
+    DWORD start_;
+    DWORD length_;
+};
+
+// One report: where it goes, what the debug log calls it, and whether the
+// service has taken it.
+struct Report {
+    char target[UploadUrlSize];
+    const char* name;
+    bool taken;
+};
+
+bool AllTaken(const Report* reports, int count) {
+    return std::all_of(reports, reports + count, [](const Report& r) { return r.taken; });
+}
+
+// Sends each report until the service takes it: at most ResultAttempts
+// times, pausing between rounds (each pause twice the last), and only within
+// the window, which also cuts each try's wait. A report taken is never sent
+// again; the debug log names each one given up.
+template <typename Send>
+void SendUntilTaken(Report* reports, int count, const SendWindow& window, Send send) {
     DWORD pause = FirstResultRetryPauseMs;
-    for (int attempt = 1; attempt <= ResultAttempts; ++attempt) {
-        bool waiting = false;
+    for (int attempt = 1;; ++attempt) {
         for (int i = 0; i < count; ++i) {
-            if (taken[i])
-                continue;
-            taken[i] = send(reports[i]);
-            waiting = waiting || !taken[i];
+            const DWORD wait = std::min(ResultAnswerWaitMs, window.Left());
+            if (!reports[i].taken && wait > 0)
+                reports[i].taken = send(reports[i].target, static_cast<long>(wait));
         }
-        if (!waiting || attempt == ResultAttempts)
-            return;
+        if (AllTaken(reports, count) || attempt == ResultAttempts || pause >= window.Left())
+            break;
         Sleep(pause);
         pause *= 2;
     }
+    if (!DebugMode.load(std::memory_order_relaxed))
+        return;
+    for (int i = 0; i < count; ++i) {
+        if (reports[i].taken)
+            continue;
+        char line[128];
+        snprintf(line, sizeof line, "结果上报放弃重试:%s\n", reports[i].name);
+        AppendToLog(line);
+    }
 }
 
-void UploadOrdinary(const ResultRecord& r) {
-    char urls[2][UploadUrlSize];
+void UploadOrdinary(const ResultRecord& r, const SendWindow& window) {
+    Report reports[2];
     int count = 0;
     for (const char* file : {"proxy_result.s92.php", "proxy_result.php"}) {
-        if (Format(urls[count], sizeof urls[count],
+        reports[count].name = file;
+        reports[count].taken = false;
+        if (Format(reports[count].target, sizeof reports[count].target,
                    "https://%s/%s?TestTypeExt=DownloadTest&BandWidth=%s&DownloadSpeed=%.1f&Logs=%s"
                    "&city=%s&failureValue=%s&account=%s&Client=qvClient&version=%s&connType=%d"
                    "&uploadBandWidth=%s&uploadSpeed=%.2f",
@@ -189,16 +227,17 @@ void UploadOrdinary(const ResultRecord& r) {
                    QueryValue<16>(r.bandwidthUp).text, r.uploadMbps))
             ++count;
     }
-    SendUntilTaken(urls, count, [](const char* url) {
+    SendUntilTaken(reports, count, window, [](const char* url, long waitMs) {
         long status = 0;
-        const int transfer = Transfer<HttpGetCollectSize>(url, nullptr, 0, VerifiedGet, &status);
+        const int transfer =
+            Transfer<HttpGetCollectSize>(url, nullptr, 0, waitMs, VerifiedGet, &status);
         return Taken(transfer, status);
     });
 }
 
 // The leased-line values go out under the account name; cirName only chose
 // this road.
-void UploadLeasedLine(const ResultRecord& r) {
+void UploadLeasedLine(const ResultRecord& r, const SendWindow& window) {
     char upText[NumberTextSize];
     char downText[NumberTextSize];
     snprintf(upText, sizeof upText, "%.1f", r.uploadMbps);
@@ -229,14 +268,33 @@ void UploadLeasedLine(const ResultRecord& r) {
         !Format(url, sizeof url, "http://%s:8000/zq_Sys/ZqController/sendZDMessage.do",
                 AccountServiceHost()))
         return;
-    char reports[1][UploadUrlSize];
-    CopyBounded(reports[0], sizeof reports[0], 0, url);
-    SendUntilTaken(reports, 1, [&body](const char* to) {
+    Report report;
+    report.name = "sendZDMessage.do";
+    report.taken = false;
+    CopyBounded(report.target, sizeof report.target, 0, url);
+    SendUntilTaken(&report, 1, window, [&body](const char* to, long waitMs) {
         char answer[ServerAnswerSize];
         long status = 0;
-        const int transfer = JsonPostStatus(body, to, answer, &status);
+        const int transfer = JsonPostStatus(body, to, answer, waitMs, &status);
         return Taken(transfer, status);
     });
+}
+
+// A phase as the log shows it: its rate, or, for a phase that measured
+// nothing, what failed (its item of failureValue, "<phase>-<cause>").
+std::string LoggedPhase(const std::string& failureValue, const char* phase, double mbps) {
+    const std::string prefix = std::string(phase) + "-";
+    for (size_t item = 0; item < failureValue.size();) {
+        size_t end = failureValue.find(',', item);
+        if (end == std::string::npos)
+            end = failureValue.size();
+        if (failureValue.compare(item, prefix.size(), prefix) == 0)
+            return "失败 " + failureValue.substr(item, end - item);
+        item = end + 1;
+    }
+    char rate[NumberTextSize + 8];
+    snprintf(rate, sizeof rate, "%.2f Mbps", mbps);
+    return rate;
 }
 
 void LogResult(const ResultRecord& r) {
@@ -244,12 +302,14 @@ void LogResult(const ResultRecord& r) {
     time_t now = time(nullptr);
     if (const tm* local = localtime(&now))
         strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", local);
+    const std::string failureValue = BoundedText(r.failureValue);
     char text[512];
     snprintf(text, sizeof text,
-             "\n测试开始时间:%s\n下载测速结果:%.2f Mbps\n上传测速结果:%.2f Mbps\n下行带宽:%s Mb\n"
+             "\n测试开始时间:%s\n下载测速结果:%s\n上传测速结果:%s\n下行带宽:%s Mb\n"
              "上行带宽:%s Mbps\n",
-             when, r.downloadMbps, r.uploadMbps, BoundedText(r.bandwidthDown).c_str(),
-             BoundedText(r.bandwidthUp).c_str());
+             when, LoggedPhase(failureValue, "download", r.downloadMbps).c_str(),
+             LoggedPhase(failureValue, "upload", r.uploadMbps).c_str(),
+             BoundedText(r.bandwidthDown).c_str(), BoundedText(r.bandwidthUp).c_str());
     AppendToLog(text);
 }
 
@@ -280,16 +340,16 @@ size_t WriteCallback(char* data, size_t size, size_t count, void* buffer) {
 }
 
 int HttpGet(const char* url, char* out, unsigned outSize) {
-    return Transfer<HttpGetCollectSize>(url, out, outSize, VerifiedGet);
+    return Transfer<HttpGetCollectSize>(url, out, outSize, LookupTimeoutMs, VerifiedGet);
 }
 
 int JsonPost(const char* body, const char* url, char* out) {
-    return JsonPostStatus(body, url, out, nullptr);
+    return JsonPostStatus(body, url, out, LookupTimeoutMs, nullptr);
 }
 
 namespace {
 
-int JsonPostStatus(const char* body, const char* url, char* out, long* httpStatus) {
+int JsonPostStatus(const char* body, const char* url, char* out, long timeoutMs, long* httpStatus) {
     if (body == nullptr)
         body = "";
     curl_slist* headers =
@@ -303,7 +363,7 @@ int JsonPostStatus(const char* body, const char* url, char* out, long* httpStatu
         return -1;
     }
     int rc = Transfer<JsonPostCollectSize>(
-        url, out, out != nullptr ? ServerAnswerSize : 0,
+        url, out, out != nullptr ? ServerAnswerSize : 0, timeoutMs,
         [body, both](CURL* handle) {
             curl_easy_setopt(handle, CURLOPT_HTTPHEADER, both);
             curl_easy_setopt(handle, CURLOPT_POST, 1L);
@@ -342,13 +402,18 @@ unsigned __stdcall ResultUploadThread(void* record) {
     const auto* r = static_cast<const ResultRecord*>(record);
     if (r == nullptr)
         return static_cast<unsigned>(-1);
-    if (r->cirName[0] == '\0')
-        UploadOrdinary(*r);
-    else if (r->failureValue[0] == '\0')
-        UploadLeasedLine(*r);
-    if (DebugMode.load(std::memory_order_relaxed)) {
+    const bool debugRun = DebugMode.load(std::memory_order_relaxed) != 0;
+    // The unattended run's log comes first: one stopped while the service
+    // keeps its report waiting still has its result.
+    if (debugRun)
         LogResult(*r);
-        Sleep(3000);
+    const SendWindow window(debugRun ? DebugRunEndMs : ResultSendLimitMs);
+    if (r->cirName[0] == '\0')
+        UploadOrdinary(*r, window);
+    else if (r->failureValue[0] == '\0')
+        UploadLeasedLine(*r, window);
+    if (debugRun) {
+        Sleep(window.Left());
         // Ends the program as the debug run expects, whatever the window is doing.
         fflush(nullptr);
         ExitProcess(0);

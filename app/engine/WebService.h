@@ -7,9 +7,10 @@
 // leased-line accounts, enciphered value by value (TextCipher.h).
 //
 // Every transfer stands alone: libcurl's global state is set up, one handle
-// makes one request with a 3-second limit, and both are released again. The
-// answer is collected into a fixed buffer (a longer one is cut, never failed)
-// and copied out. TLS verifies the peer and the host name against the
+// makes one request within its time limit (3 seconds for a lookup, a long wait
+// for a result report, whose service may be slow to answer), and both are
+// released again. The answer is collected into a fixed buffer (a longer one is
+// cut, never failed) and copied out. TLS verifies the peer and the host name against the
 // system's certificate store, plus the CA file a test rig names (EngineConfig.h).
 #pragma once
 
@@ -77,14 +78,26 @@ unsigned __stdcall ServerApiThread(void* handler);
 // second try is the first below, and each pause after it twice the last.
 constexpr int ResultAttempts = 5;
 constexpr DWORD FirstResultRetryPauseMs = 3000;
+// How long a try of a result report waits for the service's answer. A slow
+// answer still means the service took the report, so only a silence this long
+// counts as not taken: a shorter wait would send a taken report again.
+constexpr DWORD ResultAnswerWaitMs = 25000;
+// Sending a report ends this long after it began, tries and pauses included:
+// a retry that would start later is given up.
+constexpr DWORD ResultSendLimitMs = 300000;
+// The debug run ends this long after it logged its result, whatever the
+// service does: sending goes on meanwhile, and what is not taken by then is
+// given up (the log says so).
+constexpr DWORD DebugRunEndMs = 3000;
 
 // Thread procedure (argument: a ResultRecord): sends the result, two GETs to
 // the web service for an ordinary account, one enciphered POST to the account
 // service for a leased line. Each request that the service does not take (no
-// answer within the time limit, no connection, a status other than 2xx) is
-// sent again after a pause, up to ResultAttempts times; one it took is never
-// sent again. The failureValue of an ordinary result carries what failed;
-// the leased-line message has no place for it, so a leased-line test with a
-// failed phase is not sent. In debug mode it then logs the result and ends
-// the process 3 seconds later. 0, or -1 for a null record.
+// connection, no answer within ResultAnswerWaitMs, a status other than 2xx)
+// is sent again after a pause, up to ResultAttempts times within
+// ResultSendLimitMs; one it took is never sent again. The failureValue of an
+// ordinary result carries what failed; the leased-line message has no place
+// for it, so a leased-line test with a failed phase is not sent. In debug
+// mode it logs the result first, sends within DebugRunEndMs, logs each
+// report given up and then ends the process. 0, or -1 for a null record.
 unsigned __stdcall ResultUploadThread(void* record);

@@ -346,31 +346,39 @@ std::vector<std::string> TargetsOf(const std::string& file) {
     return found;
 }
 
-// A result the service does not take at once (an answer after the client's
-// time limit, an HTTP error) is sent again after a pause, in the background,
-// until it is taken; a copy taken is never sent again; a second test's
-// result sent meanwhile is sent beside it, replacing nothing; and what
-// failed goes out in failureValue.
+// A result the service does not take (a connection closed with no answer,
+// an HTTP error) is sent again after a pause, in the background, until it is
+// taken; a copy taken is never sent again; a second test's result sent
+// meanwhile is sent beside it, replacing nothing; and what failed goes out in
+// failureValue.
 TEST_F(WebServiceRetry, AResultNotTakenIsSentAgainUntilItIs) {
-    ASSERT_TRUE(webfixture::SetAnswer("proxy_result.php", "", 4000));
+    ASSERT_TRUE(webfixture::SetAnswer("proxy_result.php", "", 0, webfixture::NoAnswer));
     ASSERT_TRUE(webfixture::SetAnswer("proxy_result.s92.php", "busy", 0, 503));
     ResultRecord first = OrdinaryResult(), second = OrdinaryResult();
     strcpy(first.account, "slow01");
     strcpy(first.failureValue, "upload-cut");
     strcpy(second.account, "slow02");
+    auto triedOnce = [](const char* account) {
+        for (int waited = 0; waited < 5000; waited += 50) {
+            for (const std::string& target : TargetsOf("proxy_result.php"))
+                if (target.find(std::string("&account=") + account + "&") != std::string::npos)
+                    return true;
+            Sleep(50);
+        }
+        return false;
+    };
     std::thread one([&] { ResultUploadThread(&first); });
-    // The first tries of both copies fail within the time limit (3 s).
-    for (int waited = 0; TargetsOf("proxy_result.php").empty() && waited < 5000; waited += 50)
-        Sleep(50);
-    ASSERT_EQ(TargetsOf("proxy_result.php").size(), 1u);
+    ASSERT_TRUE(triedOnce("slow01"));
     std::thread two([&] { ResultUploadThread(&second); });
-    Sleep(3500);
+    // Both results' first tries of both copies failed; their retries come
+    // after the first pause.
+    ASSERT_TRUE(triedOnce("slow02"));
     ASSERT_TRUE(webfixture::SetAnswer("proxy_result.php", ""));
     ASSERT_TRUE(webfixture::SetAnswer("proxy_result.s92.php", ""));
     one.join();
     two.join();
 
-    // The first result: one failed try of each copy, then one that was taken.
+    // Each result: one failed try of each copy, then one that was taken.
     for (const char* file : {"proxy_result.php", "proxy_result.s92.php"}) {
         size_t firstSent = 0, secondSent = 0;
         for (const std::string& target : TargetsOf(file)) {
@@ -383,13 +391,23 @@ TEST_F(WebServiceRetry, AResultNotTakenIsSentAgainUntilItIs) {
             }
         }
         EXPECT_EQ(firstSent, 2u) << file;
-        EXPECT_GE(secondSent, 1u) << file;
-        EXPECT_LE(secondSent, 2u) << file;
+        EXPECT_EQ(secondSent, 2u) << file;
     }
     // Nothing more goes once both were taken.
     const size_t all = webfixture::Requests().size();
     Sleep(FirstResultRetryPauseMs + 1000);
     EXPECT_EQ(webfixture::Requests().size(), all);
+}
+
+// A slow answer is still the service taking the report: each copy reaches
+// it once, however long the service took to say so.
+TEST_F(WebServiceRetry, ASlowAnswerIsTakenAndNeverSentAgain) {
+    ASSERT_TRUE(webfixture::SetAnswer("proxy_result.s92.php", "", 4000));
+    ASSERT_TRUE(webfixture::SetAnswer("proxy_result.php", "", 8000));
+    ResultRecord r = OrdinaryResult();
+    EXPECT_EQ(ResultUploadThread(&r), 0u);
+    EXPECT_EQ(TargetsOf("proxy_result.s92.php").size(), 1u);
+    EXPECT_EQ(TargetsOf("proxy_result.php").size(), 1u);
 }
 
 // A service that never takes a result is asked a bounded number of times,
@@ -503,65 +521,161 @@ bool IsLogTime(const std::string& t) {
     return true;
 }
 
-// Runs in a child process started by the test below: it must never return.
+// How the debug-run child finds its service: the environment names the case.
+const char DebugCaseVariable[] = "RATEPROBE_TEST_DEBUG_CASE";
+// The child's clock (GetTickCount, one clock for every process) when its test
+// ended, written beside its log.
+const char TestEndFile[] = "test-end.txt";
+
+// Runs in a child process started by the tests below: it must never return.
+// Case "refused": no service listens where the result goes, and the download
+// failed. Case "silent": the service never answers in time.
 TEST_F(WebServiceUpload, DISABLED_DebugUploadChild) {
-    DebugMode = 1;
+    char kind[16] = "";
+    GetEnvironmentVariableA(DebugCaseVariable, kind, sizeof kind);
     ResultRecord r = OrdinaryResult();
+    if (strcmp(kind, "refused") == 0) {
+        // Read on first use, which is still to come in this process.
+        SetEnvironmentVariableA("RATEPROBE_WEB_SERVICE_HOST",
+                                (webfixture::LaneAddress() + ":1").c_str());
+        strcpy(r.failureValue, "download-http503");
+    } else if (strcmp(kind, "silent") == 0) {
+        ASSERT_TRUE(webfixture::SetAnswer("proxy_result.s92.php", "", 20000));
+    }
+    DebugMode = 1;
+    if (FILE* f = fopen(TestEndFile, "w")) {
+        fprintf(f, "%lu", static_cast<unsigned long>(GetTickCount()));
+        fclose(f);
+    }
     ResultUploadThread(&r);
     FAIL() << "the debug upload returned";
 }
 
-TEST_F(WebServiceUpload, DebugModeEndsTheProcessAfterTheUpload) {
+// One debug-run child, watched from outside: when its log appeared and when
+// it ended, against the moment its test ended.
+struct DebugRun {
+    bool ended = false;
+    DWORD exitCode = 1;
+    long logAfterMs = -1;   // the log's first sight after the test's end
+    long exitAfterMs = -1;  // the process's end after the test's end
+    SYSTEMTIME exitTime{};
+    std::string log;
+};
+
+DebugRun RunDebugChild(const char* kind) {
+    DebugRun run;
     ScratchDirectory dir;
     char exe[MAX_PATH];
-    ASSERT_GT(GetModuleFileNameA(nullptr, exe, sizeof exe), 0u);
+    if (GetModuleFileNameA(nullptr, exe, sizeof exe) == 0)
+        return run;
     std::string command = std::string("\"") + exe +
                           "\" --gtest_also_run_disabled_tests"
                           " --gtest_filter=WebServiceUpload.DISABLED_DebugUploadChild";
+    SetEnvironmentVariableA(DebugCaseVariable, kind);
     STARTUPINFOA si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    DWORD start = GetTickCount();
-    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
-                               dir.Path().c_str(), &si, &pi));
-    DWORD waited = WaitForSingleObject(pi.hProcess, 60000);
-    DWORD elapsed = GetTickCount() - start;
-    SYSTEMTIME ended;
-    GetLocalTime(&ended);
-    DWORD code = 1;
-    GetExitCodeProcess(pi.hProcess, &code);
-    if (waited != WAIT_OBJECT_0)
+    const bool started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                        dir.Path().c_str(), &si, &pi);
+    SetEnvironmentVariableA(DebugCaseVariable, nullptr);
+    if (!started)
+        return run;
+    const std::string logPath = dir.LogPath();
+    DWORD logSeen = 0;
+    DWORD waited = WAIT_TIMEOUT;
+    for (DWORD start = GetTickCount(); waited == WAIT_TIMEOUT && GetTickCount() - start < 70000;) {
+        waited = WaitForSingleObject(pi.hProcess, 20);
+        if (logSeen == 0 && GetFileAttributesA(logPath.c_str()) != INVALID_FILE_ATTRIBUTES)
+            logSeen = GetTickCount();
+    }
+    const DWORD exited = GetTickCount();
+    GetLocalTime(&run.exitTime);
+    run.ended = waited == WAIT_OBJECT_0;
+    if (!run.ended)
         TerminateProcess(pi.hProcess, 1);
+    GetExitCodeProcess(pi.hProcess, &run.exitCode);
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
-    ASSERT_EQ(waited, WAIT_OBJECT_0);
-    EXPECT_EQ(code, 0u);
-    EXPECT_GE(elapsed, 3000u);
 
-    std::vector<Request> requests = webfixture::Requests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[1].target, ResultQuery("proxy_result.php", "gz1234"));
+    std::ifstream in(dir.Path() + "\\" + TestEndFile);
+    unsigned long testEnd = 0;
+    if (in >> testEnd) {
+        if (logSeen != 0)
+            run.logAfterMs = static_cast<long>(logSeen - static_cast<DWORD>(testEnd));
+        run.exitAfterMs = static_cast<long>(exited - static_cast<DWORD>(testEnd));
+    }
+    in.close();
+    DeleteFileA((dir.Path() + "\\" + TestEndFile).c_str());
+    run.log = dir.Log();
+    return run;
+}
 
-    // Written in text mode: each line end reaches the file as CR LF.
+// The log of an ordinary result: the time, then the lines after it.
+// Written in text mode: each line end reaches the file as CR LF.
+void ExpectLog(const DebugRun& run, const std::string& afterTime) {
     const std::string head = "\r\n测试开始时间:";
-    const std::string tail =
-        "\r\n下载测速结果:95.34 Mbps\r\n上传测速结果:19.57 Mbps\r\n下行带宽:100 Mb\r\n"
-        "上行带宽:20 Mbps\r\n";
-    std::string log = dir.Log();
-    ASSERT_EQ(log.size(), head.size() + 19 + tail.size()) << log;
-    EXPECT_EQ(log.substr(0, head.size()), head);
-    std::string when = log.substr(head.size(), 19);
+    ASSERT_EQ(run.log.size(), head.size() + 19 + afterTime.size()) << run.log;
+    EXPECT_EQ(run.log.substr(0, head.size()), head);
+    const std::string when = run.log.substr(head.size(), 19);
     EXPECT_TRUE(IsLogTime(when)) << when;
-    EXPECT_EQ(log.substr(head.size() + 19), tail);
+    EXPECT_EQ(run.log.substr(head.size() + 19), afterTime);
 
     // The process ended about three seconds after it wrote the log.
     int h, m, s;
     ASSERT_EQ(sscanf(when.c_str() + 11, "%d:%d:%d", &h, &m, &s), 3);
+    const SYSTEMTIME& ended = run.exitTime;
     int gap = (ended.wHour * 3600 + ended.wMinute * 60 + ended.wSecond) - (h * 3600 + m * 60 + s);
     if (gap < 0)
         gap += 86400;
     EXPECT_GE(gap, 2);
     EXPECT_LE(gap, 10);
+}
+
+TEST_F(WebServiceUpload, DebugModeEndsTheProcessAfterTheUpload) {
+    const DebugRun run = RunDebugChild("up");
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_GE(run.exitAfterMs, static_cast<long>(DebugRunEndMs));
+
+    std::vector<Request> requests = webfixture::Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].target, ResultQuery("proxy_result.php", "gz1234"));
+    ExpectLog(run,
+              "\r\n下载测速结果:95.34 Mbps\r\n上传测速结果:19.57 Mbps\r\n下行带宽:100 Mb\r\n"
+              "上行带宽:20 Mbps\r\n");
+}
+
+// Whatever the service does, the unattended run logs its result as soon as
+// the test ends, and ends a few seconds later: the retries that would
+// outlive it are given up, and the log names each report given up. A phase
+// that failed is logged as what failed, not as a rate.
+TEST_F(WebServiceUpload, DebugRunLogsAtOnceAndEndsWhateverTheServiceDoes) {
+    struct {
+        const char* kind;
+        const char* download;
+        size_t requests;
+    } const cases[] = {
+        {"refused", "失败 download-http503", 0},
+        // The first copy waits out the run; the second has no time left.
+        {"silent", "95.34 Mbps", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_TRUE(webfixture::ResetLane());
+        const DebugRun run = RunDebugChild(c.kind);
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.exitCode, 0u);
+        EXPECT_GE(run.logAfterMs, 0);
+        EXPECT_LE(run.logAfterMs, 1000) << "the log waited for the service";
+        EXPECT_GE(run.exitAfterMs, static_cast<long>(DebugRunEndMs));
+        EXPECT_LE(run.exitAfterMs, static_cast<long>(DebugRunEndMs) + 2000)
+            << "the run outlived its end";
+        EXPECT_EQ(webfixture::Requests().size(), c.requests);
+        ExpectLog(run, std::string("\r\n下载测速结果:") + c.download +
+                           "\r\n上传测速结果:19.57 Mbps\r\n下行带宽:100 Mb\r\n上行带宽:20 Mbps\r\n"
+                           "结果上报放弃重试:proxy_result.s92.php\r\n"
+                           "结果上报放弃重试:proxy_result.php\r\n");
+    }
 }
 
 }  // namespace

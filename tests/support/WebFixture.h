@@ -25,7 +25,9 @@ int Lane();
 std::string LaneAddress();
 
 // Answer every request of this lane whose file name is name (the last part of
-// the path, e.g. "getServerIps.php") with body and that HTTP status, after delayMs.
+// the path, e.g. "getServerIps.php") with body and that HTTP status, after
+// delayMs. Status NoAnswer closes the connection then without a word.
+constexpr int NoAnswer = 0;
 bool SetAnswer(const std::string& name, const std::string& body, int delayMs = 0, int status = 200);
 // Forget this lane's answers and recorded requests.
 bool ResetLane();
