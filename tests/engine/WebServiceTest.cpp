@@ -538,6 +538,7 @@ TEST_F(WebServiceUpload, DISABLED_DebugUploadChild) {
         // Read on first use, which is still to come in this process.
         SetEnvironmentVariableA("RATEPROBE_WEB_SERVICE_HOST",
                                 (webfixture::LaneAddress() + ":1").c_str());
+        r.downloadMbps = 0.0;
         strcpy(r.failureValue, "download-http503");
     } else if (strcmp(kind, "silent") == 0) {
         ASSERT_TRUE(webfixture::SetAnswer("proxy_result.s92.php", "", 20000));
