@@ -32,7 +32,7 @@ namespace ProbeUI {
 
 class CComboUI;
 
-class CComboWnd : public CNativeWnd<CComboUI> {
+class CComboWnd : public CNativeWnd<CComboUI>, public IMessageFilterUI {
 public:
     CComboWnd();
     ~CComboWnd() override;
@@ -57,13 +57,20 @@ private:
     // A pop-up ended without WM_CLOSE (its owning window went away) still
     // hands the items back before its manager dies.
     void Release() override;
-    // The list stays where it opened while code moves or scrolls the
-    // window, as the system's own drop-down lists do.
-    void FitNativeView(const RECT&) override {}
-    // The combo left the window: the list closes without giving the combo
-    // the focus again.
+    // The list hangs from its combo: it moves with it when a layout or a
+    // scroll moves the combo, and closes once nothing of the combo shows.
+    void FitNativeView(const RECT& shown) override;
+    // The combo left the window, or left the user's sight: the list closes
+    // without giving the combo the focus again.
     void Dismiss() override;
+    // Tab and Shift+Tab in the list: the list closes with the choice made
+    // so far, and the focus moves on from the combo in its window.
+    LRESULT FilterMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
+    // Where the combo stood on the screen when the list was last placed.
+    RECT OwnerOnScreen() const;
     bool m_dismissed = false;
+    enum { StayOnCombo, TabForward, TabBackward } m_afterClose = StayOnCombo;
+    RECT m_ownerPlaced = {0, 0, 0, 0};
 
     CManagerUI m_manager;
     CVerticalLayoutUI* m_layout;
