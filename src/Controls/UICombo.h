@@ -13,7 +13,10 @@
 // the layout never owns them. Every selection change asks the pop-up to
 // close by a posted WM_CLOSE, and so does the loss of its focus; the close
 // binds the items back to the combo, and the window's end clears the combo's
-// pointer to it. The items belong to the combo throughout.
+// pointer to it. The items belong to the combo throughout. The pop-up hangs
+// from the combo: a scroll or a layout that moves the combo moves it, and
+// it closes once nothing of the combo shows. Tab in it closes it, as Return
+// does, and moves the focus on from the combo.
 //
 // The combo is its items' IListOwnerUI: items call back SelectItem when they
 // are clicked, read the combo's TUIListInfo when they draw, and pass keys and
