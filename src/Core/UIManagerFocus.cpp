@@ -13,8 +13,9 @@
 // view in every scrolling container above it, and learns that the focus
 // came by Tab (an edit then selects its whole text); a key that types into
 // a focused control that is scrolled out of sight brings it back the same
-// way, and no other key moves the user's scroll (ShowTyping). The rule of the focus's state is
-// written once, above CManagerUI::TFocusState (UIManager.h).
+// way, and no other key moves the user's scroll (ShowTyping). The rule of
+// the focus's state is written once, above CManagerUI::TFocusState
+// (UIManager.h).
 //
 // Control timers: each control names its timers by its own ids; the manager
 // maps each (control, id) pair to a Win32 timer id on the host window, from
