@@ -84,6 +84,7 @@ bool CComboWnd::Init(CComboUI* owner) {
         ::MapWindowPoints(host, HWND_DESKTOP, reinterpret_cast<POINT*>(&rc), 2);
     }
 
+    m_ownerPlaced = OwnerOnScreen();
     if (Create(host, nullptr, WS_POPUP, WS_EX_TOOLWINDOW, rc) == nullptr) {
         GiveItemsBack();
         return false;
@@ -128,6 +129,7 @@ LRESULT CComboWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
             m_layout->ApplyAttributeList(m_owner->GetDropBoxAttributeList());
             for (int i = 0; i < m_owner->GetCount(); ++i) m_layout->Add(m_owner->ChildAt(i));
             m_manager.SetRootControl(m_layout);
+            m_manager.AddPreFilter(this);
             return 0;
         }
         case WM_CLOSE:
@@ -135,6 +137,10 @@ LRESULT CComboWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
                 GiveItemsBack();
                 if (!m_dismissed)
                     m_owner->SetFocus();
+                // A focus handler may have deleted the combo (it then let go).
+                if (!m_dismissed && m_afterClose != StayOnCombo && m_owner != nullptr &&
+                    m_owner->GetManager() != nullptr)
+                    m_owner->GetManager()->MoveFocus(m_afterClose == TabForward, UIFocusByTab);
             }
             break;
         case WM_LBUTTONUP: {
@@ -202,6 +208,43 @@ LRESULT CComboWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     if (m_manager.HandleWindowMessage(message, wParam, lParam, result))
         return result;
     return CWindowWnd::HandleMessage(message, wParam, lParam);
+}
+
+LRESULT CComboWnd::FilterMessage(UINT message, WPARAM wParam, LPARAM, bool& handled) {
+    if (message != WM_KEYDOWN || wParam != VK_TAB || m_owner == nullptr)
+        return 0;
+    handled = true;
+    m_afterClose = ::GetKeyState(VK_SHIFT) < 0 ? TabBackward : TabForward;
+    // Posted, as every close: the keys typed after the Tab find the focus
+    // moved, since posted messages are taken before the input queued.
+    Close(1);
+    return 0;
+}
+
+RECT CComboWnd::OwnerOnScreen() const {
+    RECT rc = m_owner->GetPos();
+    ::MapWindowPoints(m_owner->GetManager()->GetHostWindow(), HWND_DESKTOP,
+                      reinterpret_cast<POINT*>(&rc), 2);
+    return rc;
+}
+
+void CComboWnd::FitNativeView(const RECT& shown) {
+    if (m_owner == nullptr || m_owner->GetManager() == nullptr)
+        return;
+    if (::IsRectEmpty(&shown)) {
+        Dismiss();
+        return;
+    }
+    const RECT now = OwnerOnScreen();
+    const int dx = now.left - m_ownerPlaced.left;
+    const int dy = now.top - m_ownerPlaced.top;
+    m_ownerPlaced = now;
+    if (dx == 0 && dy == 0)
+        return;
+    RECT rc;
+    ::GetWindowRect(m_hWnd, &rc);
+    ::SetWindowPos(m_hWnd, nullptr, rc.left + dx, rc.top + dy, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CComboWnd::Dismiss() {

@@ -13,7 +13,10 @@
 // the layout never owns them. Every selection change asks the pop-up to
 // close by a posted WM_CLOSE, and so does the loss of its focus; the close
 // binds the items back to the combo, and the window's end clears the combo's
-// pointer to it. The items belong to the combo throughout.
+// pointer to it. The items belong to the combo throughout. The pop-up hangs
+// from the combo: a scroll or a layout that moves the combo moves it, and
+// it closes once nothing of the combo shows. Tab in it closes it, as Return
+// does, and moves the focus on from the combo.
 //
 // The combo is its items' IListOwnerUI: items call back SelectItem when they
 // are clicked, read the combo's TUIListInfo when they draw, and pass keys and
@@ -32,7 +35,7 @@ namespace ProbeUI {
 
 class CComboUI;
 
-class CComboWnd : public CNativeWnd<CComboUI> {
+class CComboWnd : public CNativeWnd<CComboUI>, public IMessageFilterUI {
 public:
     CComboWnd();
     ~CComboWnd() override;
@@ -57,13 +60,20 @@ private:
     // A pop-up ended without WM_CLOSE (its owning window went away) still
     // hands the items back before its manager dies.
     void Release() override;
-    // The list stays where it opened while code moves or scrolls the
-    // window, as the system's own drop-down lists do.
-    void FitNativeView(const RECT&) override {}
-    // The combo left the window: the list closes without giving the combo
-    // the focus again.
+    // The list hangs from its combo: it moves with it when a layout or a
+    // scroll moves the combo, and closes once nothing of the combo shows.
+    void FitNativeView(const RECT& shown) override;
+    // The combo left the window, or left the user's sight: the list closes
+    // without giving the combo the focus again.
     void Dismiss() override;
+    // Tab and Shift+Tab in the list: the list closes with the choice made
+    // so far, and the focus moves on from the combo in its window.
+    LRESULT FilterMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
+    // Where the combo stood on the screen when the list was last placed.
+    RECT OwnerOnScreen() const;
     bool m_dismissed = false;
+    enum { StayOnCombo, TabForward, TabBackward } m_afterClose = StayOnCombo;
+    RECT m_ownerPlaced = {0, 0, 0, 0};
 
     CManagerUI m_manager;
     CVerticalLayoutUI* m_layout;

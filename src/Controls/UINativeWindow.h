@@ -20,8 +20,8 @@
 // dismissed: hidden at once and closed as a focus loss would close it, so
 // what the user typed or chose is kept - unless its owner holds the keys
 // (CManagerUI::HoldsKeys: focused, only cut out of view): it then stays
-// open, cut to nothing, and what is typed lands in it, the first key
-// scrolling the owner back into view (CManagerUI::ShowTyping). An owner
+// open, cut to nothing, and what is typed lands in it, the first key that
+// types scrolling the owner back into view (CManagerUI::ShowTyping). An owner
 // taken out of the window has its window dismissed.
 #pragma once
 

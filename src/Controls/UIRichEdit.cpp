@@ -227,7 +227,7 @@ HRESULT CRichEditUI::TxSendMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESU
     if (m_host == nullptr || m_host->GetTextServices() == nullptr)
         return S_FALSE;
     if (msg == WM_KEYDOWN && LOBYTE(wParam) == VK_RETURN) {
-        if (!m_wantReturn || (::GetKeyState(VK_CONTROL) < 0 && !m_wantCtrlReturn)) {
+        if (ReturnNotifies()) {
             if (m_manager != nullptr)
                 m_manager->SendNotify(this, "return");
             return S_OK;
@@ -265,6 +265,10 @@ HRESULT CRichEditUI::TxSendMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESU
     if (IsPaste(msg, wParam) && !host->IsReadOnly() && PasteWithinLimit(services, result))
         return S_OK;
     return services->TxSendMessage(msg, wParam, lParam, result);
+}
+
+bool CRichEditUI::ReturnNotifies() const {
+    return !m_wantReturn || (::GetKeyState(VK_CONTROL) < 0 && !m_wantCtrlReturn);
 }
 
 bool CRichEditUI::IsPaste(UINT msg, WPARAM wParam) {
@@ -559,7 +563,8 @@ LRESULT CRichEditUI::FilterMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool&
             return 0;
         // The user sees the text the keys go to.
         CUILifeWatch alive(m_life);
-        m_manager->ShowTyping(this, msg, wParam);
+        const bool lineBreak = !ReturnNotifies() && (m_host->GetStyle() & ES_MULTILINE) != 0;
+        m_manager->ShowTyping(this, msg, wParam, lineBreak);
         if (alive.Dead() || m_host == nullptr || m_manager == nullptr)
             return 0;
     } else if (msg == WM_CONTEXTMENU) {

@@ -153,6 +153,8 @@ private:
     void ScrollStep(UINT msg, WORD code);
     // Characters the limit still allows in place of the selection.
     LONG SpaceLeft(ITextServices* services) const;
+    // Return sends "return" rather than typing a line break.
+    bool ReturnNotifies() const;
     // WM_PASTE, or the keys that paste (Ctrl+V, Shift+Insert).
     static bool IsPaste(UINT msg, WPARAM wParam);
     // True when it pasted the clipboard's text itself, cut to the limit.

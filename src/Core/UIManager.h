@@ -361,8 +361,11 @@ public:
     // before the next key, whichever comes first).
     void SetFocusDeferred(CControlUI* control);
     // Tab order; wraps around. Always true. A forward move while a layout
-    // is pending waits for it: until the next paint, or the next key.
-    bool MoveFocus(bool forward);
+    // is pending waits for it: until the next paint, or the next key. One
+    // by UIFocusByTab is the Tab key's own (for a window of a control that
+    // takes the key first, the combo's list): done now, after the layout,
+    // the control reached scrolled into view.
+    bool MoveFocus(bool forward, UIFocusCause cause = UIFocusByCode);
     void SetCapture();
     void ReleaseCapture();
     bool IsCaptured() const;
@@ -386,11 +389,15 @@ public:
     // while nothing of it shows (the rule at GetShownPart).
     bool HoldsKeys(const CControlUI* control) const;
     // A key message reached control (through its native window, or through
-    // this manager): when the control holds the focus and nothing of it
-    // shows, each scrolling container above it scrolls it into view first,
-    // as Tab does, so the user sees where the keys go. A modifier key alone
-    // moves nothing. What it calls may delete the control.
-    void ShowTyping(CControlUI* control, UINT message, WPARAM wParam);
+    // this manager): when the key types (TypesText), the control holds the
+    // focus and nothing of it shows, each scrolling container above it
+    // scrolls it into view first, as Tab does, so the user sees where the
+    // text goes. takesReturn: Return types a line break into it (a
+    // multi-line rich edit). What it calls may delete the control.
+    void ShowTyping(CControlUI* control, UINT message, WPARAM wParam, bool takesReturn = false);
+    // The key message types into (or edits) a text; the rule is written
+    // above its definition.
+    static bool TypesText(UINT message, WPARAM wParam, bool takesReturn);
     // The control is inside (or is) outer, by its parents.
     static bool IsInside(const CControlUI* control, const CControlUI* outer);
     // The control was taken out of its container and kept (not destroyed):
@@ -691,8 +698,8 @@ private:
     // scrolled or cut out of view keeps it). While this window is active the
     // control takes the keys: GiveKeysToFocus gives them to its native
     // window when they would otherwise be lost (on the host, or nowhere),
-    // never from another window the user put them in. A key that reaches
-    // it while nothing of it shows scrolls it into view (ShowTyping).
+    // never from another window the user put them in. A key that types
+    // into it while nothing of it shows scrolls it into view (ShowTyping).
     // A move asked for while a layout is pending waits (movePending) for
     // the next paint, or for the next key, whichever comes first
     // (SettleFocus): keys act in the order typed. SetFocusDeferred parks

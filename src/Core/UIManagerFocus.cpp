@@ -11,10 +11,11 @@
 // move at once, laying out first, so the keys queued behind them find the
 // focus where the user sent it. The control a Tab reaches is scrolled into
 // view in every scrolling container above it, and learns that the focus
-// came by Tab (an edit then selects its whole text); a key typed into a
-// focused control that is scrolled out of sight brings it back the same way
-// (ShowTyping). The rule of the focus's state is written once, above
-// CManagerUI::TFocusState (UIManager.h).
+// came by Tab (an edit then selects its whole text); a key that types into
+// a focused control that is scrolled out of sight brings it back the same
+// way, and no other key moves the user's scroll (ShowTyping). The rule of
+// the focus's state is written once, above CManagerUI::TFocusState
+// (UIManager.h).
 //
 // Control timers: each control names its timers by its own ids; the manager
 // maps each (control, id) pair to a Win32 timer id on the host window, from
@@ -165,7 +166,11 @@ CControlUI* CManagerUI::FindTabStop(CControlUI* from, bool forward) const {
     return m_root->FindControl(FindTabStopProc, &first, kTabOrderFlags);
 }
 
-bool CManagerUI::MoveFocus(bool forward) {
+bool CManagerUI::MoveFocus(bool forward, UIFocusCause cause) {
+    if (cause == UIFocusByTab) {
+        MoveFocusNow(forward, UIFocusByTab);
+        return true;
+    }
     if (m_updateNeeded && forward) {
         // A layout is pending: move after it, at the next paint (or before
         // the next key, SettleFocus).
@@ -231,22 +236,45 @@ CManagerUI::Fate CManagerUI::ScrollIntoView(CControlUI* control) {
     return ManagerLives;
 }
 
-void CManagerUI::ShowTyping(CControlUI* control, UINT message, WPARAM wParam) {
-    if (message != WM_CHAR && message != WM_KEYDOWN)
-        return;
-    if (message == WM_KEYDOWN) {
-        switch (wParam) {
-            case VK_SHIFT:
-            case VK_CONTROL:
-            case VK_MENU:
-            case VK_CAPITAL:
-            case VK_LWIN:
-            case VK_RWIN:
-                return;
-            default:
-                break;
-        }
+// The keys that type: a character (Space and Backspace among them, Tab
+// where it reaches a control, which then takes it as text, and Return only
+// where the control takes it as a line break), Delete, and the keys that
+// edit the text: paste (Ctrl+V, Shift+Insert), cut (Ctrl+X, Shift+Delete),
+// undo and redo (Ctrl+Z, Ctrl+Y). A field the user types into is brought
+// into view. Every other key leaves the view where the user scrolled it:
+// the arrows, Home, End and the page keys, the shortcuts that only read
+// (Ctrl+C, Ctrl+Insert, Ctrl+A), the F-keys, Escape and the modifiers
+// alone. The control characters that Ctrl+letter and Escape also send are
+// none of the typed ones.
+bool CManagerUI::TypesText(UINT message, WPARAM wParam, bool takesReturn) {
+    if (message == WM_CHAR || message == WM_IME_CHAR)
+        return wParam >= 0x20 || wParam == '\b' || wParam == '\t' ||
+               (takesReturn && wParam == '\r');
+    if (message != WM_KEYDOWN)
+        return false;
+    const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
+    const bool shift = ::GetKeyState(VK_SHIFT) < 0;
+    switch (wParam) {
+        case VK_BACK:
+        case VK_DELETE:
+            return true;
+        case VK_RETURN:
+            return takesReturn;
+        case VK_INSERT:
+            return shift && !ctrl;
+        case 'V':
+        case 'X':
+        case 'Z':
+        case 'Y':
+            return ctrl;
+        default:
+            return false;
     }
+}
+
+void CManagerUI::ShowTyping(CControlUI* control, UINT message, WPARAM wParam, bool takesReturn) {
+    if (!TypesText(message, wParam, takesReturn))
+        return;
     if (control == nullptr || control != m_focus.control || m_focus.silent || !MayShow(control))
         return;
     // A part that shows is where the user scrolled it: only a control lost

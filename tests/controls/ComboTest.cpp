@@ -5,7 +5,9 @@
 // combo box's arrow strip.
 #include "UICommon.h"
 
+#include "UIBoxLayout.h"
 #include "UIBuilder.h"
+#include "UIButton.h"
 #include "UICombo.h"
 #include "UIListElements.h"
 #include "UIManager.h"
@@ -13,6 +15,7 @@
 #include "UIResourceSettings.h"
 
 #include "../core/LayoutTestSupport.h"
+#include "ControlTestSupport.h"
 #include "DibCanvas.h"
 #include "PngWriter.h"
 #include "TempFolder.h"
@@ -20,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -477,6 +481,168 @@ TEST_F(ComboBoxArrow, DrawsOneCellOfTheStripAtTheRightEdge) {
     dibfix::DibCanvas canvas(100, 24);
     box->Paint(canvas.dc(), rc);
     EXPECT_EQ(0xFFFFFFu, canvas.Rgb(95, 12));
+}
+
+// ------------------------------------------------ keys and a combo that moves
+
+// A window of tab stops: a 40 px header, a box 200 px high with a vertical
+// bar (the button "before", 60 px of filler, the combo of four items with
+// the first selected, 600 px more), and the button "after" under the box.
+// Keys are typed on the keyboard and taken by the program's own loop.
+struct ComboWindow {
+    ComboWindow() : host(300, 300) {
+        CVerticalLayoutUI* root = new CVerticalLayoutUI;
+        root->SetBkColor(0xFFFFFFFF);
+        header = new CControlUI;
+        header->SetFixedHeight(40);
+        box = new CVerticalLayoutUI;
+        box->SetFixedHeight(200);
+        box->EnableScrollBar(true, false);
+        before = Button("before");
+        box->Add(before);
+        CControlUI* filler = new CControlUI;
+        filler->SetFixedHeight(60);
+        box->Add(filler);
+        combo = new CComboUI;
+        combo->SetFixedHeight(24);
+        combo->SetFixedWidth(120);
+        for (int i = 0; i < 4; ++i) combo->Add(Item(("item" + std::to_string(i)).c_str()));
+        combo->SelectItem(0);
+        box->Add(combo);
+        filler = new CControlUI;
+        filler->SetFixedHeight(600);
+        box->Add(filler);
+        after = Button("after");
+        root->Add(header);
+        root->Add(box);
+        root->Add(after);
+        host.Manager().SetRootControl(root);
+        winharness::ActivateWindow(host.Hwnd());
+        Settle();
+    }
+    static CButtonUI* Button(const char* name) {
+        CButtonUI* button = new CButtonUI;
+        button->SetName(name);
+        button->SetText(name);
+        button->SetFixedHeight(30);
+        return button;
+    }
+    void Settle() {
+        host.Paint();
+        controltest::RunLoop(80);
+        host.Paint();
+    }
+    // The user clicks the combo: it takes the focus and its list opens.
+    void OpenList() {
+        const RECT rc = combo->GetPos();
+        winharness::SendClick(host.Hwnd(), (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2,
+                              true);
+        Settle();
+    }
+    RECT ComboOnScreen() const {
+        RECT rc = combo->GetPos();
+        ::MapWindowPoints(host.Hwnd(), HWND_DESKTOP, reinterpret_cast<POINT*>(&rc), 2);
+        return rc;
+    }
+    bool WaitClosed() {
+        return winharness::PumpUntil(
+            [this] {
+                controltest::RunLoop(10);
+                return combo->GetDropWindow() == nullptr;
+            },
+            2000);
+    }
+    const char* Focus() {
+        CControlUI* focus = host.Manager().GetFocus();
+        return focus == nullptr ? "nothing" : focus == combo ? "combo" : focus->GetName().GetData();
+    }
+
+    HostWindow host;
+    CControlUI* header;
+    CVerticalLayoutUI* box;
+    CButtonUI* before;
+    CComboUI* combo;
+    CButtonUI* after;
+};
+
+// Tab in the open list closes it, with the choice made, and moves the focus
+// on from the combo (Shift+Tab: back); the next key acts there, not on the
+// combo.
+TEST(ComboKeys, TabInTheOpenListClosesItAndMovesOn) {
+    for (bool shift : {false, true}) {
+        const char* what = shift ? "Shift+Tab" : "Tab";
+        ComboWindow w;
+        w.OpenList();
+        ASSERT_NE(nullptr, w.combo->GetDropWindow()) << what << ": the click opened no list";
+        ASSERT_STREQ("combo", w.Focus()) << what;
+        ASSERT_TRUE(controltest::TypeOnKeyboard(shift ? std::vector<WORD>{VK_SHIFT, VK_TAB}
+                                                      : std::vector<WORD>{VK_TAB}));
+        EXPECT_TRUE(w.WaitClosed()) << what << " left the list open";
+        w.Settle();
+        EXPECT_STREQ(shift ? "before" : "after", w.Focus()) << what;
+        EXPECT_EQ(w.host.Hwnd(), ::GetFocus()) << what << ": the window lost the keys";
+        ASSERT_TRUE(controltest::TypeOnKeyboard({VK_DOWN}));
+        w.Settle();
+        EXPECT_EQ(0, w.combo->GetCurSel()) << "Down after " << what << " changed the combo";
+    }
+}
+
+// The open list hangs from its combo while the combo's box scrolls or its
+// window lays it out elsewhere, and closes once nothing of the combo shows:
+// the combo keeps the focus and its window the keys.
+TEST(ComboKeys, OpenListFollowsItsComboOrCloses) {
+    struct Case {
+        const char* name;
+        std::function<void(ComboWindow&)> move;
+        int dy;  // the combo's move on the screen; none: out of view
+    };
+    const Case cases[] = {
+        {"scrolled 40 px",
+         [](ComboWindow& w) {
+             w.box->SetScrollPos(SIZE{0, 40});
+         },
+         -40},
+        {"moved 40 px by a taller header", [](ComboWindow& w) { w.header->SetFixedHeight(80); },
+         40},
+        {"scrolled half out of view",
+         [](ComboWindow& w) {
+             w.box->SetScrollPos(SIZE{0, 100});
+         },
+         -100},
+        {"scrolled out of view",
+         [](ComboWindow& w) {
+             w.box->SetScrollPos(SIZE{0, 300});
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        ComboWindow w;
+        w.OpenList();
+        ASSERT_NE(nullptr, w.combo->GetDropWindow()) << c.name << ": the click opened no list";
+        HWND list = w.combo->GetDropWindow()->GetHWND();
+        const RECT was = w.ComboOnScreen();
+        RECT opened;
+        ::GetWindowRect(list, &opened);
+        ASSERT_EQ(was.bottom, opened.top) << c.name;
+        c.move(w);
+        w.Settle();
+        if (c.dy == 0) {
+            EXPECT_TRUE(w.WaitClosed()) << c.name << ": the list stays open at " << opened.top;
+            EXPECT_STREQ("combo", w.Focus()) << c.name;
+            EXPECT_EQ(w.host.Hwnd(), ::GetFocus()) << c.name << ": the window lost the keys";
+            continue;
+        }
+        const RECT now = w.ComboOnScreen();
+        ASSERT_EQ(was.top + c.dy, now.top) << c.name << ": the combo did not move";
+        ASSERT_EQ(list, w.combo->GetDropWindow() ? w.combo->GetDropWindow()->GetHWND() : nullptr)
+            << c.name << ": the list closed";
+        RECT rc;
+        ::GetWindowRect(list, &rc);
+        EXPECT_EQ(now.left, rc.left) << c.name;
+        EXPECT_EQ(now.bottom, rc.top)
+            << c.name << ": the list stays at " << rc.top << ", the combo ends at " << now.bottom;
+        EXPECT_EQ(opened.bottom - opened.top, rc.bottom - rc.top) << c.name;
+    }
 }
 
 }  // namespace

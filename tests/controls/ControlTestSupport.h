@@ -10,8 +10,10 @@
 
 #include "../core/LayoutTestSupport.h"
 #include "DibCanvas.h"
+#include "WindowHarness.h"
 
 #include <functional>
+#include <vector>
 
 namespace controltest {
 
@@ -22,6 +24,65 @@ using layouttest::NotifyRecorder;
 using layouttest::Rc;
 using layouttest::RectIs;
 using layouttest::Shown;
+
+// The program's loop for a while: a queued message is offered to the
+// managers first, as CManagerUI::MessageLoop does.
+inline void RunLoop(DWORD ms) {
+    const DWORD start = ::GetTickCount();
+    do {
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (!ProbeUI::CManagerUI::PreDispatchMessage(&msg)) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageA(&msg);
+            }
+        }
+        ::Sleep(5);
+    } while (::GetTickCount() - start < ms);
+}
+
+// The key-up that ends a chord typed on the keyboard, and whether this
+// thread has taken it from its queue.
+struct TChordEnd {
+    WORD key = 0;
+    bool taken = false;
+};
+
+inline TChordEnd& ChordEnd() {
+    static TChordEnd end;
+    return end;
+}
+
+inline LRESULT CALLBACK WatchChordEnd(int code, WPARAM removal, LPARAM lParam) {
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && removal == PM_REMOVE &&
+        (msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP) &&
+        LOWORD(msg->wParam) == ChordEnd().key)
+        ChordEnd().taken = true;
+    return ::CallNextHookEx(nullptr, code, removal, lParam);
+}
+
+// Types the chord on the keyboard (winharness::PressKeys) and runs the
+// program's loop until the chord's last key-up has come (the system's input
+// reaches the queue a while after it is sent), then a little more for what
+// the keys set off. False when they never came (within 3 s).
+inline bool TypeOnKeyboard(const std::vector<WORD>& chord) {
+    if (chord.empty())
+        return false;
+    ChordEnd() = TChordEnd{chord.front(), false};
+    HHOOK hook = ::SetWindowsHookExA(WH_GETMESSAGE, WatchChordEnd, nullptr, ::GetCurrentThreadId());
+    bool came = hook != nullptr && winharness::PressKeys(chord);
+    const DWORD start = ::GetTickCount();
+    while (came && !ChordEnd().taken) {
+        if (::GetTickCount() - start > 3000)
+            came = false;
+        RunLoop(5);
+    }
+    if (hook != nullptr)
+        ::UnhookWindowsHookEx(hook);
+    RunLoop(30);
+    return came;
+}
 
 // Attaches a control to the host's manager without making it the root,
 // and gives it a place.

@@ -42,22 +42,6 @@ namespace {
 const char* const kScenarioVariable = "FOCUS_KEYS_SCENARIO";
 const char* const kBoxCaption = "bandwidth";
 
-// The program's loop for a while: a queued message is offered to the
-// managers first, as CManagerUI::MessageLoop does.
-void RunLoop(DWORD ms) {
-    const DWORD start = ::GetTickCount();
-    do {
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (!CManagerUI::PreDispatchMessage(&msg)) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageA(&msg);
-            }
-        }
-        ::Sleep(5);
-    } while (::GetTickCount() - start < ms);
-}
-
 // Each letter goes where the keyboard focus is when it is typed.
 void Type(const char* letters) {
     for (const char* p = letters; *p != '\0'; ++p) {
@@ -575,12 +559,7 @@ const KeysCase kKeysCases[] = {
          f.ClickControl();
          ASSERT_NE(nullptr, f.Native("DateTimeWnd"));
          ExpectTypingShows(
-             f,
-             [] {
-                 ::PostMessageA(::GetFocus(), WM_KEYDOWN, VK_RIGHT, 1);
-                 RunLoop(30);
-             },
-             "DateTimeWnd");
+             f, [] { Type("5"); }, "DateTimeWnd");
      }},
     {"TypingShowsTheRichEdit",
      [] {
@@ -604,6 +583,89 @@ INSTANTIATE_TEST_SUITE_P(Table, FocusKeys,
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(kKeysCases[info.param].name);
                          });
+
+// ------------------------------------------------------ the user's scroll
+
+// The key downs that reach the window's manager, queued, before any
+// control acts on them.
+struct KeyDowns : public IMessageFilterUI {
+    explicit KeyDowns(CManagerUI& m) : manager(m) { manager.AddPreFilter(this); }
+    ~KeyDowns() { manager.RemovePreFilter(this); }
+    LRESULT FilterMessage(UINT message, WPARAM wParam, LPARAM, bool&) override {
+        if (message == WM_KEYDOWN)
+            seen.push_back(static_cast<WORD>(wParam));
+        return 0;
+    }
+    CManagerUI& manager;
+    std::vector<WORD> seen;
+};
+
+// The field lies 600 px down its box, and the user scrolled the box to its
+// top to read: a key that types into the field brings it back into view,
+// whole; every other key leaves the box where the user put it. Each key is
+// typed on the keyboard (the system's input) into the edit's own window and
+// into the windowless rich edit, which also types Return, as a line break.
+TEST(TypingScroll, OnlyKeysThatTypeBringTheFieldBack) {
+    struct Case {
+        const char* name;
+        std::vector<WORD> chord;
+        bool showsEdit;
+        bool showsRich;
+    };
+    const Case cases[] = {
+        {"a", {'A'}, true, true},
+        {"Space", {VK_SPACE}, true, true},
+        {"Backspace", {VK_BACK}, true, true},
+        {"Delete", {VK_DELETE}, true, true},
+        {"Ctrl+V", {VK_CONTROL, 'V'}, true, true},
+        {"Shift+Insert", {VK_SHIFT, VK_INSERT}, true, true},
+        {"Ctrl+X", {VK_CONTROL, 'X'}, true, true},
+        {"Shift+Delete", {VK_SHIFT, VK_DELETE}, true, true},
+        {"Ctrl+Z", {VK_CONTROL, 'Z'}, true, true},
+        {"Return", {VK_RETURN}, false, true},
+        {"Ctrl+C", {VK_CONTROL, 'C'}, false, false},
+        {"Ctrl+Insert", {VK_CONTROL, VK_INSERT}, false, false},
+        {"Ctrl+A", {VK_CONTROL, 'A'}, false, false},
+        {"F5", {VK_F5}, false, false},
+        {"Escape", {VK_ESCAPE}, false, false},
+        {"Left", {VK_LEFT}, false, false},
+        {"End", {VK_END}, false, false},
+        {"Down", {VK_DOWN}, false, false},
+        {"Page Down", {VK_NEXT}, false, false},
+        {"Shift", {VK_SHIFT}, false, false},
+        {"Ctrl", {VK_CONTROL}, false, false},
+    };
+    for (Kind kind : {Kind::Edit, Kind::RichEdit}) {
+        const bool rich = kind == Kind::RichEdit;
+        Frame f(Make(kind), 600);
+        f.body->SetScrollPos(SIZE{0, 600});
+        f.Settle();
+        f.ClickControl();
+        ASSERT_EQ(f.control, f.host.Manager().GetFocus());
+        for (const Case& c : cases) {
+            const std::string what =
+                std::string(c.name) + (rich ? " in the rich edit" : " in the edit");
+            f.body->SetScrollPos(SIZE{0, 0});
+            f.Settle();
+            ASSERT_EQ(0, f.body->GetScrollPos().cy) << what;
+            const RECT out = f.host.Manager().GetShownPart(f.control);
+            ASSERT_TRUE(::IsRectEmpty(&out)) << what << ": the field shows before the key";
+            ASSERT_EQ(f.control, f.host.Manager().GetFocus()) << what;
+            KeyDowns keys(f.host.Manager());
+            ASSERT_TRUE(TypeOnKeyboard(c.chord)) << what << ": the keys never came";
+            f.Settle();
+            ASSERT_TRUE(!keys.seen.empty() && keys.seen.back() == c.chord.back())
+                << what << ": the key never reached the window";
+            const RECT shown = f.host.Manager().GetShownPart(f.control);
+            if (rich ? c.showsRich : c.showsEdit) {
+                EXPECT_TRUE(::EqualRect(&shown, &f.control->GetPos()))
+                    << what << ": the box stays at " << f.body->GetScrollPos().cy;
+            } else {
+                EXPECT_EQ(0, f.body->GetScrollPos().cy) << what << " moved the user's view";
+            }
+        }
+    }
+}
 
 // ----------------------------------------- a control that outlives its window
 

@@ -354,14 +354,20 @@ bool ShowsWhole(Way way) {
 }
 
 // What was open before the way: the native window, the date picker's
-// calendar, where the window stood on the screen, and where the caret stood
-// in the control.
+// calendar, where the window and its control stood on the screen, and where
+// the caret stood in the control.
 struct TOpened {
     HWND native = nullptr;
     HWND calendar = nullptr;
     RECT screenRect = {0, 0, 0, 0};
+    RECT controlOnScreen = {0, 0, 0, 0};
     POINT caretOffset = {0, 0};
 };
+
+RECT OnScreen(HWND host, RECT rc) {
+    ::MapWindowPoints(host, HWND_DESKTOP, reinterpret_cast<POINT*>(&rc), 2);
+    return rc;
+}
 
 // Pixels in rc (client coordinates) that do not show the colour.
 int PixelsOtherThan(HWND hwnd, const RECT& rc, COLORREF colour) {
@@ -381,17 +387,22 @@ void ExpectShownOnlyWhereItsControlShows(Frame& f, Kind kind, Way way, const TOp
     const RECT clip = f.Clip();
 
     if (kind == Kind::Combo) {
-        // The list stays where it opened while the window is moved or
-        // scrolled under it; it closes with its combo taken out or hidden.
-        if (way == Way::TakenOut || way == Way::PageSwitched || way == Way::PanelHidden) {
+        // The list hangs from its combo wherever the combo goes (scrolled,
+        // laid out elsewhere, the window moved); it closes once nothing of
+        // the combo shows.
+        if (LeavesNothing(way)) {
             EXPECT_FALSE(::IsWindow(native) && ::IsWindowVisible(native))
                 << "the list is still down";
         } else {
             ASSERT_TRUE(::IsWindow(native)) << "the list closed";
             EXPECT_TRUE(::IsWindowVisible(native));
+            const RECT combo = OnScreen(host, f.control->GetPos());
+            RECT hangs = opened.screenRect;
+            ::OffsetRect(&hangs, combo.left - opened.controlOnScreen.left,
+                         combo.top - opened.controlOnScreen.top);
             RECT now;
             ::GetWindowRect(native, &now);
-            EXPECT_TRUE(RectIs(now, opened.screenRect));
+            EXPECT_TRUE(RectIs(now, hangs));
         }
         return;
     }
@@ -483,6 +494,7 @@ TEST_P(NativeWindow, ShowsOnlyWhereItsControlShows) {
         ASSERT_NE(nullptr, native) << "nothing opened";
         ASSERT_TRUE(::IsWindowVisible(native));
         ::GetWindowRect(native, &opened.screenRect);
+        opened.controlOnScreen = OnScreen(host, f.control->GetPos());
     } else {
         POINT caret;
         ASSERT_TRUE(::GetCaretPos(&caret));

@@ -56,6 +56,38 @@ void ActivateWindow(HWND hwnd) {
     PumpMessages(100);
 }
 
+bool PressKeys(const std::vector<WORD>& chord) {
+    std::vector<INPUT> inputs;
+    auto add = [&inputs](WORD key, DWORD up) {
+        INPUT input = {};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key;
+        input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(key, MAPVK_VK_TO_VSC));
+        switch (key) {
+            case VK_INSERT:
+            case VK_DELETE:
+            case VK_HOME:
+            case VK_END:
+            case VK_PRIOR:
+            case VK_NEXT:
+            case VK_LEFT:
+            case VK_RIGHT:
+            case VK_UP:
+            case VK_DOWN:
+                up |= KEYEVENTF_EXTENDEDKEY;
+                break;
+            default:
+                break;
+        }
+        input.ki.dwFlags = up;
+        inputs.push_back(input);
+    };
+    for (WORD key : chord) add(key, 0);
+    for (auto it = chord.rbegin(); it != chord.rend(); ++it) add(*it, KEYEVENTF_KEYUP);
+    const UINT count = static_cast<UINT>(inputs.size());
+    return SendInput(count, inputs.data(), sizeof(INPUT)) == count;
+}
+
 namespace {
 
 struct WindowSearch {

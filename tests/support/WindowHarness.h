@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace winharness {
 
@@ -46,6 +47,13 @@ void PostClick(HWND hwnd, int x, int y, bool moveFirst = false);
 // it is. A window must be active before a child of it takes the focus: a
 // late activation would hand the focus back to the window itself.
 void ActivateWindow(HWND hwnd);
+
+// Keys through the system's input (SendInput), as the keyboard types them:
+// the keys of the chord pressed in order and released in reverse (e.g.
+// {VK_CONTROL, 'C'}). They reach the window that has the keyboard focus of
+// the active window, as queued messages for the thread's loop, and the key
+// state (GetKeyState) follows them there. True when every event was taken.
+bool PressKeys(const std::vector<WORD>& chord);
 
 // A visible top-level window of this process with that class (null: any)
 // and caption, or null.
