@@ -2,11 +2,12 @@
 // field), the date-time control (its picker) and the combo (its pop-up)
 // share: a window that a control opens for a while.
 //
-// The object belongs to its window. The window's last message
-// (OnWindowDestroyed) lets the derived class hand back what it holds of the
-// owner (Release), clears the owner's pointer to the window, repaints the
-// owner and deletes the object; a window that ends inside one of its own
-// handlers keeps its object until the outermost handler has returned. An
+// The object belongs to its window. The window's WM_DESTROY (else its last
+// message, OnWindowDestroyed) lets the derived class hand back what it holds
+// of the owner (Release), clears the owner's pointer to the window and
+// repaints the owner; the last message deletes the object, and a window
+// that ends inside one of its own handlers keeps its object until the
+// outermost handler has returned. An
 // owner that goes first calls Abandon from its destructor: the window
 // forgets the owner and ends, so nothing touches the owner afterwards.
 //

@@ -1,6 +1,7 @@
 // Helpers shared by the tests of the basic controls: a manager on a real
-// host window (the one the layout tests use), a control painted onto a DIB
-// canvas, and the box around the pixels of one kind that a paint left.
+// host window (the one the layout tests use), the program's message loop,
+// a control painted onto a DIB canvas, and the box around the pixels of one
+// kind that a paint left.
 #pragma once
 
 #include "UICommon.h"
@@ -28,6 +29,22 @@ using layouttest::Shown;
 inline void Attach(HostWindow& host, ProbeUI::CControlUI* control, const RECT& pos) {
     control->SetManager(&host.Manager(), nullptr, false);
     control->SetPos(pos);
+}
+
+// The program's loop for a while: a queued message is offered to the
+// managers first, as CManagerUI::MessageLoop does.
+inline void RunLoop(DWORD ms) {
+    const DWORD start = ::GetTickCount();
+    do {
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (!ProbeUI::CManagerUI::PreDispatchMessage(&msg)) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageA(&msg);
+            }
+        }
+        ::Sleep(5);
+    } while (::GetTickCount() - start < ms);
 }
 
 // Paints the control's whole rectangle onto the canvas.

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -99,22 +100,6 @@ void Key(WORD vk, bool down) {
     ::SendInput(1, &input, sizeof input);
 }
 
-// The program's loop for a while: a queued message is offered to the
-// managers first, as CManagerUI::MessageLoop does.
-void RunLoop(DWORD ms) {
-    const DWORD start = ::GetTickCount();
-    do {
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (!CManagerUI::PreDispatchMessage(&msg)) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageA(&msg);
-            }
-        }
-        ::Sleep(5);
-    } while (::GetTickCount() - start < ms);
-}
-
 void Press(WORD vk) {
     Key(vk, true);
     Key(vk, false);
@@ -128,12 +113,7 @@ struct KeyFilter : IMessageFilterUI {
             keys.push_back(wParam);
         return 0;
     }
-    bool Saw(WPARAM vk) const {
-        for (WPARAM key : keys)
-            if (key == vk)
-                return true;
-        return false;
-    }
+    bool Saw(WPARAM vk) const { return std::find(keys.begin(), keys.end(), vk) != keys.end(); }
     std::vector<WPARAM> keys;
 };
 

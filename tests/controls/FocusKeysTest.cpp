@@ -42,22 +42,6 @@ namespace {
 const char* const kScenarioVariable = "FOCUS_KEYS_SCENARIO";
 const char* const kBoxCaption = "bandwidth";
 
-// The program's loop for a while: a queued message is offered to the
-// managers first, as CManagerUI::MessageLoop does.
-void RunLoop(DWORD ms) {
-    const DWORD start = ::GetTickCount();
-    do {
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (!CManagerUI::PreDispatchMessage(&msg)) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageA(&msg);
-            }
-        }
-        ::Sleep(5);
-    } while (::GetTickCount() - start < ms);
-}
-
 // Each letter goes where the keyboard focus is when it is typed.
 void Type(const char* letters) {
     for (const char* p = letters; *p != '\0'; ++p) {
