@@ -62,13 +62,8 @@ bool CButtonUI::Activate() {
     return true;
 }
 
-// Disabling takes the focus away, and a "killfocus" handler may delete the
-// control: nothing of it is touched after that.
-void CButtonUI::SetEnabled(bool enabled) {
-    CUILifeWatch self(m_life);
-    CControlUI::SetEnabled(enabled);
-    if (!self.Dead() && !IsEnabled())
-        m_buttonState = 0;
+void CButtonUI::ResetWhenDisabled() {
+    m_buttonState = 0;
 }
 
 void CButtonUI::HandleEvent(TUIEvent& event) {
@@ -336,11 +331,8 @@ bool COptionUI::Activate() {
     return true;
 }
 
-void COptionUI::SetEnabled(bool enabled) {
-    CUILifeWatch self(m_life);
-    CControlUI::SetEnabled(enabled);
-    if (!self.Dead() && !IsEnabled())
-        m_buttonState = m_selected ? static_cast<UINT>(UIStateSelected) : 0u;
+void COptionUI::ResetWhenDisabled() {
+    m_buttonState = m_selected ? static_cast<UINT>(UIStateSelected) : 0u;
 }
 
 bool COptionUI::IsSelected() const {

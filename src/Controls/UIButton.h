@@ -34,7 +34,6 @@ public:
     void* GetInterface(const char* name) override;
     UINT GetControlFlags() const override;
     bool Activate() override;
-    void SetEnabled(bool enabled) override;
     void HandleEvent(TUIEvent& event) override;
     void SetAttribute(const char* name, const char* value) override;
     SIZE MeasureSize(SIZE available) override;
@@ -71,6 +70,7 @@ public:
     UINT GetButtonState() const { return m_buttonState; }
 
 protected:
+    void ResetWhenDisabled() override;
     // Plain or markup text in colour, with the text style as it is.
     void DrawButtonText(HDC hdc, DWORD color);
 
@@ -96,7 +96,6 @@ public:
     void* GetInterface(const char* name) override;
     void SetManager(CManagerUI* manager, CControlUI* parent, bool init = true) override;
     bool Activate() override;
-    void SetEnabled(bool enabled) override;
     void SetAttribute(const char* name, const char* value) override;
     SIZE MeasureSize(SIZE available) override;
     void PaintStateImage(HDC hdc) override;
@@ -121,6 +120,7 @@ public:
     void SetSelectedTextColor(DWORD color);
 
 protected:
+    void ResetWhenDisabled() override;
     bool m_selected;
     CUIString m_groupName;
     DWORD m_selectedBkColor;

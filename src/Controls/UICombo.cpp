@@ -361,13 +361,7 @@ void CComboUI::SetPos(RECT rc) {
         CControlUI::SetPos(rc);
 }
 
-void CComboUI::SetEnabled(bool enabled) {
-    // Disabling takes the focus away, and a "killfocus" handler may delete
-    // the combo.
-    CUILifeWatch self(m_life);
-    CControlUI::SetEnabled(enabled);
-    if (self.Dead() || IsEnabled())
-        return;
+void CComboUI::ResetWhenDisabled() {
     m_buttonState = 0;
     // A disabled combo offers no choice: an open pop-up closes.
     if (m_window != nullptr)

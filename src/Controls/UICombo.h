@@ -92,7 +92,6 @@ public:
     bool Activate() override;
     CUIString GetText() const override;
     void SetPos(RECT rc) override;
-    void SetEnabled(bool enabled) override;
     void HandleEvent(TUIEvent& event) override;
     void SetAttribute(const char* name, const char* value) override;
     SIZE MeasureSize(SIZE available) override;
@@ -169,6 +168,7 @@ public:
     void SetItemShowHtml(bool on);
 
 protected:
+    void ResetWhenDisabled() override;
     friend class CComboWnd;
     friend class CNativeWnd<CComboUI>;
 

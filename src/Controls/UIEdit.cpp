@@ -288,12 +288,8 @@ void CEditUI::SetInternalVisible(bool visible) {
         CloseIfHidden();
 }
 
-// Disabling takes the focus away, and a "killfocus" handler may delete the edit.
-void CEditUI::SetEnabled(bool enabled) {
-    CUILifeWatch self(m_life);
-    CControlUI::SetEnabled(enabled);
-    if (!self.Dead() && !IsEnabled())
-        m_buttonState = 0;
+void CEditUI::ResetWhenDisabled() {
+    m_buttonState = 0;
 }
 
 void CEditUI::KeepSelection(HWND window) {

@@ -37,7 +37,6 @@ public:
     void SetPos(RECT rc) override;
     void SetVisible(bool visible) override;
     void SetInternalVisible(bool visible) override;
-    void SetEnabled(bool enabled) override;
     void HandleEvent(TUIEvent& event) override;
     void SetAttribute(const char* name, const char* value) override;
     SIZE MeasureSize(SIZE available) override;
@@ -79,6 +78,7 @@ public:
     void TakeKeys() override;
 
 protected:
+    void ResetWhenDisabled() override;
     CEditWnd* m_window;
     UINT m_maxChar;
     bool m_readOnly;

@@ -255,12 +255,8 @@ void CListElementUI::SetVisible(bool visible) {
         TListItemOps<CListElementUI>::DropHiddenSelection(*this);
 }
 
-// Disabling takes the focus away, and a "killfocus" handler may delete the row.
-void CListElementUI::SetEnabled(bool enabled) {
-    CUILifeWatch self(m_life);
-    CControlUI::SetEnabled(enabled);
-    if (!self.Dead() && !IsEnabled())
-        m_buttonState = 0;
+void CListElementUI::ResetWhenDisabled() {
+    m_buttonState = 0;
 }
 
 void CListElementUI::HandleEvent(TUIEvent& event) {
@@ -591,11 +587,8 @@ void CListContainerElementUI::SetVisible(bool visible) {
         TListItemOps<CListContainerElementUI>::DropHiddenSelection(*this);
 }
 
-void CListContainerElementUI::SetEnabled(bool enabled) {
-    CUILifeWatch self(m_life);
-    CContainerUI::SetEnabled(enabled);
-    if (!self.Dead() && !IsEnabled())
-        m_buttonState = 0;
+void CListContainerElementUI::ResetWhenDisabled() {
+    m_buttonState = 0;
 }
 
 void CListContainerElementUI::HandleEvent(TUIEvent& event) {

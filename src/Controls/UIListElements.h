@@ -36,7 +36,6 @@ public:
     bool Activate() override;
     // An item hidden while selected drops its selection and tells its owner.
     void SetVisible(bool visible) override;
-    void SetEnabled(bool enabled) override;
     void HandleEvent(TUIEvent& event) override;
     // "selected" (any value) selects the item.
     void SetAttribute(const char* name, const char* value) override;
@@ -56,6 +55,7 @@ public:
     void Invalidate();
 
 protected:
+    void ResetWhenDisabled() override;
     int m_index;
     bool m_selected;
     UINT m_buttonState;  // UIStateHot only
@@ -130,7 +130,6 @@ public:
     UINT GetControlFlags() const override;
     bool Activate() override;
     void SetVisible(bool visible) override;
-    void SetEnabled(bool enabled) override;
     void HandleEvent(TUIEvent& event) override;
     void SetAttribute(const char* name, const char* value) override;
     void Paint(HDC hdc, const RECT& rcPaint) override;
@@ -149,6 +148,7 @@ public:
     void Invalidate();
 
 protected:
+    void ResetWhenDisabled() override;
     int m_index;
     bool m_selected;
     UINT m_buttonState;

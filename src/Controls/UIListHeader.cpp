@@ -97,12 +97,8 @@ UINT CListHeaderItemUI::GetControlFlags() const {
     return IsEnabled() && m_sepWidth != 0 ? static_cast<UINT>(UIFlagSetCursor) : 0u;
 }
 
-// Disabling takes the focus away, and a "killfocus" handler may delete the item.
-void CListHeaderItemUI::SetEnabled(bool enabled) {
-    CUILifeWatch self(m_life);
-    CControlUI::SetEnabled(enabled);
-    if (!self.Dead() && !IsEnabled())
-        m_buttonState = 0;
+void CListHeaderItemUI::ResetWhenDisabled() {
+    m_buttonState = 0;
 }
 
 RECT CListHeaderItemUI::GetSeparatorRect() const {

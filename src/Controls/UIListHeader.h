@@ -54,7 +54,6 @@ public:
     void* GetInterface(const char* name) override;
     // UIFlagSetCursor while enabled with a separator.
     UINT GetControlFlags() const override;
-    void SetEnabled(bool enabled) override;
     void HandleEvent(TUIEvent& event) override;
     void SetAttribute(const char* name, const char* value) override;
     SIZE MeasureSize(SIZE available) override;
@@ -89,6 +88,7 @@ public:
     RECT GetSeparatorRect() const;
 
 protected:
+    void ResetWhenDisabled() override;
     POINT m_lastMousePos;
     bool m_dragable;
     UINT m_buttonState;

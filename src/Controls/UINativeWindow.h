@@ -2,11 +2,12 @@
 // field), the date-time control (its picker) and the combo (its pop-up)
 // share: a window that a control opens for a while.
 //
-// The object belongs to its window. The window's last message
-// (OnWindowDestroyed) lets the derived class hand back what it holds of the
-// owner (Release), clears the owner's pointer to the window, repaints the
-// owner and deletes the object; a window that ends inside one of its own
-// handlers keeps its object until the outermost handler has returned. An
+// The object belongs to its window. The window's WM_DESTROY (else its last
+// message, OnWindowDestroyed) lets the derived class hand back what it holds
+// of the owner (Release), clears the owner's pointer to the window and
+// repaints the owner; the last message deletes the object, and a window
+// that ends inside one of its own handlers keeps its object until the
+// outermost handler has returned. An
 // owner that goes first calls Abandon from its destructor: the window
 // forgets the owner and ends, so nothing touches the owner afterwards.
 //
@@ -23,6 +24,13 @@
 // open, cut to nothing, and what is typed lands in it, the first key that
 // types scrolling the owner back into view (CManagerUI::ShowTyping). An owner
 // taken out of the window has its window dismissed.
+//
+// The keys never end up nowhere, and act only where they were pressed (the
+// rules at LeaveKeysWithHost and IsStrayRelease, kept here for every native
+// window): a window that goes - hidden, dismissed, closed by its own key or
+// anything else - while it holds the keyboard focus leaves it with the host
+// window, not with no window, and a key release whose press it did not see
+// does nothing.
 #pragma once
 
 #include "UICommon.h"
@@ -31,6 +39,7 @@
 #include "UIManager.h"
 #include "UIWindow.h"
 
+#include <bitset>
 #include <new>
 
 namespace ProbeUI {
@@ -83,11 +92,21 @@ public:
     }
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) final {
+        if (IsStrayRelease(message, wParam))
+            return 0;
         ++m_handling;
         // The user sees the field the keys go to.
         if (m_owner != nullptr && m_owner->m_manager != nullptr)
             m_owner->m_manager->ShowTyping(m_owner, message, wParam);
         const LRESULT result = Dispatch(message, wParam, lParam);
+        if (message == WM_DESTROY) {
+            // On its way out: the owner's repair of its keys (TakeKeys) must
+            // not hand them back to this window, which would take them
+            // to no window as it goes.
+            LetOwnerGo();
+            if (HoldsKeyboard())
+                LeaveKeysWithHost();
+        }
         if (--m_handling == 0 && m_ended)
             delete this;
         return result;
@@ -136,11 +155,27 @@ protected:
         HWND hwnd = GetHWND();
         if (!::IsWindow(hwnd))
             return;
-        const bool focused = ::GetFocus() == hwnd || ::IsChild(hwnd, ::GetFocus());
+        const bool focused = HoldsKeyboard();
         ::ShowWindow(hwnd, SW_HIDE);
         if (focused)
-            ::SetFocus(::GetParent(hwnd));
+            LeaveKeysWithHost();
         PostMessage(WM_CLOSE);
+    }
+    // It, or a window of its own (a calendar, a list), has the keyboard.
+    bool HoldsKeyboard() const {
+        HWND keys = ::GetFocus();
+        return keys != nullptr && (keys == GetHWND() || ::IsChild(GetHWND(), keys));
+    }
+    // A window that hides or goes while it holds the keyboard leaves it
+    // with the host window: the system would leave it with no window, and
+    // the active window would get every key as a system key (no Tab, no
+    // filter) until a click. The host then gives the keys to the control
+    // that holds its focus (GiveKeysToFocus), or keeps them. Not to a host
+    // on its own way out (hidden before its children go).
+    void LeaveKeysWithHost() {
+        HWND host = ::GetParent(GetHWND());
+        if (host != nullptr && ::IsWindowVisible(host))
+            ::SetFocus(host);
     }
     // A dismissed window is no longer its owner's: the owner, put back and
     // focused at once (in the same handler), opens a new one rather than
@@ -182,6 +217,32 @@ protected:
     }
 
 private:
+    // A key acts where it was pressed: the release of a key whose press
+    // this window did not see since it got the keys is no word of the user
+    // to it (a message box over it closes on Escape's press and hands the
+    // keys back before the release, which would close it as its own
+    // Escape). True for such a release, which goes nowhere.
+    bool IsStrayRelease(UINT message, WPARAM wParam) {
+        const size_t key = static_cast<size_t>(wParam & 0xFF);
+        switch (message) {
+            case WM_KEYDOWN:
+                m_pressed.set(key);
+                return false;
+            case WM_KEYUP:
+                if (!m_pressed.test(key))
+                    return true;
+                m_pressed.reset(key);
+                return false;
+            case WM_KILLFOCUS:
+                m_pressed.reset();
+                return false;
+            default:
+                return false;
+        }
+    }
+
+    // Keys pressed while this window held the keys and not yet released.
+    std::bitset<256> m_pressed;
     // Messages of this window being handled right now (nested sends count).
     int m_handling = 0;
     // The window ended inside one of them.

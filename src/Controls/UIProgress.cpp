@@ -201,10 +201,8 @@ UINT CSliderUI::GetControlFlags() const {
     return IsEnabled() ? static_cast<UINT>(UIFlagSetCursor) : 0u;
 }
 
-void CSliderUI::SetEnabled(bool enabled) {
-    CControlUI::SetEnabled(enabled);
-    if (!IsEnabled())
-        m_buttonState = 0;
+void CSliderUI::ResetWhenDisabled() {
+    m_buttonState = 0;
 }
 
 int CSliderUI::GetChangeStep() const {

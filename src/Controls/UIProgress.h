@@ -63,7 +63,6 @@ public:
     const char* GetClassName() const override;
     void* GetInterface(const char* name) override;
     UINT GetControlFlags() const override;
-    void SetEnabled(bool enabled) override;
     void HandleEvent(TUIEvent& event) override;
     void SetAttribute(const char* name, const char* value) override;
     void PaintStateImage(HDC hdc) override;
@@ -82,6 +81,7 @@ public:
     UINT GetButtonState() const { return m_buttonState; }
 
 private:
+    void ResetWhenDisabled() override;
     int ValueFromPoint(POINT pt) const;
     bool DrawThumb(HDC hdc, CUIString& image);
 

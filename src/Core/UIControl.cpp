@@ -447,12 +447,17 @@ bool CControlUI::IsEnabledInTree() const {
 
 void CControlUI::SetEnabled(bool enabled) {
     StoreAndRepaint(this, m_enabled, enabled);
-    if (enabled || m_manager == nullptr)
+    if (enabled)
         return;
     // As hiding does: a disabled control, or one inside a disabled
     // container, takes no keys, so it holds no focus.
-    if (CManagerUI::IsInside(m_manager->GetFocus(), this))
+    if (m_manager != nullptr && CManagerUI::IsInside(m_manager->GetFocus(), this)) {
+        CUILifeWatch self(m_life);
         m_manager->SetFocus(nullptr);
+        if (self.Dead())
+            return;
+    }
+    ResetWhenDisabled();
 }
 
 bool CControlUI::IsMouseEnabled() const {

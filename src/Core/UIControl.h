@@ -142,7 +142,10 @@ public:
     // Enabled, and so is every container above it: only such a control
     // takes input (the focus, keys).
     bool IsEnabledInTree() const;
-    virtual void SetEnabled(bool enabled);
+    // Final: disabling takes the focus away, and a "killfocus" handler may
+    // delete the control; a kind's own part goes in ResetWhenDisabled, which
+    // runs only when the control outlived that.
+    virtual void SetEnabled(bool enabled) final;
     virtual bool IsMouseEnabled() const;
     virtual void SetMouseEnabled(bool enabled);
     virtual bool IsKeyboardEnabled() const;
@@ -263,6 +266,11 @@ public:
     CDelegateList OnNotify;
 
 protected:
+    // A kind's own part of being disabled (pressed and hot states dropped,
+    // timers stopped, pop-ups closed), run by SetEnabled(false) once the
+    // focus it held has gone and only when the control is still alive.
+    virtual void ResetWhenDisabled() {}
+
     // The one rule for a control that does not take the mouse: a mouse
     // event (IsMouseEvent) that reaches it goes on to receiver, its parent
     // or owner, or, without one, to the handling of Base (the class whose

@@ -152,17 +152,14 @@ void CScrollBarUI::SetVisible(bool visible) {
     m_focused = false;
 }
 
-void CScrollBarUI::SetEnabled(bool enabled) {
-    CControlUI::SetEnabled(enabled);
-    if (!IsEnabled()) {
-        m_button1State = 0;
-        m_button2State = 0;
-        m_thumbState = 0;
-        // A press in progress would otherwise go on repeating as a track
-        // press until the button is released.
-        if (m_manager != nullptr)
-            m_manager->KillTimer(this, UIScrollBarTimerId);
-    }
+void CScrollBarUI::ResetWhenDisabled() {
+    m_button1State = 0;
+    m_button2State = 0;
+    m_thumbState = 0;
+    // A press in progress would otherwise go on repeating as a track press
+    // until the button is released.
+    if (m_manager != nullptr)
+        m_manager->KillTimer(this, UIScrollBarTimerId);
 }
 
 void CScrollBarUI::SetFocus() {

@@ -35,7 +35,6 @@ public:
     void SetPos(RECT rc) override;
     // Stores the flag only: the owner's UpdateScrollBars decides the layout.
     void SetVisible(bool visible) override;
-    void SetEnabled(bool enabled) override;
     // The owner takes the focus in the bar's place.
     void SetFocus() override;
     void HandleEvent(TUIEvent& event) override;
@@ -116,6 +115,7 @@ public:
     void PaintRail(HDC hdc);
 
 private:
+    void ResetWhenDisabled() override;
     // The five painted pieces and four states of the image table.
     enum Part { PartButton1, PartButton2, PartThumb, PartRail, PartBk, PartCount };
     enum ImageState { ImageNormal, ImageHot, ImagePushed, ImageDisabled, ImageStateCount };

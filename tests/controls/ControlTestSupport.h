@@ -1,6 +1,7 @@
 // Helpers shared by the tests of the basic controls: a manager on a real
-// host window (the one the layout tests use), a control painted onto a DIB
-// canvas, and the box around the pixels of one kind that a paint left.
+// host window (the one the layout tests use), the program's message loop,
+// a control painted onto a DIB canvas, and the box around the pixels of one
+// kind that a paint left.
 #pragma once
 
 #include "UICommon.h"

@@ -2,12 +2,16 @@
 // text, the picker writing the date back on focus loss, Delete clearing and
 // Escape cancelling, a disabled control, the picker's drop-down calendar
 // (which must not close the picker), and a control deleted with its picker
-// open.
+// open. Keys typed for real: the picker closed by its own key leaves the
+// keys with the window (Tab and the program's key filter go on working),
+// and a release whose press went elsewhere (a message box closed by
+// Escape's press) does not close it.
 #include "UICommon.h"
 
 #include <commctrl.h>
 
 #include "UIBoxLayout.h"
+#include "UIButton.h"
 #include "UIDateTime.h"
 
 #include "ControlTestSupport.h"
@@ -15,13 +19,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace ProbeUI;
 using namespace controltest;
 
 namespace {
+
+// A key pressed and released in the picker.
+void KeyIn(HWND picker, WPARAM vk) {
+    ::SendMessageA(picker, WM_KEYDOWN, vk, 1);
+    ::SendMessageA(picker, WM_KEYUP, vk, 0xC0000001);
+}
 
 std::string DateText(const SYSTEMTIME& t) {
     char text[32];
@@ -75,6 +89,50 @@ struct DateFixture {
     CDateTimeUI* date;
 };
 
+// A key as the user presses or releases it: to whichever window holds the
+// keyboard focus (none: to the active window, as a system key).
+void Key(WORD vk, bool down) {
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.wScan = static_cast<WORD>(::MapVirtualKeyA(vk, 0));
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    ::SendInput(1, &input, sizeof input);
+}
+
+void Press(WORD vk) {
+    Key(vk, true);
+    Key(vk, false);
+    RunLoop(150);
+}
+
+// The program's key filter: the keys that reach its window as keys.
+struct KeyFilter : IMessageFilterUI {
+    LRESULT FilterMessage(UINT message, WPARAM wParam, LPARAM, bool&) override {
+        if (message == WM_KEYDOWN)
+            keys.push_back(wParam);
+        return 0;
+    }
+    bool Saw(WPARAM vk) const { return std::find(keys.begin(), keys.end(), vk) != keys.end(); }
+    std::vector<WPARAM> keys;
+};
+
+// The date control, then a button that Tab moves to, and the program's key
+// filter on the window.
+struct KeysFixture : DateFixture {
+    KeysFixture() {
+        button = new CButtonUI;
+        button->SetFixedHeight(30);
+        root->Add(button);
+        host.Manager().AddMessageFilter(&filter);
+        host.Paint();
+    }
+    ~KeysFixture() { host.Manager().RemoveMessageFilter(&filter); }
+
+    CButtonUI* button;
+    KeyFilter filter;
+};
+
 }  // namespace
 
 TEST(DateTime, StartsAtTodayAndKeepsTheStoredTimeApartFromTheText) {
@@ -120,7 +178,7 @@ TEST(DateTimePicker, FocusLossWritesTheChosenDateBack) {
     winharness::PumpMessages(50);
     picker = f.Picker();
     ASSERT_NE(nullptr, picker);
-    ::SendMessageA(picker, WM_KEYUP, VK_ESCAPE, 0);
+    KeyIn(picker, VK_ESCAPE);
     winharness::PumpMessages(50);
     EXPECT_EQ(nullptr, f.Picker());
     EXPECT_NE(nullptr, f.Open());
@@ -133,7 +191,7 @@ TEST(DateTimePicker, DeleteClearsAndEscapeCancels) {
     ASSERT_NE(nullptr, picker);
     SYSTEMTIME chosen = Date(2019, 9, 9);
     ::SendMessageA(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&chosen));
-    ::SendMessageA(picker, WM_KEYUP, VK_ESCAPE, 0);
+    KeyIn(picker, VK_ESCAPE);
     winharness::PumpMessages(50);
     EXPECT_FALSE(::IsWindow(picker));
     EXPECT_EQ(before, f.date->GetText().GetData());
@@ -145,7 +203,7 @@ TEST(DateTimePicker, DeleteClearsAndEscapeCancels) {
     f.Leave();
     picker = f.Open();
     ASSERT_NE(nullptr, picker);
-    ::SendMessageA(picker, WM_KEYUP, VK_DELETE, 0);
+    KeyIn(picker, VK_DELETE);
     EXPECT_TRUE(f.date->GetText().IsEmpty());
     f.Leave();
     EXPECT_FALSE(::IsWindow(picker));
@@ -213,5 +271,63 @@ TEST(DateTimeRegression, DeletedWithItsPickerOpen) {
     ASSERT_NE(nullptr, picker);
     f.root->Remove(f.date);  // deleted at the delayed clean-up
     f.host.Pump();
+    EXPECT_FALSE(::IsWindow(picker));
+}
+
+TEST(DateTimePicker, ClosedByItsOwnKeyLeavesTheKeysWithTheWindow) {
+    const struct {
+        const char* name;
+        WORD vk;
+    } cases[] = {{"Escape", VK_ESCAPE}, {"Delete", VK_DELETE}, {"Backspace", VK_BACK}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeysFixture f;
+        HWND picker = f.Open();
+        ASSERT_NE(nullptr, picker);
+        ASSERT_EQ(picker, ::GetFocus());
+        Press(c.vk);
+        EXPECT_FALSE(::IsWindow(picker));
+        EXPECT_EQ(f.date, f.host.Manager().GetFocus());
+        EXPECT_EQ(f.host.Hwnd(), ::GetFocus());
+        Press(VK_F2);
+        EXPECT_TRUE(f.filter.Saw(VK_F2));
+        Press(VK_TAB);
+        EXPECT_EQ(f.button, f.host.Manager().GetFocus());
+    }
+}
+
+TEST(DateTimePicker, AReleaseWithoutItsPressDoesNothing) {
+    KeysFixture f;
+    HWND picker = f.Open();
+    ASSERT_NE(nullptr, picker);
+    const std::string before = f.date->GetText().GetData();
+    // A message box over the focused picker, closed by Escape's press; the
+    // release comes once the box is gone and the picker has the keys back.
+    std::atomic<bool> done(false);
+    std::thread user([&] {
+        HWND box = nullptr;
+        for (int i = 0; i < 300 && box == nullptr; ++i, ::Sleep(10))
+            box = winharness::FindProcessWindow("#32770", "date");
+        if (box == nullptr)
+            return;
+        for (int i = 0; i < 300 && ::GetForegroundWindow() != box; ++i) ::Sleep(10);
+        Key(VK_ESCAPE, true);
+        for (int i = 0; i < 300 && ::IsWindow(box); ++i) ::Sleep(10);
+        for (int i = 0; i < 300 && ::GetForegroundWindow() != f.host.Hwnd(); ++i) ::Sleep(10);
+        ::Sleep(200);
+        Key(VK_ESCAPE, false);
+        done = true;
+    });
+    ::MessageBoxA(f.host.Hwnd(), "closed by Escape", "date", MB_OK);
+    for (int i = 0; i < 500 && !done; ++i) RunLoop(10);
+    user.join();
+    RunLoop(200);
+    ASSERT_TRUE(done.load());
+    EXPECT_TRUE(::IsWindow(picker));
+    EXPECT_EQ(picker, ::GetFocus());
+    EXPECT_EQ(before, f.date->GetText().GetData());
+
+    // The picker's own Escape, pressed and released in it, still closes it.
+    Press(VK_ESCAPE);
     EXPECT_FALSE(::IsWindow(picker));
 }

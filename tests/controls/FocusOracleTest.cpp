@@ -34,6 +34,9 @@
 //   step that is no click, activation or focus set by code.
 // Tests of other programs run beside these and may take the activation: the
 // keys are judged only while this program's window stays the active one.
+// Such a step is excused, and counted: a seed that had more than a tenth of
+// its steps excused runs once more, and fails when that run is excused as
+// much, so load cannot hide a misplaced key.
 //
 // Each seed runs in a process of its own (a crash marks one seed) that
 // prints its steps as it takes them; the parent names the failing seeds
@@ -75,6 +78,13 @@ namespace {
 
 const char* const kSeedVariable = "FOCUS_ORACLE_SEED";
 const int kSteps = 30;
+// The share of a seed's steps that may be excused because another program
+// held the activation: a tenth. Past it the seed has not been judged.
+const int kExcusablePercent = 10;
+const char* const kTooManyExcused = "too many steps excused";
+// Set in a child: a thread takes the activation again and again, as another
+// program under load would (for the test of the excuse count itself).
+const char* const kThiefVariable = "FOCUS_ORACLE_THIEF";
 const unsigned kSeedsPerPart = 25;
 
 enum class Kind { Edit, DateTime, RichEdit, Combo, Browser };
@@ -131,9 +141,9 @@ std::string Text(const CUIString& s) {
     return s.GetData() != nullptr ? s.GetData() : "";
 }
 
-// Where a seed's windows stand on the screen: the suite's parts run side by
-// side, and each keeps to its own eighth of the screen (1280 x 1024) so that
-// a click lands on its own windows, not on those of a part beside it.
+// Where a seed's windows stand on the screen: each of the suite's parts
+// keeps to its own eighth of the screen (1280 x 1024), so that a click lands
+// on its own windows, not on those of a part run beside it by hand.
 POINT g_origin = {0, 0};
 
 POINT At(int x, int y) {
@@ -301,6 +311,7 @@ public:
         // by code).
         const HWND plainKeys = PlainWithKeys();
         const int deactivations = g_deactivations;
+        m_stepExcused = false;
         bool movesKeys = false;
         const int k = Pick(100);
         if (k < 18) {
@@ -347,11 +358,23 @@ public:
         }
         Log(what.str());
         Settle();
-        if (plainKeys != nullptr && !movesKeys && g_deactivations == deactivations &&
-            ::GetFocus() != plainKeys)
-            problems += "the keys left the plain window the user clicked into\n";
-        return problems + Check();
+        if (plainKeys != nullptr && !movesKeys) {
+            if (g_deactivations != deactivations)
+                m_stepExcused = true;
+            else if (::GetFocus() != plainKeys)
+                problems += "the keys left the plain window the user clicked into\n";
+        }
+        problems += Check();
+        if (m_stepExcused) {
+            ++m_excused;
+            Log("  (excused: another program held the activation)");
+        }
+        return problems;
     }
+
+    // Steps whose keys were not judged because another program held the
+    // activation.
+    int Excused() const { return m_excused; }
 
     // The plain window that holds the keys, if one does.
     HWND PlainWithKeys() {
@@ -679,6 +702,7 @@ private:
         if (::GetForegroundWindow() != foreground || ::GetActiveWindow() != foreground ||
             g_deactivations != deactivations) {
             what << " (another program took the activation: not judged)";
+            m_stepExcused = true;
             // A control the letter reached anyway has its caret where that
             // letter left it, which this step did not follow.
             for (Item& item : m_items) {
@@ -1054,7 +1078,12 @@ private:
             }
         }
         // The focus: never on a control that is hidden or out of the tree;
-        // in the active window, where the keys go.
+        // in the active window, where the keys go. With another program in
+        // front, where the keys go is not judged.
+        const HWND front = ::GetForegroundWindow();
+        if (front == nullptr ||
+            ::GetWindowThreadProcessId(front, nullptr) != ::GetCurrentThreadId())
+            m_stepExcused = true;
         for (auto& w : m_windows) {
             CControlUI* focus = w->Manager().GetFocus();
             for (Item& item : m_items) {
@@ -1088,9 +1117,36 @@ private:
     }
 
     HHOOK m_hook = nullptr;
+    int m_excused = 0;
+    bool m_stepExcused = false;
     std::mt19937 m_rng;
     std::vector<std::unique_ptr<Window>> m_windows;
     std::vector<Item> m_items;
+};
+
+// Another program that takes the activation every few milliseconds, until
+// the seed ends.
+class Thief {
+public:
+    Thief()
+        : m_thread([this] {
+              HWND hwnd = ::CreateWindowExA(0, "STATIC", "thief", WS_POPUP | WS_VISIBLE,
+                                            At(600, 236).x, At(600, 236).y, 40, 20, nullptr,
+                                            nullptr, ::GetModuleHandleA(nullptr), nullptr);
+              while (!m_stop) {
+                  ::SetForegroundWindow(hwnd);
+                  winharness::PumpMessages(15);
+              }
+              ::DestroyWindow(hwnd);
+          }) {}
+    ~Thief() {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
 };
 
 void RunSeed(unsigned seed) {
@@ -1099,12 +1155,25 @@ void RunSeed(unsigned seed) {
     std::printf("seed %u\n", seed);
     std::fflush(stdout);
     Oracle oracle(seed);
+    std::unique_ptr<Thief> thief(std::getenv(kThiefVariable) != nullptr ? new Thief : nullptr);
     std::string problems;
-    for (int step = 1; step <= kSteps && problems.empty(); ++step) problems = oracle.Step(step);
+    int steps = 0;
+    while (steps < kSteps && problems.empty()) problems = oracle.Step(++steps);
+    thief.reset();
     if (problems.empty())
         problems = oracle.CloseAWindow();
     // The steps were printed as they were taken, above.
     EXPECT_EQ("", problems) << "seed " << seed << ", after the last step above";
+    std::printf("excused %d of %d steps\n", oracle.Excused(), steps);
+    EXPECT_LE(oracle.Excused() * 100, steps * kExcusablePercent)
+        << kTooManyExcused << ": another program held the activation through " << oracle.Excused()
+        << " of " << steps << " steps of seed " << seed << ", more than " << kExcusablePercent
+        << "%";
+}
+
+winharness::ChildResult RunSeedChild(unsigned seed) {
+    const std::string value = std::to_string(seed);
+    return winharness::RunSelf("FocusOracleChild.OneSeed", kSeedVariable, value.c_str(), 120000);
 }
 
 // Runs the seeds [first, first + count), each in a child process; reports
@@ -1112,9 +1181,12 @@ void RunSeed(unsigned seed) {
 void RunSeeds(unsigned first, unsigned count) {
     std::vector<unsigned> failed;
     for (unsigned seed = first; seed < first + count; ++seed) {
-        const std::string value = std::to_string(seed);
-        const winharness::ChildResult child =
-            winharness::RunSelf("FocusOracleChild.OneSeed", kSeedVariable, value.c_str(), 120000);
+        winharness::ChildResult child = RunSeedChild(seed);
+        // Load that kept taking the activation: once more, and judged then.
+        if (!child.Passed() && child.output.find(kTooManyExcused) != std::string::npos) {
+            std::printf("seed %u: %s, run again\n", seed, kTooManyExcused);
+            child = RunSeedChild(seed);
+        }
         if (child.Passed())
             continue;
         failed.push_back(seed);
@@ -1141,8 +1213,8 @@ TEST(FocusOracleChild, OneSeed) {
     RunSeed(static_cast<unsigned>(std::strtoul(seed, nullptr, 10)));
 }
 
-// The suite's seeds, in parts that CTest runs as tests of their own, side by
-// side.
+// The suite's seeds, in parts that CTest runs as tests of their own, one at
+// a time: side by side they would take the activation from each other.
 TEST(FocusOracle1, RandomStepsKeepNativeWindowsAndKeysWithTheirControls) {
     RunSeeds(1, kSeedsPerPart);
 }
@@ -1166,6 +1238,16 @@ TEST(FocusOracle7, RandomStepsKeepNativeWindowsAndKeysWithTheirControls) {
 }
 TEST(FocusOracle8, RandomStepsKeepNativeWindowsAndKeysWithTheirControls) {
     RunSeeds(176, kSeedsPerPart);
+}
+
+// A seed whose steps another program kept taking the activation from is
+// not judged, so it does not pass.
+TEST(FocusOracleExcuses, ASeedMostlyExcusedDoesNotPass) {
+    ::SetEnvironmentVariableA(kThiefVariable, "1");
+    const winharness::ChildResult child = RunSeedChild(1);
+    ::SetEnvironmentVariableA(kThiefVariable, nullptr);
+    EXPECT_FALSE(child.Passed());
+    EXPECT_NE(std::string::npos, child.output.find(kTooManyExcused)) << child.output;
 }
 
 TEST(FocusOracleByHand, Seeds) {

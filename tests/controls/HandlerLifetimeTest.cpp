@@ -8,7 +8,9 @@
 // child ends abnormally instead of passing.
 //
 // A handler that removes a sibling of the control being walked over, or
-// the control itself: the walk goes on to the right child.
+// the control itself: the walk goes on to the right child. A focused
+// control of any kind disabled by code while its "killfocus" handler
+// deletes it: nothing of it is touched after that.
 //
 // And a control removed from its own handler under a native window's
 // message: it goes once that handler has returned, without waiting for
@@ -18,7 +20,12 @@
 #include "UIBoxLayout.h"
 #include "UIButton.h"
 #include "UICombo.h"
+#include "UIDateTime.h"
 #include "UIEdit.h"
+#include "UIListElements.h"
+#include "UIListHeader.h"
+#include "UIProgress.h"
+#include "UIScrollBar.h"
 #include "UITabLayout.h"
 #include "UITreeView.h"
 
@@ -185,6 +192,41 @@ CTreeViewUI* Tree(Scene& s) {
     return view;
 }
 
+// Every kind whose being disabled does something of its own, and a few
+// that do nothing more than the base (the native views among them).
+const struct {
+    const char* kind;
+    CControlUI* (*make)();
+} kDisableVictims[] = {
+    {"control", [] { return static_cast<CControlUI*>(new Poisoned<CControlUI>); }},
+    {"label", [] { return static_cast<CControlUI*>(new Poisoned<CLabelUI>); }},
+    {"button", [] { return static_cast<CControlUI*>(new Poisoned<CButtonUI>); }},
+    {"option", [] { return static_cast<CControlUI*>(new Poisoned<COptionUI>); }},
+    {"checkbox", [] { return static_cast<CControlUI*>(new Poisoned<CCheckBoxUI>); }},
+    {"progress", [] { return static_cast<CControlUI*>(new Poisoned<CProgressUI>); }},
+    {"slider", [] { return static_cast<CControlUI*>(new Poisoned<CSliderUI>); }},
+    {"scrollbar", [] { return static_cast<CControlUI*>(new Poisoned<CScrollBarUI>); }},
+    {"edit", [] { return static_cast<CControlUI*>(new Poisoned<CEditUI>); }},
+    {"datetime", [] { return static_cast<CControlUI*>(new Poisoned<CDateTimeUI>); }},
+    {"combo", [] { return static_cast<CControlUI*>(new Poisoned<CComboUI>); }},
+    {"list-label-element",
+     [] { return static_cast<CControlUI*>(new Poisoned<CListLabelElementUI>); }},
+    {"list-text-element",
+     [] { return static_cast<CControlUI*>(new Poisoned<CListTextElementUI>); }},
+    {"list-container-element",
+     [] { return static_cast<CControlUI*>(new Poisoned<CListContainerElementUI>); }},
+    {"list-header-item", [] { return static_cast<CControlUI*>(new Poisoned<CListHeaderItemUI>); }},
+    {"box", [] { return static_cast<CControlUI*>(new Poisoned<CVerticalLayoutUI>); }},
+};
+
+CControlUI* MakeDisableVictim(const std::string& kind) {
+    for (const auto& victim : kDisableVictims) {
+        if (kind == victim.kind)
+            return victim.make();
+    }
+    return nullptr;
+}
+
 void RunScenario(const std::string& name) {
     Scene s;
     if (name == "tab-killfocus-removes-tab" || name == "tab-killfocus-empties-parent") {
@@ -255,11 +297,8 @@ void RunScenario(const std::string& name) {
     } else if (name.compare(0, 16, "disable-focused-") == 0) {
         // Disabling takes the focus; the "killfocus" handler deletes the
         // control while its SetEnabled is still on the stack.
-        const std::string kind = name.substr(16);
-        CControlUI* victim = kind == "combo"    ? static_cast<CControlUI*>(new Poisoned<CComboUI>)
-                             : kind == "edit"   ? static_cast<CControlUI*>(new Poisoned<CEditUI>)
-                             : kind == "button" ? static_cast<CControlUI*>(new Poisoned<CButtonUI>)
-                                                : static_cast<CControlUI*>(new Poisoned<COptionUI>);
+        CControlUI* victim = MakeDisableVictim(name.substr(16));
+        ASSERT_NE(nullptr, victim);
         victim->SetFixedHeight(30);
         s.Show(victim);
         winharness::ActivateWindow(s.host.Hwnd());
@@ -267,6 +306,7 @@ void RunScenario(const std::string& name) {
         ASSERT_EQ(victim, s.host.Manager().GetFocus());
         s.Listen("killfocus", victim);
         victim->SetEnabled(false);
+        EXPECT_EQ(nullptr, s.host.Manager().GetFocus());
     } else {
         FAIL() << "unknown scenario " << name;
     }
@@ -290,11 +330,20 @@ TEST(WalkerGone, AWalkOverChildrenStopsWhenAHandlerDeletesTheWalker) {
          {"tab-killfocus-removes-tab", "tab-killfocus-empties-parent", "tab-setfocus-removes-tab",
           "tab-onsize-removes-tab", "hide-box-with-open-edit", "hide-parent-of-box-with-open-edit",
           "layout-onsize", "scroll-onsize", "bind-oninit", "lookup-callback", "tree-folder-buttons",
-          "tree-fold-all", "disable-focused-combo", "disable-focused-edit",
-          "disable-focused-button", "disable-focused-option"}) {
+          "tree-fold-all"}) {
         SCOPED_TRACE(scenario);
         const winharness::ChildResult child =
             winharness::RunSelf("WalkerGoneChild.Scenario", kScenarioVariable, scenario, 60000);
+        EXPECT_TRUE(child.Passed()) << "exit code " << child.exitCode << "\n" << child.output;
+    }
+}
+
+TEST(WalkerGone, DisablingAFocusedControlWhoseKillFocusDeletesItTouchesNothingOfIt) {
+    for (const auto& victim : kDisableVictims) {
+        const std::string scenario = std::string("disable-focused-") + victim.kind;
+        SCOPED_TRACE(scenario);
+        const winharness::ChildResult child = winharness::RunSelf(
+            "WalkerGoneChild.Scenario", kScenarioVariable, scenario.c_str(), 60000);
         EXPECT_TRUE(child.Passed()) << "exit code " << child.exitCode << "\n" << child.output;
     }
 }
