@@ -61,6 +61,9 @@ public:
 
 protected:
     void Dismiss() override;
+    bool ChangesValue(UINT message, WPARAM wParam) const override {
+        return message == WM_KEYDOWN && (wParam == VK_UP || wParam == VK_DOWN);
+    }
 
 private:
     // The owner still shows somewhere in its window.

@@ -96,8 +96,12 @@ public:
             return 0;
         ++m_handling;
         // The user sees the field the keys go to.
-        if (m_owner != nullptr && m_owner->m_manager != nullptr)
-            m_owner->m_manager->ShowTyping(m_owner, message, wParam);
+        if (m_owner != nullptr && m_owner->m_manager != nullptr) {
+            if (ChangesValue(message, wParam))
+                m_owner->m_manager->ShowEdited(m_owner);
+            else
+                m_owner->m_manager->ShowTyping(m_owner, message, wParam);
+        }
         const LRESULT result = Dispatch(message, wParam, lParam);
         if (message == WM_DESTROY) {
             // On its way out: the owner's repair of its keys (TakeKeys) must
@@ -145,6 +149,9 @@ protected:
     }
     // The window is gone; the owner (null when it went first) still knows it.
     virtual void Release() {}
+    // A key beyond those that type text that changes what the window holds
+    // (the arrows of a date picker step its date).
+    virtual bool ChangesValue(UINT /*message*/, WPARAM /*wParam*/) const { return false; }
     // Where the window stands over its owner, in the host's client area.
     virtual RECT NativeRect() const { return m_owner->GetPos(); }
     // Nothing of the owner shows, or it left the window: the window hides

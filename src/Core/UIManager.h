@@ -395,6 +395,9 @@ public:
     // text goes. takesReturn: Return types a line break into it (a
     // multi-line rich edit). What it calls may delete the control.
     void ShowTyping(CControlUI* control, UINT message, WPARAM wParam, bool takesReturn = false);
+    // The same for a key that the control itself knows to change its value
+    // (Up and Down in a date picker): the field comes into view unasked.
+    void ShowEdited(CControlUI* control);
     // The key message types into (or edits) a text; the rule is written
     // above its definition.
     static bool TypesText(UINT message, WPARAM wParam, bool takesReturn);

@@ -273,8 +273,11 @@ bool CManagerUI::TypesText(UINT message, WPARAM wParam, bool takesReturn) {
 }
 
 void CManagerUI::ShowTyping(CControlUI* control, UINT message, WPARAM wParam, bool takesReturn) {
-    if (!TypesText(message, wParam, takesReturn))
-        return;
+    if (TypesText(message, wParam, takesReturn))
+        ShowEdited(control);
+}
+
+void CManagerUI::ShowEdited(CControlUI* control) {
     if (control == nullptr || control != m_focus.control || m_focus.silent || !MayShow(control))
         return;
     // A part that shows is where the user scrolled it: only a control lost

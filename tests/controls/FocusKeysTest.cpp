@@ -667,6 +667,41 @@ TEST(TypingScroll, OnlyKeysThatTypeBringTheFieldBack) {
     }
 }
 
+// A date picker's arrows step its date: they change what the field holds,
+// so they bring it back as typing does; its other keys only move in it.
+TEST(TypingScroll, ArrowsThatStepADateBringThePickerBack) {
+    const struct {
+        const char* name;
+        WORD key;
+        bool shows;
+    } cases[] = {
+        {"Up", VK_UP, true},        {"Down", VK_DOWN, true}, {"5", '5', true},
+        {"Right", VK_RIGHT, false}, {"F5", VK_F5, false},
+    };
+    Frame f(Make(Kind::DateTime), 600);
+    f.body->SetScrollPos(SIZE{0, 600});
+    f.Settle();
+    f.ClickControl();
+    ASSERT_EQ(f.control, f.host.Manager().GetFocus());
+    ASSERT_NE(nullptr, f.Native("DateTimeWnd"));
+    for (const auto& c : cases) {
+        f.body->SetScrollPos(SIZE{0, 0});
+        f.Settle();
+        const RECT out = f.host.Manager().GetShownPart(f.control);
+        ASSERT_TRUE(::IsRectEmpty(&out)) << c.name << ": the picker shows before the key";
+        ASSERT_TRUE(TypeOnKeyboard({c.key})) << c.name << ": the keys never came";
+        f.Settle();
+        ASSERT_NE(nullptr, f.Native("DateTimeWnd")) << c.name << " closed the picker";
+        const RECT shown = f.host.Manager().GetShownPart(f.control);
+        if (c.shows) {
+            EXPECT_TRUE(::EqualRect(&shown, &f.control->GetPos()))
+                << c.name << ": the box stays at " << f.body->GetScrollPos().cy;
+        } else {
+            EXPECT_EQ(0, f.body->GetScrollPos().cy) << c.name << " moved the user's view";
+        }
+    }
+}
+
 // ----------------------------------------- a control that outlives its window
 
 // Freed memory taken by other data at once, as in a busy program: code
