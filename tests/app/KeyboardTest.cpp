@@ -109,6 +109,28 @@ private:
 };
 KeyScript* KeyScript::current_ = nullptr;
 
+// Script steps around the settings dialog: one that waits for it to open,
+// and a last one that waits (for a while) for every dialog to close and
+// closes what the keys left open, so the test goes on; *left tells.
+std::function<bool()> DialogOpened(HWND* dialog) {
+    return [dialog] {
+        return (*dialog = winharness::FindProcessWindow("UserInfo", "UserInfo")) != nullptr;
+    };
+}
+std::function<bool()> DialogsClosed(bool* left) {
+    auto ticks = std::make_shared<int>(0);
+    return [left, ticks] {
+        const std::vector<HWND> open = ProcessWindows("UserInfo", "UserInfo");
+        if (open.empty())
+            return true;
+        if (++*ticks < 40)
+            return false;
+        for (HWND dialog : open) PostMessageA(dialog, WM_CLOSE, IDCANCEL, 0);
+        *left = true;
+        return true;
+    };
+}
+
 class KeyboardFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -273,24 +295,20 @@ TEST_F(Keyboard, ReturnAndTheKeypadsEnterPressTheFocusedButton) {
     Press(VK_TAB, true);
     ExpectFocusOn("setbtn", "Shift+Tab from the start button");
     HWND dialog = nullptr;
-    int waited = 0;
+    bool left = false;
     KeyScript script({
-        [&] { return (dialog = winharness::FindProcessWindow("UserInfo", "UserInfo")) != nullptr; },
+        DialogOpened(&dialog),
         [&] {
             Key(VK_ESCAPE);
             return true;
         },
-        [&] {
-            if (!IsWindow(dialog) || ++waited == 40)
-                PostMessageA(dialog, WM_CLOSE, IDCANCEL, 0);
-            return !IsWindow(dialog) || waited >= 40;
-        },
+        DialogsClosed(&left),
     });
     PostKeypadEnter(hwnd);
     PumpLikeTheProgram(150);
     winharness::PumpUntil([&] { return script.Done(); }, 5000);
     EXPECT_NE(dialog, nullptr) << "the settings dialog did not open";
-    EXPECT_LT(waited, 40) << "Escape did not close the dialog";
+    EXPECT_FALSE(left) << "Escape did not close the dialog";
 }
 
 // A retry of the account lookup by keys: the failed page goes while the
@@ -326,9 +344,10 @@ TEST_F(Keyboard, TheMainWindowBehindTheDialogTakesNoKeys) {
     HWND inFront = nullptr;
     size_t mostDialogs = 0;
     HWND keysAt = nullptr;
-    int waited = 0, closing = 0;
+    int waited = 0;
+    bool left = false;
     KeyScript script({
-        [&] { return (dialog = winharness::FindProcessWindow("UserInfo", "UserInfo")) != nullptr; },
+        DialogOpened(&dialog),
         [&] {
             SetForegroundWindow(hwnd);
             return true;
@@ -351,16 +370,7 @@ TEST_F(Keyboard, TheMainWindowBehindTheDialogTakesNoKeys) {
                 Key(VK_ESCAPE);
             return true;
         },
-        // What the keys did not close is closed here, so the test goes on.
-        [&] {
-            if (ProcessWindows("UserInfo", "UserInfo").empty())
-                return true;
-            if (++closing < 40)
-                return false;
-            for (HWND open : ProcessWindows("UserInfo", "UserInfo"))
-                PostMessageA(open, WM_CLOSE, IDCANCEL, 0);
-            return true;
-        },
+        DialogsClosed(&left),
     });
     Press(VK_SPACE);
     winharness::PumpUntil([&] { return script.Done(); }, 5000);
@@ -370,7 +380,7 @@ TEST_F(Keyboard, TheMainWindowBehindTheDialogTakesNoKeys) {
                                                    : "another window came to the front");
     EXPECT_EQ(mostDialogs, 1u) << "a key for the disabled main window opened a second dialog";
     EXPECT_EQ(keysAt, dialog) << "the dialog does not have the keys";
-    EXPECT_FALSE(IsWindow(dialog)) << "Escape did not close the dialog";
+    EXPECT_FALSE(left) << "Escape did not close the dialog";
     EXPECT_TRUE(IsWindowEnabled(hwnd));
 }
 
