@@ -534,14 +534,13 @@ bool CManagerUI::OfferQueuedMessage(const MSG* msg) {
 bool CManagerUI::PreDispatchMessage(const MSG* msg) {
     if (!msg || !msg->hwnd)
         return false;
-    if (KeyForDisabledWindow(msg->hwnd, msg->message))
-        return true;
     const CUIPtrArray& managers = ManagerGlobals().managers;
     for (HWND window = msg->hwnd; window; window = ::GetAncestor(window, GA_PARENT)) {
         for (int i = 0; i < managers.GetSize(); ++i) {
             CManagerUI* manager = static_cast<CManagerUI*>(managers.GetAt(i));
             if (manager->GetHostWindow() == window)
-                return manager->OfferQueuedMessage(msg);
+                return KeyForDisabledWindow(msg->hwnd, msg->message) ||
+                       manager->OfferQueuedMessage(msg);
         }
         if ((::GetWindowLongA(window, GWL_STYLE) & WS_CHILD) == 0)
             break;
