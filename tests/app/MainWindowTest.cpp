@@ -754,6 +754,17 @@ TEST(Program, SecondStartBringsAnOpenDialogForward) {
         << "in front: "
         << (GetForegroundWindow() == window ? "the disabled main window" : "another window");
     EXPECT_TRUE(Above(dialog, window)) << "the main window came up over its dialog";
+    // The other process takes the activation in its own time: the keys are
+    // the dialog's once its thread gives it the focus.
+    GUITHREADINFO keys = {};
+    keys.cbSize = sizeof keys;
+    EXPECT_TRUE(winharness::PumpUntil(
+        [&] {
+            return GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &keys) &&
+                   keys.hwndFocus != nullptr && GetAncestor(keys.hwndFocus, GA_ROOT) == dialog;
+        },
+        3000))
+        << "the keys are not the dialog's";
 
     INPUT escape[2] = {};
     for (INPUT& key : escape) {
