@@ -103,24 +103,27 @@ double ShownMbps(double mbps) {
 }
 
 // The words of each failure: in place of a phase's rate, for the whole page
-// when both phases failed alike, and in place of the verdict.
+// when both phases failed alike, what to do about it, what failed in one
+// phase, and for the operator.
 struct FailureWords {
     const char* rate;
     const char* both;
-    const char* bothAdvice;
+    const char* advice;
     const char* phase;  // printf of the phase's name, then the status text
     const char* value;
 };
+// When the phases failed in different ways the server answered one of them,
+// so the network reaches it: the advice is the servers' one.
+const char ServerAdvice[] = "请稍后重新测速";
 const FailureWords& WordsOf(int failure) {
     static const FailureWords notConnected = {"未连通", "无法连接测速服务器",
-                                              "请检查网络连接后重新测速",
-                                              "%s测速未能连接测速服务器%s", "noconnect"};
-    static const FailureWords httpError = {"服务器出错", "测速服务器返回错误",
-                                           "测速服务器暂时无法测速，请稍后重新测速",
+                                              "请检查网络连接后重新测速", "%s测速未能连接服务器%s",
+                                              "noconnect"};
+    static const FailureWords httpError = {"服务器出错", "测速服务器返回错误", ServerAdvice,
                                            "%s测速时服务器出错%s", "http"};
-    static const FailureWords stalled = {"无响应", "测速服务器无响应", "请稍后重新测速",
+    static const FailureWords stalled = {"无响应", "测速服务器无响应", ServerAdvice,
                                          "%s测速时服务器无响应%s", "stalled"};
-    static const FailureWords cut = {"被中断", "测速连接被测速服务器中断", "请稍后重新测速",
+    static const FailureWords cut = {"被中断", "测速连接被测速服务器中断", ServerAdvice,
                                      "%s测速被服务器中断%s", "cut"};
     switch (failure) {
         case PhaseHttpError:
@@ -182,15 +185,21 @@ std::string ResultSpeedText(double down, double up, TestOutcome outcome) {
 }
 
 std::string FailureText(TestOutcome outcome) {
+    if (!outcome.Failed())
+        return "";
     if (FailedAlike(outcome)) {
         const FailureWords& words = WordsOf(outcome.download.failure);
         if (outcome.download.failure == PhaseHttpError)
-            return Format("测速服务器返回错误%s，请稍后重新测速",
-                          StatusText(outcome.download).c_str());
-        return words.bothAdvice;
+            return Format("测速服务器返回错误%s，%s", StatusText(outcome.download).c_str(),
+                          words.advice);
+        return words.advice;
     }
-    return Joined(PhaseFailureText("下载", outcome.download), "；",
-                  PhaseFailureText("上传", outcome.upload));
+    const PhaseOutcome& d = outcome.download;
+    const PhaseOutcome& u = outcome.upload;
+    const char* advice = d.failure == PhaseMeasured   ? WordsOf(u.failure).advice
+                         : u.failure == PhaseMeasured ? WordsOf(d.failure).advice
+                                                      : ServerAdvice;
+    return Joined(PhaseFailureText("下载", d), "；", PhaseFailureText("上传", u)) + "，" + advice;
 }
 
 std::string FailureValue(TestOutcome outcome) {

@@ -67,7 +67,8 @@ struct TestOutcome {
 constexpr double MaxShownMbps = 2147483.647;
 std::string ResultSpeedText(double downMbps, double upMbps, TestOutcome outcome = {});
 // What stands in place of the verdict when a phase failed: what failed and
-// why, never the user's computer; "" when both phases measured.
+// why, then what to do, never the user's computer; "" when both phases
+// measured.
 std::string FailureText(TestOutcome outcome);
 // What failed, for the operator's failureValue: "" for a measured test, else
 // "<phase>-<cause>" of each failed phase, joined by ",": phase "download" or

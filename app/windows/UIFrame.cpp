@@ -257,19 +257,15 @@ LRESULT UIFrame::HandleOtherMessage(UINT message, WPARAM wParam, LPARAM lParam, 
 }
 
 LRESULT UIFrame::FilterMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+    // Escape is the one key the window takes for itself: it does nothing.
+    // Return goes to the focused control, where a button takes it as Space.
     if (message == WM_KEYDOWN && wParam == VK_ESCAPE)
         return 0;
-    // Return does nothing in the main window, not even on a focused button
-    // (a page change puts the focus on the start button).
-    if (message == WM_KEYDOWN && wParam == VK_RETURN) {
-        handled = true;
-        return 0;
-    }
     // From nowhere, Tab goes to what the page is for; Shift+Tab takes the
     // tab order's way back from its end.
     if (message == WM_KEYDOWN && wParam == VK_TAB && GetKeyState(VK_SHIFT) >= 0 &&
         m_pm.GetFocus() == nullptr) {
-        if (CControlUI* action = PageAction()) {
+        if (CControlUI* action = PageAction(switchTab)) {
             action->SetFocus();
             handled = true;
             return 0;
@@ -338,21 +334,43 @@ void UIFrame::SelectPage(CTabLayoutUI* tab, int page) {
     // is the download tab, wherever the user had the focus. The focus is
     // placed here instead, by what the user had.
     CUIWatchedPtr<CControlUI> focus(m_pm.GetFocus());
-    const bool focusGoes = focus.Get() == nullptr || !(focus->GetControlFlags() & UIFlagTabStop) ||
-                           CManagerUI::IsInside(focus.Get(), tab->GetItemAt(tab->GetCurSel()));
+    const int leaving = tab->GetCurSel();
+    const bool onLeavingPage =
+        focus.Get() != nullptr && CManagerUI::IsInside(focus.Get(), tab->GetItemAt(leaving));
+    const bool focusGoes =
+        focus.Get() == nullptr || !(focus->GetControlFlags() & UIFlagTabStop) || onLeavingPage;
+    // A page that took the focus away with it and comes back while the
+    // focus is still nowhere gives it back, to its main action.
+    const bool comesBack =
+        focus.Get() == nullptr && focusLeftPage.tab == tab && focusLeftPage.page == page;
+    if (onLeavingPage)
+        focusLeftPage = {tab, leaving};
+    else if (focusLeftPage.tab == tab)
+        focusLeftPage = {nullptr, -1};
     // And the window takes the keys from whichever window of the program
     // had them (the settings dialog, a message box): they go back there.
     const HWND keys = ::GetFocus();
     tab->SelectItem(page);
-    FocusOn(!focusGoes ? focus.Get() : tab == switchTab ? PageAction() : nullptr);
+    CControlUI* target = nullptr;
+    if (!focusGoes)
+        target = focus.Get();
+    else if (tab == switchTab || comesBack)
+        target = PageAction(tab);
+    FocusOn(target);
     if (keys != nullptr && keys != m_hWnd && ::IsWindow(keys) && ::GetFocus() != keys)
         ::SetFocus(keys);
 }
 
-CControlUI* UIFrame::PageAction() {
-    static const char* const actions[] = {"bt_start_speed", "bt_stop_speed", "bt_restart_speed"};
-    const int page = switchTab != nullptr ? switchTab->GetCurSel() : -1;
-    if (page < 0 || page >= static_cast<int>(sizeof actions / sizeof actions[0]))
+CControlUI* UIFrame::PageAction(CTabLayoutUI* tab) {
+    constexpr int kPages = 3;
+    static const char* const testActions[kPages] = {"bt_start_speed", "bt_stop_speed",
+                                                    "bt_restart_speed"};
+    static const char* const accountActions[kPages] = {nullptr, nullptr, "bt_get_account"};
+    const char* const* actions = tab == switchTab ? testActions
+                                 : tab == infoTab ? accountActions
+                                                  : nullptr;
+    const int page = tab != nullptr ? tab->GetCurSel() : -1;
+    if (actions == nullptr || page < 0 || page >= kPages || actions[page] == nullptr)
         return nullptr;
     CControlUI* action = m_pm.FindControl(actions[page]);
     if (action == nullptr || !action->IsVisible() || !action->IsEnabledInTree())
@@ -481,12 +499,14 @@ void UIFrame::AccountResult(const char* answer) {
     ServerSetup(nullptr, nullptr);
 
     if (accountInfo.account[0] == '\0') {
-        SelectPage(infoTab, 2);
+        // The retry is ready or held before its page shows: the focus that
+        // comes back with the page finds it as it stays.
         ++failedLookups;
         if (failedLookups >= LookupsBeforeAPause)
             HoldLookupRetry();
         else if (CControlUI* retry = m_pm.FindControl("bt_get_account"))
             retry->SetEnabled(true);  // an account shown before had disabled it
+        SelectPage(infoTab, 2);
         return;
     }
     failedLookups = 0;

@@ -14,9 +14,12 @@
 // By keyboard: the window opens with the focus nowhere, and a Tab from
 // nowhere goes to the main action of the test area's page ("开始测速",
 // "重新测速"). A page change takes the focus with it when it was on the page
-// that went, or nowhere: to the new page's main action, or nowhere when that
-// page has none. Any other focus stays where the user put it; the account
-// box's pages never move it.
+// that went, or nowhere: in the test area to the new page's main action, or
+// nowhere when that page has none; in the account box nowhere. A page that
+// took the focus away with it and comes back while the focus is still
+// nowhere brings it back to its main action (the failed lookup's page, to
+// its retry button). Any other focus stays where the user put it. Return
+// and Space press the focused button; Escape does nothing.
 #pragma once
 
 #include "UICommon.h"
@@ -92,8 +95,9 @@ private:
     void SetControlText(const char* name, const std::string& text);
     // Shows a page of a tab layout and places the keyboard focus (below).
     void SelectPage(ProbeUI::CTabLayoutUI* tab, int page);
-    // The test area's page's main action, when it shows and takes input.
-    ProbeUI::CControlUI* PageAction();
+    // The main action of a tab's page (the test area's, or the failed
+    // lookup's retry), when it shows and takes input.
+    ProbeUI::CControlUI* PageAction(ProbeUI::CTabLayoutUI* tab);
     // The focus on target (none: nowhere) at once, whatever move a page
     // change left waiting.
     void FocusOn(ProbeUI::CControlUI* target);
@@ -113,6 +117,11 @@ private:
     ProbeUI::CTabLayoutUI* switchTab;
     ProbeUI::CTabLayoutUI* infoTab;
     ProbeUI::CControlUI* speedLabel;
+    // The page the focus last went away with, until it comes back.
+    struct {
+        ProbeUI::CTabLayoutUI* tab;
+        int page;
+    } focusLeftPage = {nullptr, -1};
     // The skin's own texts of the live rate and the progress, which every
     // test starts from.
     std::string firstRateText;

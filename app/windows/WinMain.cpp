@@ -16,8 +16,17 @@
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     if (HWND running = FindWindowA("rateprobe", "汀岚网探")) {
-        ShowWindow(running, SW_SHOWNORMAL);
-        SetForegroundWindow(running);
+        // What the user last had in front comes forward: the settings
+        // dialog or a message box when one is open (the main window is
+        // disabled behind it and takes no keys), else the main window. A
+        // window shown anew would come up over its own dialog: only a
+        // minimised one is restored, and its dialog comes back with it.
+        if (IsIconic(running) || !IsWindowVisible(running))
+            ShowWindow(running, SW_SHOWNORMAL);
+        HWND front = GetLastActivePopup(running);
+        if (front == nullptr || !IsWindowVisible(front) || !IsWindowEnabled(front))
+            front = running;
+        SetForegroundWindow(front);
         return 0;
     }
     const char* commandLine = GetCommandLineA();

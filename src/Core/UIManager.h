@@ -57,6 +57,9 @@ enum UIFindFlags : UINT {
 enum UIReservedMessage : UINT {
     // Deletes the controls handed to CManagerUI::AddDelayedCleanup.
     UIMsgDelayedCleanup = WM_APP + 1,
+    // A disabled window that was made active hands the activation on to the
+    // window in front of it (WindowImplBase).
+    UIMsgPassActivation = WM_APP + 2,
     // Added to WM_COMMAND, WM_NOTIFY, WM_CTLCOLOREDIT and WM_CTLCOLORSTATIC
     // when the manager reflects them to the native child window that sent
     // them (0x2111, 0x204E, 0x2133, 0x2138).

@@ -33,6 +33,18 @@ TUIEvent MakeKeyEvent(int kind, WPARAM wParam, POINT lastMousePos) {
     return event;
 }
 
+// A disabled window takes no keys: its top-level window is disabled while a
+// modal window of its own is over it (a dialog, a message box), and should
+// the system still hand it the keys (an older copy's second start, a switch
+// of windows) they would press its buttons behind the dialog. Such a key is
+// dropped before any filter sees it when queued (PreDispatchMessage), and
+// before any control when it reaches the window by another loop (a message
+// box's).
+bool KeyForDisabledWindow(HWND hwnd, UINT message) {
+    return message >= WM_KEYFIRST && message <= WM_KEYLAST && hwnd != nullptr &&
+           !::IsWindowEnabled(::GetAncestor(hwnd, GA_ROOT));
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ messages
@@ -55,6 +67,10 @@ bool CManagerUI::HandleWindowMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     // must post again (to whatever window Init gives this manager then).
     if (uMsg == WM_DESTROY || uMsg == WM_NCDESTROY)
         ForgetHostWindowCleanup();
+    if (KeyForDisabledWindow(m_hWndHost, uMsg)) {
+        lRes = 0;
+        return true;
+    }
     return HandleMessageCases(uMsg, wParam, lParam, lRes);
 }
 
@@ -523,7 +539,8 @@ bool CManagerUI::PreDispatchMessage(const MSG* msg) {
         for (int i = 0; i < managers.GetSize(); ++i) {
             CManagerUI* manager = static_cast<CManagerUI*>(managers.GetAt(i));
             if (manager->GetHostWindow() == window)
-                return manager->OfferQueuedMessage(msg);
+                return KeyForDisabledWindow(msg->hwnd, msg->message) ||
+                       manager->OfferQueuedMessage(msg);
         }
         if ((::GetWindowLongA(window, GWL_STYLE) & WS_CHILD) == 0)
             break;

@@ -65,6 +65,18 @@ DWORD WindowImplBase::GetStyle() {
 }
 
 LRESULT WindowImplBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    // A window is disabled while a window of its own is modal over it (a
+    // dialog, a message box), yet the system may still make it active: an
+    // older copy's second start, a switch of windows. It hands the
+    // activation on to the window modal over it once the system's
+    // activation is done; meanwhile its keys are dropped (the manager's
+    // KeyForDisabledWindow).
+    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && !::IsWindowEnabled(m_hWnd))
+        ::PostMessageA(m_hWnd, UIMsgPassActivation, 0, 0);
+    if (message == UIMsgPassActivation) {
+        PassActivation();
+        return 0;
+    }
     typedef LRESULT (WindowImplBase::*Handler)(UINT, WPARAM, LPARAM, bool&);
     static const struct {
         UINT message;
@@ -110,6 +122,45 @@ LRESULT WindowImplBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
     if (m_pm.HandleWindowMessage(message, wParam, lParam, result))
         return result;
     return CWindowWnd::HandleMessage(message, wParam, lParam);
+}
+
+namespace {
+
+// The topmost window of the thread that takes input and is owned, at any
+// remove, by owner: the modal window over it (the top of a message box
+// over a dialog over the owner). Tooltips take no activation.
+struct ModalSearch {
+    HWND owner;
+    HWND found;
+    static BOOL CALLBACK Visit(HWND hwnd, LPARAM lParam) {
+        ModalSearch* search = reinterpret_cast<ModalSearch*>(lParam);
+        char cls[32] = "";
+        ::GetClassNameA(hwnd, cls, sizeof cls);
+        if (!::IsWindowVisible(hwnd) || !::IsWindowEnabled(hwnd) ||
+            strcmp(cls, "tooltips_class32") == 0)
+            return TRUE;
+        for (HWND owner = ::GetWindow(hwnd, GW_OWNER); owner != nullptr;
+             owner = ::GetWindow(owner, GW_OWNER))
+            if (owner == search->owner) {
+                search->found = hwnd;
+                return FALSE;
+            }
+        return TRUE;
+    }
+};
+
+}  // namespace
+
+// The system's last active pop-up is the window itself once it has been made
+// active: the window over it is looked for instead.
+void WindowImplBase::PassActivation() {
+    if (::IsWindowEnabled(m_hWnd) || ::GetActiveWindow() != m_hWnd)
+        return;
+    ModalSearch search = {m_hWnd, nullptr};
+    ::EnumThreadWindows(::GetCurrentThreadId(), ModalSearch::Visit,
+                        reinterpret_cast<LPARAM>(&search));
+    if (search.found != nullptr)
+        ::SetForegroundWindow(search.found);
 }
 
 void WindowImplBase::OnWindowDestroyed(HWND) {

@@ -107,6 +107,9 @@ protected:
 private:
     // Step 4 of OnCreate: false when a "ZIPRES" skin cannot be had.
     bool AttachSkinSource();
+    // The activation of this window, disabled, to the window last active
+    // over it.
+    void PassActivation();
 };
 
 }  // namespace ProbeUI

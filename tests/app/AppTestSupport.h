@@ -51,6 +51,14 @@ inline void PostKey(HWND hwnd, WPARAM key) {
     PostMessageA(hwnd, WM_KEYUP, key, 0xC0000001);
 }
 
+// The keypad's Enter as the system queues it: Return's key code with the
+// extended-key bit, and the same character.
+inline void PostKeypadEnter(HWND hwnd) {
+    PostMessageA(hwnd, WM_KEYDOWN, VK_RETURN, 0x01000001);
+    PostMessageA(hwnd, WM_CHAR, '\r', 0x01000001);
+    PostMessageA(hwnd, WM_KEYUP, VK_RETURN, 0xC1000001);
+}
+
 // Shift as held for the keys the loop reads next (a queued key carries no
 // modifier state: the manager asks the keyboard state).
 inline void HoldShift(bool down) {

@@ -60,8 +60,8 @@ const ServerCase kServers[] = {
      "download-stalled,upload-stalled", false},
     {"Trickles", "127.78.0.4", "测速服务器无响应", "请稍后重新测速",
      "download-stalled,upload-stalled", false},
-    {"ClosesMidUpload", "127.78.0.3", " Mbps / 上传 被中断", "上传测速被服务器中断", "upload-cut",
-     true},
+    {"ClosesMidUpload", "127.78.0.3", " Mbps / 上传 被中断", "上传测速被服务器中断，请稍后重新测速",
+     "upload-cut", true},
 };
 
 void PrintTo(const ServerCase& c, std::ostream* out) {

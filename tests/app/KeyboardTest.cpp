@@ -109,6 +109,28 @@ private:
 };
 KeyScript* KeyScript::current_ = nullptr;
 
+// Script steps around the settings dialog: one that waits for it to open,
+// and a last one that waits (for a while) for every dialog to close and
+// closes what the keys left open, so the test goes on; *left tells.
+std::function<bool()> DialogOpened(HWND* dialog) {
+    return [dialog] {
+        return (*dialog = winharness::FindProcessWindow("UserInfo", "UserInfo")) != nullptr;
+    };
+}
+std::function<bool()> DialogsClosed(bool* left) {
+    auto ticks = std::make_shared<int>(0);
+    return [left, ticks] {
+        const std::vector<HWND> open = ProcessWindows("UserInfo", "UserInfo");
+        if (open.empty())
+            return true;
+        if (++*ticks < 40)
+            return false;
+        for (HWND dialog : open) PostMessageA(dialog, WM_CLOSE, IDCANCEL, 0);
+        *left = true;
+        return true;
+    };
+}
+
 class KeyboardFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -203,9 +225,9 @@ TEST_F(Keyboard, TheTabOrderStartsAtTheStartAndEachStopShowsItsFocus) {
 }
 
 // A whole test by keys only: Tab and Space start it; the result page comes
-// with the focus on "重新测速"; Return and Escape do nothing there; Space
-// goes back to the start page with the focus on "开始测速", from where
-// Shift+Tab goes to the settings button, never to close.
+// with the focus on "重新测速"; Escape does nothing there; Space goes back
+// to the start page with the focus on "开始测速", from where Shift+Tab goes
+// to the settings button, never to close.
 TEST_F(Keyboard, AWholeTestByKeysAndBackToTheStartPage) {
     Open("keys02");
     CManagerUI& pm = frame->GetManager();
@@ -226,11 +248,9 @@ TEST_F(Keyboard, AWholeTestByKeysAndBackToTheStartPage) {
     Press(VK_TAB, true);
     EXPECT_EQ(Focus(), "bt_restart_speed");
 
-    for (WPARAM key : {VK_RETURN, VK_ESCAPE}) {
-        Press(key);
-        EXPECT_EQ(Page("switch"), 2) << key;
-        ASSERT_TRUE(IsWindow(hwnd)) << key;
-    }
+    Press(VK_ESCAPE);
+    EXPECT_EQ(Page("switch"), 2);
+    ASSERT_TRUE(IsWindow(hwnd));
     ASSERT_TRUE(winharness::PumpUntil([&] { return !frame->TestRunning(); }, 5000));
     Press(VK_SPACE);
     EXPECT_EQ(Page("switch"), 0) << "Space on the restart button";
@@ -242,6 +262,126 @@ TEST_F(Keyboard, AWholeTestByKeysAndBackToTheStartPage) {
     Press(VK_TAB);
     EXPECT_EQ(Focus(), "bt_start_speed");
     EXPECT_TRUE(IsWindow(hwnd));
+}
+
+// Return and the keypad's Enter press the focused button as Space does: a
+// whole test started and left by each, and the settings dialog opened.
+TEST_F(Keyboard, ReturnAndTheKeypadsEnterPressTheFocusedButton) {
+    Open("keys05");
+    const struct {
+        const char* name;
+        std::function<void()> press;
+    } keys[] = {
+        {"Return", [&] { PostKey(hwnd, VK_RETURN); }},
+        {"the keypad's Enter", [&] { PostKeypadEnter(hwnd); }},
+    };
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key.name);
+        if (Focus() == "(none)")
+            Press(VK_TAB);
+        ExpectFocusOn("bt_start_speed", "before the start");
+        key.press();
+        PumpLikeTheProgram(150);
+        ASSERT_EQ(Page("switch"), 1) << "no test started";
+        ASSERT_TRUE(winharness::PumpUntil([&] { return Page("switch") == 2; }, 30000));
+        ASSERT_TRUE(winharness::PumpUntil([&] { return !frame->TestRunning(); }, 5000));
+        PumpLikeTheProgram(100);
+        ExpectFocusOn("bt_restart_speed", "the result page came");
+        key.press();
+        PumpLikeTheProgram(150);
+        EXPECT_EQ(Page("switch"), 0) << "not back on the start page";
+        EXPECT_EQ(Focus(), "bt_start_speed");
+    }
+    Press(VK_TAB, true);
+    ExpectFocusOn("setbtn", "Shift+Tab from the start button");
+    HWND dialog = nullptr;
+    bool left = false;
+    KeyScript script({
+        DialogOpened(&dialog),
+        [&] {
+            Key(VK_ESCAPE);
+            return true;
+        },
+        DialogsClosed(&left),
+    });
+    PostKeypadEnter(hwnd);
+    PumpLikeTheProgram(150);
+    winharness::PumpUntil([&] { return script.Done(); }, 5000);
+    EXPECT_NE(dialog, nullptr) << "the settings dialog did not open";
+    EXPECT_FALSE(left) << "Escape did not close the dialog";
+}
+
+// A retry of the account lookup by keys: the failed page goes while the
+// lookup asks and comes back with the focus on its retry button, so the
+// next Space asks again.
+TEST_F(Keyboard, TheFocusComesBackToTheRetryButtonWithTheFailedPage) {
+    Open("");
+    Press(VK_TAB);
+    ExpectFocusOn("bt_start_speed", "the first Tab");
+    Press(VK_TAB);
+    ExpectFocusOn("bt_get_account", "the second Tab");
+    for (int retry = 1; retry <= 2; ++retry) {
+        const int failed = frame->FailedLookups();
+        Press(VK_SPACE);
+        ASSERT_TRUE(winharness::PumpUntil(
+            [&] { return frame->FailedLookups() > failed && Page("switchInfo") == 2; }, 12000))
+            << "Space on the retry button asked nothing (retry " << retry << ")";
+        PumpLikeTheProgram(100);
+        EXPECT_EQ(Focus(), "bt_get_account") << "after retry " << retry;
+    }
+}
+
+// A disabled window takes no keys. The main window made active while the
+// settings dialog is open (by an older copy's second start, or a switch of
+// windows) hands the activation on to the dialog, and a key already queued
+// for it opens no second dialog; Escape then closes the one dialog.
+TEST_F(Keyboard, TheMainWindowBehindTheDialogTakesNoKeys) {
+    Open("keys06");
+    Press(VK_TAB);
+    Press(VK_TAB, true);
+    ExpectFocusOn("setbtn", "Tab, then Shift+Tab");
+    HWND dialog = nullptr;
+    HWND inFront = nullptr;
+    size_t mostDialogs = 0;
+    HWND keysAt = nullptr;
+    int waited = 0;
+    bool left = false;
+    KeyScript script({
+        DialogOpened(&dialog),
+        [&] {
+            SetForegroundWindow(hwnd);
+            return true;
+        },
+        [&] {
+            inFront = GetForegroundWindow();
+            return inFront == dialog || ++waited == 20;
+        },
+        [&] {
+            PostKey(hwnd, VK_SPACE);
+            return true;
+        },
+        [&] {
+            mostDialogs = ProcessWindows("UserInfo", "UserInfo").size();
+            return true;
+        },
+        [&] {
+            keysAt = GetAncestor(GetFocus(), GA_ROOT);
+            if (mostDialogs == 1)
+                Key(VK_ESCAPE);
+            return true;
+        },
+        DialogsClosed(&left),
+    });
+    Press(VK_SPACE);
+    winharness::PumpUntil([&] { return script.Done(); }, 5000);
+    PumpLikeTheProgram(200);
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(inFront, dialog) << (inFront == hwnd ? "the disabled main window stayed in front"
+                                                   : "another window came to the front");
+    EXPECT_EQ(mostDialogs, 1u) << "a key for the disabled main window opened a second dialog";
+    EXPECT_EQ(keysAt, dialog) << "the dialog does not have the keys";
+    EXPECT_FALSE(left) << "Escape did not close the dialog";
+    EXPECT_TRUE(IsWindowEnabled(hwnd));
 }
 
 // The account box turns its pages as lookups answer (and fail); the focus
@@ -383,10 +523,8 @@ TEST_F(KeyboardDialog, ReturnSavesFromTheListAndTheFieldsAndCancelsOnCancel) {
         const char* typed;
         UINT result;
     } cases[] = {
-        {"EditServerInfo", "", 1},
-        {"EditBandDown", "50", 1},
-        {"EditBandUp", "8", 1},
-        {"ButtonUICancel", "", IDCANCEL},
+        {"EditServerInfo", "", 1}, {"EditBandDown", "50", 1},        {"EditBandUp", "8", 1},
+        {"ButtonUISave", "", 1},   {"ButtonUICancel", "", IDCANCEL},
     };
     for (const Case& c : cases) {
         DialogUnderKeys d;

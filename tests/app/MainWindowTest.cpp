@@ -7,7 +7,9 @@
 // twice, for the single instance.
 #include "UICommon.h"
 
+#include "UIContainer.h"
 #include "UIControl.h"
+#include "UILabel.h"
 #include "UIManager.h"
 #include "UIProgress.h"
 #include "UITabLayout.h"
@@ -158,7 +160,7 @@ TEST_F(MainWindow, RateReportsFillTheRateLogAndTheFinalReportShowsTheResult) {
     EXPECT_EQ(CurrentResult.uploadMbps, 2.0);
 }
 
-TEST_F(MainWindow, ReturnAndEscapeDoNothingAfterTheRestartButton) {
+TEST_F(MainWindow, EscapeDoesNothingOnTheStartButtonAfterTheRestartButton) {
     Open();
     HWND hwnd = frame->GetHWND();
     CurrentJob.downloadMbps = 1.0;
@@ -168,20 +170,16 @@ TEST_F(MainWindow, ReturnAndEscapeDoNothingAfterTheRestartButton) {
     ASSERT_EQ(Page("switch"), 2);
     Click("bt_restart_speed");
     ASSERT_EQ(Page("switch"), 0);
-    // The tab switch hands the focus on, often to the start button: there
-    // Return would press it.
     CControlUI* start = frame->GetManager().FindControl("bt_start_speed");
     ASSERT_NE(start, nullptr);
     start->SetFocus();
     ASSERT_EQ(frame->GetManager().GetFocus(), start);
 
-    for (WPARAM key : {VK_RETURN, VK_ESCAPE}) {
-        PostKey(hwnd, key);
-        PumpLikeTheProgram(300);
-        EXPECT_EQ(Page("switch"), 0) << key;
-        EXPECT_FALSE(frame->TestRunning()) << key;
-        EXPECT_TRUE(IsWindow(hwnd)) << key;
-    }
+    PostKey(hwnd, VK_ESCAPE);
+    PumpLikeTheProgram(300);
+    EXPECT_EQ(Page("switch"), 0);
+    EXPECT_FALSE(frame->TestRunning());
+    EXPECT_TRUE(IsWindow(hwnd));
 }
 
 // A gigabit line's start waits on the adapter notice, whose own loop lets
@@ -299,6 +297,90 @@ TEST_F(MainWindow, TheSidePanelIsOneColumnWithoutHoles) {
     RECT at = retry->GetPos();
     POINT middle = {(at.left + at.right) / 2, (at.top + at.bottom) / 2};
     EXPECT_NE(frame->GetManager().FindControl(middle), retry);
+}
+
+// What a label of the window needs to show its words whole in its font,
+// as the window's DC measures them.
+SIZE TextSize(CManagerUI& manager, CControlUI* control) {
+    CLabelUI* label = static_cast<CLabelUI*>(control->GetInterface("Label"));
+    HWND hwnd = manager.GetHostWindow();
+    HDC dc = GetDC(hwnd);
+    HGDIOBJ old = SelectObject(dc, manager.GetFont(label->GetFont()));
+    const std::string text = control->GetText().GetData();
+    RECT rc = {0, 0, 0, 0};
+    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &rc,
+              DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+    return {rc.right - rc.left, rc.bottom - rc.top};
+}
+
+// Every control shown on a page lies inside the page's box (which clips
+// it), and every label's words fit its own rectangle less its padding.
+void ExpectPageShowsItsWordsWhole(CManagerUI& manager, CTabLayoutUI* tab, const char* what) {
+    UpdateWindow(manager.GetHostWindow());
+    const RECT box = tab->GetPos();
+    std::vector<CControlUI*> todo = {tab->GetItemAt(tab->GetCurSel())};
+    int labels = 0;
+    while (!todo.empty()) {
+        CControlUI* control = todo.back();
+        todo.pop_back();
+        if (control == nullptr || !control->IsVisible())
+            continue;
+        const RECT rc = control->GetPos();
+        const std::string name = std::string(what) + ": " + control->GetClassName() + " \"" +
+                                 control->GetName().GetData() + "\" \"" +
+                                 control->GetText().GetData() + "\"";
+        EXPECT_TRUE(rc.left >= box.left && rc.right <= box.right && rc.top >= box.top &&
+                    rc.bottom <= box.bottom)
+            << name << " runs " << rc.left << "," << rc.top << "-" << rc.right << "," << rc.bottom
+            << " in a box " << box.left << "," << box.top << "-" << box.right << "," << box.bottom;
+        if (control->GetInterface("Label") != nullptr && !control->GetText().IsEmpty()) {
+            ++labels;
+            const RECT padding =
+                static_cast<CLabelUI*>(control->GetInterface("Label"))->GetTextPadding();
+            const SIZE needs = TextSize(manager, control);
+            EXPECT_LE(needs.cx, rc.right - rc.left - padding.left - padding.right) << name;
+            EXPECT_LE(needs.cy, rc.bottom - rc.top - padding.top - padding.bottom) << name;
+        }
+        if (auto* items = static_cast<IContainerUI*>(control->GetInterface("IContainer")))
+            for (int i = 0; i < items->GetCount(); ++i) todo.push_back(items->GetItemAt(i));
+    }
+    EXPECT_GT(labels, 0) << what << ": no words on the page";
+}
+
+// The account box on each of its pages, with the longest texts the program
+// writes there: the lookup running, a leased line's account, and the retry
+// waiting after five failed lookups in a row. Nothing is cut.
+TEST_F(MainWindow, EachPageOfTheAccountBoxShowsItsWordsWhole) {
+    // The answer comes late, so the lookup's own page is seen first.
+    ASSERT_TRUE(webfixture::SetAnswer(
+        "getServerIps.php",
+        std::string("{\"cirName\":\"ZX-075512345678\",\"city\":\"") + u8"潮州" +
+            "\",\"localIp\":\"255.255.255.255\",\"bandwidthDown\":\"1000000\","
+            "\"bandwidthUp\":\"1000000\"}",
+        2000));
+    Open();
+    winharness::PumpMessages(300);
+    CTabLayoutUI* box = Tab("switchInfo");
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(Page("switchInfo"), 0);
+    ExpectPageShowsItsWordsWhole(frame->GetManager(), box, "looking up");
+
+    // An earlier test's lookup may still answer first: this one's answer is
+    // waited for.
+    ASSERT_TRUE(winharness::PumpUntil([&] { return Text("info_acc") == "ZX-075512345678"; }, 8000));
+    ASSERT_EQ(Page("switchInfo"), 1);
+    ASSERT_EQ(Text("info_city"), "潮州 - 专线");
+    ExpectPageShowsItsWordsWhole(frame->GetManager(), box, "a leased line");
+
+    for (int i = 0; i < 5; ++i)
+        PostMessageA(frame->GetHWND(), WM_SERVERANSWER,
+                     reinterpret_cast<WPARAM>(new std::string("{}")), 0);
+    winharness::PumpMessages(300);
+    ASSERT_EQ(Page("switchInfo"), 2);
+    ASSERT_EQ(Text("info_retry_wait"), "连续5次失败，1分钟后可重试");
+    ExpectPageShowsItsWordsWhole(frame->GetManager(), box, "five failed lookups");
 }
 
 // The longest rate text the program can show stays inside its label on the
@@ -618,6 +700,86 @@ TEST(Program, SecondStartBringsTheFirstForwardAndEnds) {
     code = 1;
     GetExitCodeProcess(first.info.hProcess, &code);
     EXPECT_EQ(code, 0u);
+}
+
+// Whether top-level window a is above b.
+bool Above(HWND a, HWND b) {
+    for (HWND below = GetWindow(a, GW_HWNDNEXT); below != nullptr;
+         below = GetWindow(below, GW_HWNDNEXT))
+        if (below == b)
+            return true;
+    return false;
+}
+
+// A second start while the first copy's settings dialog is open brings the
+// dialog forward, above its main window, and the keys typed next are the
+// dialog's: Escape closes it, and the main window takes input again.
+TEST(Program, SecondStartBringsAnOpenDialogForward) {
+    ASSERT_EQ(FindProgramWindow(), nullptr) << "a copy of the program is running already";
+    // Where the settings button is, from the same skin opened here.
+    POINT settings = {-1, -1};
+    {
+        CManagerUI::SetInstance(GetModuleHandleA(nullptr));
+        UIFrame probe;
+        ASSERT_NE(probe.Create(nullptr, "rateprobe measured", 0x10CE0000, 0), nullptr);
+        settings = ControlMiddle(probe.GetManager(), "setbtn");
+        DestroyWindow(probe.GetHWND());
+        winharness::PumpMessages(50);
+    }
+    ASSERT_GE(settings.x, 0);
+    StartedProgram first;
+    ASSERT_TRUE(StartProgram(&first.info));
+    HWND window = nullptr;
+    ASSERT_TRUE(
+        winharness::PumpUntil([&] { return (window = FindProgramWindow()) != nullptr; }, 15000));
+    // A click before the first layout finds no button: clicked until it opens.
+    HWND dialog = nullptr;
+    for (int i = 0; i < 15 && dialog == nullptr; ++i) {
+        winharness::PostClick(window, settings.x, settings.y, true);
+        winharness::PumpUntil(
+            [&] { return (dialog = FindWindowA("UserInfo", "UserInfo")) != nullptr; }, 1000);
+    }
+    ASSERT_NE(dialog, nullptr) << "the settings dialog did not open";
+    ASSERT_TRUE(winharness::PumpUntil([&] { return !IsWindowEnabled(window); }, 3000))
+        << "the dialog is not modal";
+
+    // The user is elsewhere, then starts the program again.
+    HWND elsewhere = CreateWindowExA(0, "STATIC", "elsewhere", WS_POPUP | WS_VISIBLE, 0, 0, 200,
+                                     100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    winharness::ActivateWindow(elsewhere);
+    StartedProgram second;
+    ASSERT_TRUE(StartProgram(&second.info));
+    EXPECT_EQ(WaitForSingleObject(second.info.hProcess, 15000), WAIT_OBJECT_0);
+    EXPECT_TRUE(winharness::PumpUntil([&] { return GetForegroundWindow() == dialog; }, 3000))
+        << "in front: "
+        << (GetForegroundWindow() == window ? "the disabled main window" : "another window");
+    EXPECT_TRUE(Above(dialog, window)) << "the main window came up over its dialog";
+    // The other process takes the activation in its own time: the keys are
+    // the dialog's once its thread gives it the focus.
+    GUITHREADINFO keys = {};
+    keys.cbSize = sizeof keys;
+    EXPECT_TRUE(winharness::PumpUntil(
+        [&] {
+            return GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &keys) &&
+                   keys.hwndFocus != nullptr && GetAncestor(keys.hwndFocus, GA_ROOT) == dialog;
+        },
+        3000))
+        << "the keys are not the dialog's";
+
+    INPUT escape[2] = {};
+    for (INPUT& key : escape) {
+        key.type = INPUT_KEYBOARD;
+        key.ki.wVk = VK_ESCAPE;
+    }
+    escape[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, escape, sizeof(INPUT));
+    EXPECT_TRUE(winharness::PumpUntil([&] { return !IsWindow(dialog); }, 3000))
+        << "Escape did not reach the dialog";
+    EXPECT_TRUE(winharness::PumpUntil([&] { return IsWindowEnabled(window) != 0; }, 3000));
+    DestroyWindow(elsewhere);
+
+    PostMessageA(window, WM_COMMAND, 250, 0);
+    EXPECT_EQ(WaitForSingleObject(first.info.hProcess, 15000), WAIT_OBJECT_0);
 }
 
 }  // namespace

@@ -499,8 +499,19 @@ TEST(KeyOrder, AfterAMessageBoxTheFocusedButtonTakesKeysAgain) {
         }
     });
     w.FocusOn("b1");
-    Type({kSpace});
+    // Typed without a quit of the loop: a quit would end the box before its
+    // OK, and a box so ended leaves its owner disabled, taking no keys.
+    HWND focus = ::GetFocus();
+    ::PostMessageA(focus, WM_KEYDOWN, kSpace, 0x00000001);
+    ::PostMessageA(focus, WM_KEYUP, kSpace, 0xC0000001);
+    winharness::PumpUntil(
+        [&] {
+            return boxes == 1 &&
+                   winharness::FindProcessWindow("#32770", "key order box") == nullptr;
+        },
+        3000);
     EXPECT_EQ(1, boxes);
+    EXPECT_TRUE(::IsWindowEnabled(w.host.Hwnd()));
     winharness::ActivateWindow(w.host.Hwnd());
     EXPECT_EQ("b1", w.Focus());
     w.Clicks();
