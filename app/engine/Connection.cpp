@@ -441,8 +441,9 @@ int StatusLineReader::Feed(const char* data, int length) {
             SkipInterimHead(data[i]);
             continue;
         }
-        head_[length_++] = data[i];
-        if (length_ == LineLength || data[i] == '\n')
+        head_[length_] = data[i];
+        // A line that can no longer be a status line is judged at once.
+        if (++length_ == LineLength || data[i] == '\n' || !Fits(length_ - 1, data[i]))
             JudgeLine();
     }
     return status_;
@@ -453,14 +454,18 @@ void StatusLineReader::Ended() {
         JudgeLine();
 }
 
-// The line read so far: "HTTP/1.x", a blank, three digits, and then a blank,
-// the line's end or the answer's end (a line of twelve characters).
+// A status line: "HTTP/1.x", a blank, three digits, and then a blank, the
+// line's end or the answer's end.
+bool StatusLineReader::Fits(int at, char c) {
+    static const char shape[] = "HTTP/1.# ###";
+    if (at >= LineLength - 1)
+        return c == ' ' || c == '\r' || c == '\n';
+    return shape[at] == '#' ? c >= '0' && c <= '9' : c == shape[at];
+}
+
 void StatusLineReader::JudgeLine() {
-    auto digit = [this](int at) { return at < length_ && head_[at] >= '0' && head_[at] <= '9'; };
-    const char after = length_ == LineLength ? head_[LineLength - 1] : ' ';
-    const bool shaped = length_ >= LineLength - 1 && memcmp(head_, "HTTP/1.", 7) == 0 && digit(7) &&
-                        head_[8] == ' ' && digit(9) && digit(10) && digit(11) &&
-                        (after == ' ' || after == '\r' || after == '\n');
+    bool shaped = length_ >= LineLength - 1;
+    for (int at = 0; shaped && at < length_; ++at) shaped = Fits(at, head_[at]);
     const int code = shaped ? (head_[9] - '0') * 100 + (head_[10] - '0') * 10 + (head_[11] - '0')
                             : NotAnHttpAnswer;
     if (!IsHttpStatus(code)) {
@@ -468,7 +473,7 @@ void StatusLineReader::JudgeLine() {
     } else if (IsInterimStatus(code)) {
         // The final answer follows this one's head.
         skipping_ = true;
-        blankLine_ = after == '\n' ? 1 : 0;
+        blankLine_ = length_ == LineLength && head_[LineLength - 1] == '\n' ? 1 : 0;
         length_ = 0;
     } else {
         status_ = code;

@@ -87,6 +87,7 @@ public:
     void Ended();
 
 private:
+    static bool Fits(int at, char c);
     void JudgeLine();
     void SkipInterimHead(char c);
     static constexpr int LineLength = 13;  // "HTTP/1.1 200" and the character after it
