@@ -42,9 +42,10 @@ struct MeasureJob {
     double uploadBandwidthMbps;
     double downloadMbps;
     double uploadMbps;
-    // The bytes each phase moved in all, written by the measurement thread
-    // before it reports that phase done (DownloadDone, UploadDone); 0 when the
-    // phase never started. A caller reads them from its callback, or after.
+    // The bytes each phase moved in all (but for its connections answered
+    // with an error), written by the measurement thread before it reports
+    // that phase done (DownloadDone, UploadDone); 0 when the phase never
+    // started. A caller reads them from its callback, or after.
     std::atomic<int64_t> downloadBytes;
     std::atomic<int64_t> uploadBytes;
     // Why each phase failed (PhaseFailure; PhaseMeasured when it did not),
