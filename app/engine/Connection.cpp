@@ -184,16 +184,20 @@ private:
     uint64_t counted_ = 0;
 };
 
-// Whether a failed receive or send was the socket's time-out (the peer went
-// quiet) rather than the peer closing or resetting the connection.
-bool TimedOut() {
+// Whether a receive or send that returned result (below 1) was ended by the
+// peer, closing or resetting, rather than by the socket's time-out (the peer
+// went quiet). It reads the error of that very call, so it must come right
+// after it, before any other socket call.
+bool EndedByPeer(int result) {
+    if (result == 0)
+        return true;
     const int error = WSAGetLastError();
-    return error == WSAETIMEDOUT || error == WSAEWOULDBLOCK;
+    return error != WSAETIMEDOUT && error != WSAEWOULDBLOCK;
 }
 
 // Reads, without waiting, what an upload's server has answered so far, far
-// enough to know its status. False once the server has closed its side or
-// the connection failed: nothing more will come.
+// enough to know its final status. False once the server has closed its side
+// or the connection failed: nothing more will come.
 bool PollAnswer(SOCKET s, StatusLineReader* status) {
     // Bounded: a server that answers with a stream is read no further than this.
     for (int reads = 0; reads < 8 && status->Status() == StatusPending; ++reads) {
@@ -214,96 +218,154 @@ bool PollAnswer(SOCKET s, StatusLineReader* status) {
     return true;
 }
 
-// Notes in the phase what the server answered, once its status is known.
-// False when it answered anything but 200: the connection then stops.
-bool NoteStatus(PhaseBlock* phase, int status) {
-    if (status == StatusPending)
-        return true;
-    if (status == 200) {
-        phase->answeredOk.fetch_add(1);
-        return true;
-    }
-    phase->errorStatus.store(status);
-    return false;
-}
+// One connection's transfer: receives or sends until its own clock reaches
+// the phase length, its server stops, or the phase is retired. Each step of
+// the loop is one of the methods below; the loop only orders them.
+class Transfer {
+public:
+    Transfer(SOCKET s, PhaseBlock* phase, int i, const TransferPlan& plan)
+        : s_(s),
+          phase_(phase),
+          met_(phase->met[i]),
+          bytes_(phase->ConnectionBytes[i]),
+          plan_(plan),
+          upload_(phase->isUpload != 0),
+          crossed_(s, plan, &phase->ConnectionBytes[i]),
+          boundPending_(upload_ && plan.acknowledgedKnown),
+          start_(timeGetTime()),
+          lastPoll_(start_),
+          limit_(static_cast<DWORD>(phase->phaseSeconds > 0 ? phase->phaseSeconds : 0)) {}
+    ~Transfer() { delete[] receiveBuffer_; }
 
-// Receives or sends until the connection's own clock reaches the phase
-// length, the peer stops, or the phase is retired.
-void Transfer(SOCKET s, PhaseBlock* phase, int i, const TransferPlan& plan) {
-    char* receiveBuffer = nullptr;
-    if (!phase->isUpload) {
-        receiveBuffer = new (std::nothrow) char[ReceiveBufferBytes];
-        if (!receiveBuffer)
-            return;
-    }
-    CrossedCount crossed(s, plan, &phase->ConnectionBytes[i]);
-    StatusLineReader status;
-    bool answerMayCome = true;
-    // A download's first bytes wait here until its status line is read.
-    uint64_t held = 0;
-    bool boundPending = phase->isUpload && plan.acknowledgedKnown;
-    bool endedByServer = false;
-    const DWORD start = timeGetTime();
-    DWORD lastPoll = start;
-    const DWORD limit = static_cast<DWORD>(phase->phaseSeconds > 0 ? phase->phaseSeconds : 0);
-    while ((timeGetTime() - start) / 1000 < limit &&
-           !phase->retired.load(std::memory_order_relaxed)) {
-        if (boundPending && timeGetTime() - start >= SendBufferDelayMs) {
-            SetIntOption(s, SO_SNDBUF, plan.boundBytes);
-            boundPending = false;
+    void Run() {
+        if (!upload_) {
+            receiveBuffer_ = new (std::nothrow) char[ReceiveBufferBytes];
+            if (!receiveBuffer_)
+                return;
         }
-        if (phase->isUpload) {
-            if (answerMayCome && timeGetTime() - lastPoll >= static_cast<DWORD>(AnswerPollMs)) {
-                lastPoll = timeGetTime();
-                answerMayCome = PollAnswer(s, &status);
-                if (!NoteStatus(phase, status.Status()))
+        while (TimeLeft()) {
+            if (upload_) {
+                BoundSendBufferWhenDue();
+                if (!PollUploadAnswer() || !SendOnce())
                     break;
-                if (status.Status() != StatusPending)
-                    answerMayCome = false;
-            }
-            int sent = send(s, UploadZeros, plan.sendCallBytes, 0);
-            if (sent < 1) {
-                endedByServer = !TimedOut();
+            } else if (!ReceiveOnce()) {
                 break;
             }
-            crossed.Sent(sent);
-        } else {
-            int received = recv(s, receiveBuffer, ReceiveBufferBytes, 0);
-            if (received < 1) {
-                endedByServer = !TimedOut();
-                if (status.Status() == StatusPending && held > 0) {
-                    status.Ended();
-                    NoteStatus(phase, status.Status());
-                }
-                break;
-            }
-            uint64_t counted = static_cast<uint64_t>(received);
-            if (status.Status() == StatusPending) {
-                // An error page is no payload: nothing counts until a 200.
-                if (!NoteStatus(phase, status.Feed(receiveBuffer, received)))
-                    break;
-                held += counted;
-                if (status.Status() == StatusPending)
-                    continue;
-                counted = held;
-            }
-            phase->ConnectionBytes[i].fetch_add(counted, std::memory_order_relaxed);
+        }
+        Finish();
+    }
+
+private:
+    bool TimeLeft() const {
+        return (timeGetTime() - start_) / 1000 < limit_ &&
+               !phase_->retired.load(std::memory_order_relaxed);
+    }
+
+    // Where the system tells what the peer acknowledged, the send buffer is
+    // bounded once the connection has sent for SendBufferDelayMs.
+    void BoundSendBufferWhenDue() {
+        if (boundPending_ && timeGetTime() - start_ >= static_cast<DWORD>(SendBufferDelayMs)) {
+            SetIntOption(s_, SO_SNDBUF, plan_.boundBytes);
+            boundPending_ = false;
         }
     }
-    if (phase->isUpload) {
-        // The server's answer may have come with its close.
-        if (answerMayCome && status.Status() == StatusPending) {
-            PollAnswer(s, &status);
-            NoteStatus(phase, status.Status());
-        }
-        crossed.Ended();
+
+    // Now and then, without waiting, whether the upload's server has given
+    // its final answer. False when that answer is other than success.
+    bool PollUploadAnswer() {
+        if (!answerMayCome_ || timeGetTime() - lastPoll_ < static_cast<DWORD>(AnswerPollMs))
+            return true;
+        lastPoll_ = timeGetTime();
+        answerMayCome_ = PollAnswer(s_, &status_);
+        if (status_.Status() == StatusPending)
+            return true;
+        answerMayCome_ = false;
+        return NoteStatus();
     }
-    // Ended before its time by its server (not by a time-out, not by the
-    // phase's clock): a connection the server cut.
-    if (endedByServer && (status.Status() == StatusPending || status.Status() == 200))
-        phase->endedByServer.fetch_add(1);
-    delete[] receiveBuffer;
-}
+
+    bool SendOnce() {
+        const int sent = send(s_, UploadZeros, plan_.sendCallBytes, 0);
+        if (sent < 1) {
+            NoteEnd(sent);
+            return false;
+        }
+        crossed_.Sent(sent);
+        return true;
+    }
+
+    bool ReceiveOnce() {
+        const int received = recv(s_, receiveBuffer_, ReceiveBufferBytes, 0);
+        if (received < 1) {
+            NoteEnd(received);
+            return false;
+        }
+        uint64_t counted = static_cast<uint64_t>(received);
+        if (status_.Status() == StatusPending && !HoldUntilStatus(received, &counted))
+            return false;
+        if (counted > 0)
+            bytes_.fetch_add(counted, std::memory_order_relaxed);
+        return true;
+    }
+
+    // A download's first bytes wait until its final status is read: an error
+    // page is no payload. After a success, all that waited counts.
+    bool HoldUntilStatus(int received, uint64_t* counted) {
+        held_ += *counted;
+        *counted = 0;
+        if (status_.Feed(receiveBuffer_, received) == StatusPending)
+            return true;
+        if (!NoteStatus())
+            return false;
+        *counted = held_;
+        return true;
+    }
+
+    // Who ended the transfer, read right after the call that failed: the
+    // server (a close or a reset), or the socket's time-out.
+    void NoteEnd(int result) { endedByServer_ = EndedByPeer(result); }
+
+    // Notes the final status once it is known; false when it is not success.
+    bool NoteStatus() {
+        met_.status.store(status_.Status(), std::memory_order_relaxed);
+        return IsSuccessStatus(status_.Status());
+    }
+
+    void Finish() {
+        if (status_.Status() == StatusPending) {
+            if (upload_ && answerMayCome_) {
+                // The server's answer may have come with its close.
+                PollAnswer(s_, &status_);
+            } else if (!upload_ && endedByServer_ && held_ > 0) {
+                // A status line its server cut short is none; one the server
+                // left unfinished and went quiet on is a stall, still pending.
+                status_.Ended();
+            }
+            if (status_.Status() != StatusPending)
+                NoteStatus();
+        }
+        if (upload_)
+            crossed_.Ended();
+        if (endedByServer_)
+            met_.endedByServer.store(1, std::memory_order_relaxed);
+    }
+
+    SOCKET s_;
+    PhaseBlock* phase_;
+    PhaseBlock::Met& met_;
+    std::atomic<uint64_t>& bytes_;
+    const TransferPlan& plan_;
+    const bool upload_;
+    CrossedCount crossed_;
+    StatusLineReader status_;
+    char* receiveBuffer_ = nullptr;
+    uint64_t held_ = 0;
+    bool answerMayCome_ = true;
+    bool boundPending_;
+    bool endedByServer_ = false;
+    const DWORD start_;
+    DWORD lastPoll_;
+    const DWORD limit_;
+};
 
 // Keeps the fastest connect of the phase. A connection that starts late on a
 // loaded line waits behind the others' data in the line's queue; the fastest
@@ -375,34 +437,69 @@ int BuildRequest(const UrlParts& url, int isUpload, char* buf, int bufSize) {
 
 int StatusLineReader::Feed(const char* data, int length) {
     for (int i = 0; i < length && status_ == StatusPending; ++i) {
-        head_[length_++] = data[i];
-        if (length_ == LineLength || data[i] == '\n')
-            Judge();
+        if (skipping_) {
+            SkipInterimHead(data[i]);
+            continue;
+        }
+        head_[length_] = data[i];
+        // A line that can no longer be a status line is judged at once.
+        if (++length_ == LineLength || data[i] == '\n' || !Fits(length_ - 1, data[i]))
+            JudgeLine();
     }
     return status_;
 }
 
 void StatusLineReader::Ended() {
-    if (status_ == StatusPending && length_ > 0)
-        Judge();
+    if (status_ == StatusPending && !skipping_ && length_ > 0)
+        JudgeLine();
 }
 
-void StatusLineReader::Judge() {
-    auto digit = [this](int at) { return at < length_ && head_[at] >= '0' && head_[at] <= '9'; };
-    if (length_ < LineLength || memcmp(head_, "HTTP/1.", 7) != 0 || !digit(7) || head_[8] != ' ' ||
-        !digit(9) || !digit(10) || !digit(11)) {
+// A status line: "HTTP/1.x", a blank, three digits, and then a blank, the
+// line's end or the answer's end.
+bool StatusLineReader::Fits(int at, char c) {
+    static const char shape[] = "HTTP/1.# ###";
+    if (at >= LineLength - 1)
+        return c == ' ' || c == '\r' || c == '\n';
+    return shape[at] == '#' ? c >= '0' && c <= '9' : c == shape[at];
+}
+
+void StatusLineReader::JudgeLine() {
+    bool shaped = length_ >= LineLength - 1;
+    for (int at = 0; shaped && at < length_; ++at) shaped = Fits(at, head_[at]);
+    const int code = shaped ? (head_[9] - '0') * 100 + (head_[10] - '0') * 10 + (head_[11] - '0')
+                            : NotAnHttpAnswer;
+    if (!IsHttpStatus(code)) {
         status_ = NotAnHttpAnswer;
-        return;
+    } else if (IsInterimStatus(code)) {
+        // The final answer follows this one's head.
+        skipping_ = true;
+        blankLine_ = length_ == LineLength && head_[LineLength - 1] == '\n' ? 1 : 0;
+        length_ = 0;
+    } else {
+        status_ = code;
     }
-    const int code = (head_[9] - '0') * 100 + (head_[10] - '0') * 10 + (head_[11] - '0');
-    status_ = code >= 100 ? code : NotAnHttpAnswer;
+}
+
+void StatusLineReader::SkipInterimHead(char c) {
+    if (c == '\n') {
+        if (blankLine_ > 0)
+            skipping_ = false;
+        blankLine_ = 1;
+    } else {
+        blankLine_ = c == '\r' && blankLine_ == 1 ? 2 : 0;
+    }
 }
 
 PhaseBlock::PhaseBlock() {
-    for (int i = 0; i < MaxConnections; ++i) {
-        ConnectionBytes[i].store(0, std::memory_order_relaxed);
-        ConnectionFinished[i].store(0, std::memory_order_relaxed);
-    }
+    for (int i = 0; i < MaxConnections; ++i) ClearEntry(i);
+}
+
+void PhaseBlock::ClearEntry(int i) {
+    ConnectionBytes[i].store(0, std::memory_order_relaxed);
+    ConnectionFinished[i].store(0, std::memory_order_relaxed);
+    met[i].connected.store(0, std::memory_order_relaxed);
+    met[i].status.store(StatusNone, std::memory_order_relaxed);
+    met[i].endedByServer.store(0, std::memory_order_relaxed);
 }
 
 void PhaseBlock::Release() {
@@ -419,8 +516,7 @@ unsigned __stdcall HttpConnectionThread(void* param) {
         phase->Release();
         return 0;
     }
-    phase->ConnectionBytes[i].store(0, std::memory_order_relaxed);
-    phase->ConnectionFinished[i].store(0, std::memory_order_relaxed);
+    phase->ClearEntry(i);
 
     SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
     if (s != INVALID_SOCKET) {
@@ -446,7 +542,7 @@ unsigned __stdcall HttpConnectionThread(void* param) {
         if (connect(s, reinterpret_cast<const sockaddr*>(&server), sizeof server) == 0 &&
             !phase->retired.load(std::memory_order_relaxed)) {
             NoteConnectTime(phase, static_cast<int32_t>(timeGetTime() - connectStart));
-            phase->connected.fetch_add(1);
+            phase->met[i].connected.store(1, std::memory_order_relaxed);
             TransferPlan plan;
             if (phase->isUpload) {
                 plan.boundBytes = UploadSendBufferBytes(
@@ -461,7 +557,7 @@ unsigned __stdcall HttpConnectionThread(void* param) {
             int len = BuildRequest(phase->url, phase->isUpload, request, sizeof request);
             plan.requestBytes = len;
             if (send(s, request, len, 0) == len)
-                Transfer(s, phase, i, plan);
+                Transfer(s, phase, i, plan).Run();
         }
         closesocket(s);
     }

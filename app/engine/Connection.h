@@ -2,12 +2,13 @@
 // speed-test server, sends one HTTP/1.1 request and then receives (download) or sends (upload) as
 // fast as the socket allows until its own clock reaches the phase length. A download adds what it
 // receives to its counter; an upload what crossed to its server, not what its own send buffer
-// still holds. A download reads the status line of its answer before it counts: an answer other
-// than 200 (an error page) counts nothing and ends the connection; after a 200 the status line and
-// headers count as payload like everything else. An upload looks for an answer now and then
-// without waiting, and stops on one other than 200. What each connection met (connected, answered
-// 200, answered otherwise, ended by its server before its time) is noted in its phase's block, so
-// a phase that measured nothing usable can say why.
+// still holds. A download reads the status of its answer before it counts: interim answers (1xx)
+// are passed over, a final answer other than success (an error page) counts nothing and ends the
+// connection; after a success the status lines and headers count as payload like everything else.
+// An upload looks for an answer now and then without waiting, and stops on a final one other than
+// success. What each connection met (connected, its final status, whether its server ended it
+// before its time) is noted in its own entry of its phase's block, beside its byte count, so the
+// phase is judged from what each of its connections met.
 #pragma once
 
 #include "EngineCommon.h"
@@ -58,23 +59,45 @@ constexpr int UploadDeclaredLength = 1073741824;
 // How often an upload looks, without waiting, for an answer of its server.
 constexpr int AnswerPollMs = 250;
 
-// The status of an HTTP answer, read from its first bytes ("HTTP/1.x NNN").
-constexpr int StatusPending = -1;   // fewer bytes than a status line so far
-constexpr int NotAnHttpAnswer = 1;  // status codes run from 100
+// The status of an HTTP answer, read from its first bytes ("HTTP/1.x NNN"): three digits,
+// then a blank or the line's end.
+constexpr int StatusPending = -1;   // no final status line read so far
+constexpr int StatusNone = 0;       // a connection's status before its final answer is read
+constexpr int NotAnHttpAnswer = 1;  // bytes that are no HTTP answer
+// Status codes run from 100; anything below is no status an answer carried.
+constexpr bool IsHttpStatus(int status) {
+    return status >= 100;
+}
+// A 1xx answer comes before the final one and is passed over.
+constexpr bool IsInterimStatus(int status) {
+    return status >= 100 && status < 200;
+}
+constexpr bool IsSuccessStatus(int status) {
+    return status >= 200 && status < 300;
+}
+
 class StatusLineReader {
 public:
     // Takes the next bytes of the answer; returns Status().
     int Feed(const char* data, int length);
-    // StatusPending, NotAnHttpAnswer, or the status code (100 to 599).
+    // StatusPending, NotAnHttpAnswer, or the final status code (200 to 999).
     int Status() const { return status_; }
-    // An answer that ended before a whole status line is none.
+    // The answer has ended: a status line cut short by its end is none. After
+    // an interim answer the final one is still pending.
     void Ended();
 
 private:
-    void Judge();
-    static constexpr int LineLength = 12;  // "HTTP/1.1 200"
+    static bool Fits(int at, char c);
+    void JudgeLine();
+    void SkipInterimHead(char c);
+    static constexpr int LineLength = 13;  // "HTTP/1.1 200" and the character after it
     char head_[LineLength] = {};
     int length_ = 0;
+    // Passing over an interim answer's head, and how far the blank line that
+    // ends it has come (0 inside a line, 1 at a line's start, 2 after a '\r'
+    // there).
+    bool skipping_ = false;
+    int blankLine_ = 0;
     int status_ = StatusPending;
 };
 
@@ -108,21 +131,32 @@ struct PhaseBlock {
     std::atomic<uint64_t> ConnectionBytes[MaxConnections];
     std::atomic<int32_t> ConnectionFinished[MaxConnections];
 
-    // What the connections met, for the judgement of a phase that measured
-    // nothing usable: how many connected, how many their server answered
-    // with 200, the last other status it answered (NotAnHttpAnswer for
-    // bytes that were no HTTP answer; 0 when none), and how many their
-    // server ended (closed or reset) before their time was up.
-    std::atomic<int32_t> connected{0};
-    std::atomic<int32_t> answeredOk{0};
-    std::atomic<int32_t> errorStatus{0};
-    std::atomic<int32_t> endedByServer{0};
+    // What connection i met, written by that connection alone: whether it
+    // connected, the final status its server answered (StatusNone while none
+    // was read, NotAnHttpAnswer for bytes that were no HTTP answer), and
+    // whether its server ended it (closed or reset) before its time. The
+    // payload it moved is its ConnectionBytes entry.
+    struct Met {
+        std::atomic<int32_t> connected{0};
+        std::atomic<int32_t> status{StatusNone};
+        std::atomic<int32_t> endedByServer{0};
+    };
+    Met met[MaxConnections];
+
+    // Connection i was answered with an error (or with no HTTP): it adds
+    // nothing to the phase's rate and fails nothing while others measure.
+    bool AnsweredWithError(int i) const {
+        const int32_t status = met[i].status.load(std::memory_order_relaxed);
+        return status != StatusNone && !IsSuccessStatus(status);
+    }
 
     // Set when a later phase has started: a connection still running then
     // stops at its next chance instead of loading the line under the new phase.
     std::atomic<int32_t> retired{0};
 
     PhaseBlock();
+    // Gives connection i a fresh count, finished flag and record of what it met.
+    void ClearEntry(int i);
     void AddRef() { refs.fetch_add(1, std::memory_order_relaxed); }
     void Release();
 

@@ -9,7 +9,10 @@
 // connection has ended the phase ends after that tick. The run is download, a
 // second's pause, then upload.
 //
-// A phase ends with a judgement (JudgePhase): measured, or failed and why.
+// A tick counts only the connections that were not answered with an error:
+// the bytes such a connection moved are no payload of the phase, whichever
+// tick its answer came in. A phase ends with a judgement (JudgePhase) from
+// what each connection met: measured, or failed and why.
 // A phase whose set-up fails (an unusable URL, a host that does not resolve)
 // fails as not connected, and the run still reports both results, so the
 // window always learns how a test ended.
@@ -44,11 +47,6 @@ namespace {
 std::atomic<PhaseBlock*> CurrentBlock{nullptr};
 
 constexpr double SampleFloorMbps = 1e-5;
-constexpr int MinimumGoodSamples = 4;
-// An upload phase has a result only when its tick counter ended above this:
-// more than 3 ticks counted (all 15 ran, or every connection had ended by the
-// end of the fifth tick or later).
-constexpr int UploadResultNeedsMoreTicksThan = 3;
 
 bool UrlUsable(const UrlParts& parts) {
     int port = atoi(parts.port);
@@ -97,9 +95,13 @@ PhaseBlock* StartPhase(const MeasureJob* job, int n, int32_t roundTripMs) {
     return phase;
 }
 
+// The bytes of the phase's payload: what its connections moved, but for those
+// answered with an error.
 int64_t PhaseBytes(const PhaseBlock* phase, int n) {
     uint64_t total = 0;
-    for (int i = 0; i < n; ++i) total += phase->ConnectionBytes[i].load(std::memory_order_relaxed);
+    for (int i = 0; i < n; ++i)
+        if (!phase->AnsweredWithError(i))
+            total += phase->ConnectionBytes[i].load(std::memory_order_relaxed);
     return total > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(total);
 }
 
@@ -113,7 +115,7 @@ int RunTicks(const MeasureJob* job, PhaseBlock* phase, int n, int32_t code) {
     bool started = false;
     double beforeDip = -1.0, previous = -1.0;
     DWORD lastTime = 0;
-    uint64_t lastBytes = 0;
+    uint64_t seen[MaxConnections] = {};
     int tick = 0;
     while (tick < PhaseSeconds.load()) {
         if (!started) {
@@ -121,10 +123,13 @@ int RunTicks(const MeasureJob* job, PhaseBlock* phase, int n, int32_t code) {
             started = true;
         }
         Sleep(1000);
-        uint64_t total = 0;
+        uint64_t moved = 0;
         int done = 0;
         for (int i = 0; i < n; ++i) {
-            total += phase->ConnectionBytes[i].load(std::memory_order_relaxed);
+            const uint64_t bytes = phase->ConnectionBytes[i].load(std::memory_order_relaxed);
+            if (!phase->AnsweredWithError(i))
+                moved += bytes - seen[i];
+            seen[i] = bytes;
             if (phase->ConnectionFinished[i].load(std::memory_order_acquire) == 1)
                 ++done;
         }
@@ -133,15 +138,14 @@ int RunTicks(const MeasureJob* job, PhaseBlock* phase, int n, int32_t code) {
         uint64_t micros = static_cast<uint64_t>(static_cast<DWORD>(now - lastTime)) * 1000u;
         double rate = 0.0;
         if (micros > 0)
-            rate = static_cast<double>(total - lastBytes) * 8.0 * RateOverheadFactor /
-                   static_cast<double>(micros);
+            rate =
+                static_cast<double>(moved) * 8.0 * RateOverheadFactor / static_cast<double>(micros);
         const double counted = CountedRate(beforeDip, previous, rate);
         beforeDip = previous;
         previous = rate;
         Report(job, code, counted);
         SampleStore::Insert(counted);
         lastTime = now;
-        lastBytes = total;
         if (done == n)
             break;
         ++tick;
@@ -160,28 +164,57 @@ void FailUnstarted(MeasureJob* job, bool upload) {
 // then its report.
 void EndPhase(MeasureJob* job, const PhaseBlock* phase, int n, int ticks, bool upload) {
     const double average = SampleStore::Average();
-    const PhaseFailure failure = JudgePhase(*phase, upload, ticks, average);
-    const double result = failure == PhaseMeasured ? average : 0.0;
+    const PhaseJudgement judgement = JudgePhase(*phase, upload, ticks, average);
+    const double result = judgement.failure == PhaseMeasured ? average : 0.0;
     (upload ? job->uploadBytes : job->downloadBytes).store(PhaseBytes(phase, n));
-    (upload ? job->uploadStatus : job->downloadStatus)
-        .store(failure == PhaseHttpError ? phase->errorStatus.load() : 0);
-    (upload ? job->uploadFailure : job->downloadFailure).store(failure);
+    (upload ? job->uploadStatus : job->downloadStatus).store(judgement.status);
+    (upload ? job->uploadFailure : job->downloadFailure).store(judgement.failure);
     (upload ? job->uploadMbps : job->downloadMbps) = result;
     Report(job, upload ? UploadDone : DownloadDone, result);
 }
 
+// The error status most of the connections were answered with (the first
+// met of equals), or StatusNone when none was.
+int32_t MostAnsweredError(const PhaseBlock& phase, int n) {
+    int32_t most = StatusNone;
+    int mostCount = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!phase.AnsweredWithError(i))
+            continue;
+        const int32_t status = phase.met[i].status.load();
+        int count = 0;
+        for (int j = i; j < n; ++j) count += phase.met[j].status.load() == status;
+        if (count > mostCount) {
+            most = status;
+            mostCount = count;
+        }
+    }
+    return most;
+}
+
 }  // namespace
 
-PhaseFailure JudgePhase(const PhaseBlock& phase, bool upload, int ticks, double average) {
-    if (phase.connected.load() == 0)
-        return PhaseNotConnected;
-    // An error page, however many bytes it took, is no measurement.
-    if (phase.answeredOk.load() == 0 && phase.errorStatus.load() != 0)
-        return PhaseHttpError;
-    const bool timed = !upload || ticks > UploadResultNeedsMoreTicksThan;
-    if (timed && average >= UsableRateFloorMbps)
-        return PhaseMeasured;
-    return phase.endedByServer.load() > 0 ? PhaseCut : PhaseStalled;
+PhaseJudgement JudgePhase(const PhaseBlock& phase, bool upload, int ticks, double average) {
+    const int n = std::min(std::max(phase.connections, 0), MaxConnections);
+    bool connected = false, carried = false, cut = false;
+    for (int i = 0; i < n; ++i) {
+        connected = connected || phase.met[i].connected.load() != 0;
+        if (phase.AnsweredWithError(i))
+            continue;
+        carried = carried || phase.ConnectionBytes[i].load() > 0;
+        cut = cut || phase.met[i].endedByServer.load() != 0;
+    }
+    const bool timed = !upload || ticks >= MinimumGoodSeconds;
+    if (carried && timed && average >= UsableRateFloorMbps)
+        return {PhaseMeasured, 0};
+    if (!connected)
+        return {PhaseNotConnected, 0};
+    // Error pages, however many bytes they took, are no measurement; they
+    // say why only when no connection carried payload.
+    const int32_t error = carried ? StatusNone : MostAnsweredError(phase, n);
+    if (error != StatusNone)
+        return {PhaseHttpError, error};
+    return {cut ? PhaseCut : PhaseStalled, 0};
 }
 
 int32_t RateToReport(double mbps) {
@@ -208,10 +241,7 @@ void SampleStore::Reset() {
     if (!fresh) {
         // Out of memory: keep the old block; zeroing it is the best left to do.
         PhaseBlock* keep = Current();
-        for (int i = 0; i < MaxConnections; ++i) {
-            keep->ConnectionBytes[i].store(0);
-            keep->ConnectionFinished[i].store(0);
-        }
+        for (int i = 0; i < MaxConnections; ++i) keep->ClearEntry(i);
         return;
     }
     PhaseBlock* old = CurrentBlock.exchange(fresh);
@@ -248,7 +278,7 @@ double SampleStore::Average() {
             ++count;
         }
     }
-    return count >= MinimumGoodSamples ? sum / count : 0.0;
+    return count >= MinimumGoodSeconds ? sum / count : 0.0;
 }
 
 unsigned __stdcall MeasureThread(void* param) {

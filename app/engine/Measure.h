@@ -5,13 +5,17 @@
 // best one-second rates are kept (SampleStore); their mean is the phase's
 // result. Every rate is reported through the job's callback as kbit/s.
 //
-// A phase that measured nothing usable is a failed phase, whatever the
-// cause, and says why (PhaseFailure): no connection reached the server (or
-// its host did not resolve), the server answered with something other than
-// 200, or the phase has no rate to show (fewer than four good seconds, a
-// result that would show as 0.00 Mbit/s, or an upload that ended before it
-// could be timed) because the server cut the connections or went quiet. A
-// failed phase's result is 0.0; its report comes as any other's.
+// A phase is judged from what each of its connections met. A connection its
+// server answered with an error (or with no HTTP) adds nothing to the rates
+// and fails nothing while others measure: a phase where some connections were
+// refused is measured from those that carried payload. A phase fails only when
+// it measured nothing usable, and then says why (PhaseFailure): no connection
+// reached the server (or its host did not resolve), the server answered every
+// connection that got an answer with something other than success and none
+// carried payload, or the phase has no rate to show (fewer than four good
+// seconds, a result that would show as 0.00 Mbit/s, or an upload that ended
+// before it could be timed) because the server cut the connections or went
+// quiet. A failed phase's result is 0.0; its report comes as any other's.
 #pragma once
 
 #include "Connection.h"
@@ -38,9 +42,10 @@ struct MeasureJob {
     double uploadBandwidthMbps;
     double downloadMbps;
     double uploadMbps;
-    // The bytes each phase moved in all, written by the measurement thread
-    // before it reports that phase done (DownloadDone, UploadDone); 0 when the
-    // phase never started. A caller reads them from its callback, or after.
+    // The bytes each phase moved in all (but for its connections answered
+    // with an error), written by the measurement thread before it reports
+    // that phase done (DownloadDone, UploadDone); 0 when the phase never
+    // started. A caller reads them from its callback, or after.
     std::atomic<int64_t> downloadBytes;
     std::atomic<int64_t> uploadBytes;
     // Why each phase failed (PhaseFailure; PhaseMeasured when it did not),
@@ -55,17 +60,29 @@ struct MeasureJob {
 enum PhaseFailure : int32_t {
     PhaseMeasured = 0,
     PhaseNotConnected = 1,  // no connection reached the server
-    PhaseHttpError = 2,     // the server answered, but not with 200
+    PhaseHttpError = 2,     // the server answered, but not with success (or not with HTTP)
     PhaseStalled = 3,       // connected, but the server sent or took next to nothing
     PhaseCut = 4,           // the server ended the connections before a rate was measured
 };
 
 // A result below this shows as 0.00 Mbit/s: no measurement to show.
 constexpr double UsableRateFloorMbps = 0.005;
+// A phase has a rate only from this many good seconds: the mean of fewer is
+// none, and an upload whose connections all ended before this many ticks
+// counted could not be timed.
+constexpr int MinimumGoodSeconds = 4;
 
-// The judgement of an ended phase: what its connections met, the tick
-// counter at the end of its loop and its mean of the best seconds.
-PhaseFailure JudgePhase(const PhaseBlock& phase, bool upload, int ticks, double average);
+// How an ended phase is judged: measured, or why it failed, with the status
+// its server answered when that was why (NotAnHttpAnswer for no HTTP).
+struct PhaseJudgement {
+    PhaseFailure failure = PhaseMeasured;
+    int32_t status = 0;
+};
+
+// The judgement of an ended phase: what each of its connections met (its
+// first phase.connections entries), the tick counter at the end of its loop
+// and its mean of the best seconds.
+PhaseJudgement JudgePhase(const PhaseBlock& phase, bool upload, int ticks, double average);
 
 // The first argument of the progress callback.
 enum MeasureCode : int32_t {
@@ -103,7 +120,8 @@ struct SampleStore {
     // Keeps the ten largest rates: replaces the first of the smallest samples
     // when x is strictly greater.
     static void Insert(double x);
-    // Mean of the samples above 1e-5 Mbit/s when there are four or more, else 0.0.
+    // Mean of the samples above 1e-5 Mbit/s when there are MinimumGoodSeconds
+    // or more, else 0.0.
     static double Average();
 
     // The current phase's counters (never null after the first Reset).

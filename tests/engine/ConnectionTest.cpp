@@ -221,54 +221,67 @@ TEST(ConnectionWire, ExactRequestBytesOfDownloadAndUpload) {
 }
 
 // What one connection counts and notes of peers that refuse, reset, send
-// no HTTP, stay silent or answer with an error page: an answer other than
-// 200 counts no byte, and each connection says whether it connected, what
-// status it was answered, and whether its server ended it before its time.
+// no HTTP, stay silent, answer with an error page or answer as HTTP allows:
+// an answer other than success counts no byte, and each connection notes in
+// its own entry whether it connected, the final status it was answered
+// (after any 1xx), and whether its server ended it before its time.
 TEST(ConnectionWire, PeersThatRefuseResetTrickleStaySilentOrAnswerAnError) {
     WSADATA wsa;
     WSAStartup(0x202, &wsa);
-    // The misbehaving speed-test servers (tests/fixtures/badservers).
+    // The misbehaving speed-test servers (tests/fixtures/badservers) and the
+    // ones that answer in ways HTTP allows, or nearly (tests/fixtures/answers).
     const uint32_t loopback = INADDR_LOOPBACK, trickle = 0x7F4E0004, e404 = 0x7F4E0005,
-                   e503 = 0x7F4E0006;
+                   e503 = 0x7F4E0006, continued = 0x7F4F0002, huge = 0x7F4F0003, half = 0x7F4F0004;
     const struct {
         const char* name;
         const char* url;
         uint32_t address;
         int upload, seconds;
         uint64_t leastBytes, mostBytes;
-        int connected, answeredOk, errorStatus, endedByServer;
+        int connected, status, endedByServer;
         DWORD leastMs, mostMs;
     } cases[] = {
-        {"refused", "http://127.0.0.1:12351/shmfile/2000", loopback, 0, 15, 0, 0, 0, 0, 0, 0, 0,
-         3000},
+        {"refused", "http://127.0.0.1:12351/shmfile/2000", loopback, 0, 15, 0, 0, 0, 0, 0, 0, 3000},
         // "HTTP/1.1 200 OK", 1000 bytes, then a reset: what came before it stays.
-        {"reset", "http://127.0.0.1:12353/shmfile/2000", loopback, 0, 15, 19, 1019, 1, 1, 0, 1, 0,
+        {"reset", "http://127.0.0.1:12353/shmfile/2000", loopback, 0, 15, 19, 1019, 1, 200, 1, 0,
          3000},
         // Ten bytes a second, none of them an HTTP answer.
-        {"not http", "http://127.0.0.1:12354/shmfile/2000", loopback, 0, 2, 0, 0, 1, 0,
+        {"not http", "http://127.0.0.1:12354/shmfile/2000", loopback, 0, 2, 0, 0, 1,
          NotAnHttpAnswer, 0, 0, 4500},
         // A 200, then ten bytes a second; the connection's own clock ends it.
-        {"trickle", "http://127.78.0.4:12347/shmfile/2000", trickle, 0, 2, 88, 108, 1, 1, 0, 0, 0,
+        {"trickle", "http://127.78.0.4:12347/shmfile/2000", trickle, 0, 2, 88, 108, 1, 200, 0, 0,
          4500},
-        {"silent", "http://127.0.0.1:12352/shmfile/2000", loopback, 0, 15, 0, 0, 1, 0, 0, 0, 4500,
-         8000},
-        {"404 download", "http://127.78.0.5:12347/shmfile/2000", e404, 0, 15, 0, 0, 1, 0, 404, 0, 0,
+        {"silent", "http://127.0.0.1:12352/shmfile/2000", loopback, 0, 15, 0, 0, 1, StatusNone, 0,
+         4500, 8000},
+        {"404 download", "http://127.78.0.5:12347/shmfile/2000", e404, 0, 15, 0, 0, 1, 404, 0, 0,
          3000},
-        {"503 upload", "http://127.78.0.6:12347/upload", e503, 1, 15, 0, UINT64_MAX, 1, 0, 503, 0,
-         0, 3000},
+        {"503 upload", "http://127.78.0.6:12347/upload", e503, 1, 15, 0, UINT64_MAX, 1, 503, 0, 0,
+         3000},
+        // 8 Mbit/s after an interim answer; an upload is read, never answered.
+        {"100 then 200 download", "http://127.79.0.2:12347/shmfile/2000", continued, 0, 2, 1000000,
+         3000000, 1, 200, 0, 0, 4500},
+        {"100 upload", "http://127.79.0.2:12347/upload", continued, 1, 2, 1000000, UINT64_MAX, 1,
+         StatusNone, 0, 0, 4500},
+        {"thirteen-digit status download", "http://127.79.0.3:12347/shmfile/2000", huge, 0, 15, 0,
+         0, 1, NotAnHttpAnswer, 0, 0, 3000},
+        {"thirteen-digit status upload", "http://127.79.0.3:12347/upload", huge, 1, 15, 0,
+         UINT64_MAX, 1, NotAnHttpAnswer, 0, 0, 3000},
+        // "HTTP/1.1 2", then nothing: the receive times out, a stall.
+        {"half a status line", "http://127.79.0.4:12347/shmfile/2000", half, 0, 15, 0, 0, 1,
+         StatusNone, 0, 4500, 8000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const DWORD start = GetTickCount();
         OneConnection conn(c.url, c.upload, c.seconds, 0, 0.0, c.address);
         const DWORD took = GetTickCount() - start;
+        const PhaseBlock::Met& met = conn.phase->met[0];
         EXPECT_EQ(1, conn.finished());
         EXPECT_GE(conn.bytes(), c.leastBytes);
         EXPECT_LE(conn.bytes(), c.mostBytes);
-        EXPECT_EQ(c.connected, conn.phase->connected.load());
-        EXPECT_EQ(c.answeredOk, conn.phase->answeredOk.load());
-        EXPECT_EQ(c.errorStatus, conn.phase->errorStatus.load());
-        EXPECT_EQ(c.endedByServer, conn.phase->endedByServer.load());
+        EXPECT_EQ(c.connected, met.connected.load());
+        EXPECT_EQ(c.status, met.status.load());
+        EXPECT_EQ(c.endedByServer, met.endedByServer.load());
         EXPECT_GE(took, c.leastMs);
         EXPECT_LT(took, c.mostMs);
     }
@@ -283,7 +296,8 @@ TEST(StatusLineReader, ReadsTheStatusFromAnyPieces) {
     } cases[] = {
         {{"HTTP/1.1 200 OK\r\n"}, false, 200},
         {{"H", "TTP/1.0 4", "04 Not Found"}, false, 404},
-        {{"HTTP/1.1 503"}, false, 503},
+        {{"HTTP/1.1 503"}, false, StatusPending},
+        {{"HTTP/1.1 503"}, true, 503},
         {{"HTTP/1.1 20"}, false, StatusPending},
         {{"HTTP/1.1 20"}, true, NotAnHttpAnswer},
         {{"0123456789ab"}, false, NotAnHttpAnswer},

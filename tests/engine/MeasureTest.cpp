@@ -267,35 +267,78 @@ TEST(MeasureRunFailures, UnusableUrlsAndUnknownHostsFailAsNotConnected) {
     EXPECT_EQ(PhaseNotConnected, run.job.uploadFailure.load());
 }
 
-// The judgement of an ended phase, one rule for every cause.
+// The judgement of an ended phase from what each of its connections met:
+// one rule for every cause, and connections answered with an error count
+// only when no connection carried payload.
 TEST(MeasureRunFailures, APhaseThatMeasuredNothingUsableFailsAndSaysWhy) {
+    struct Met {
+        int connected, status;
+        uint64_t bytes;
+        int endedByServer;
+    };
+    const Met ok{1, 200, 9000, 0}, unanswered{1, StatusNone, 9000, 0}, refused{0, 0, 0, 0},
+        silent{1, StatusNone, 0, 0}, e404{1, 404, 0, 0}, e503{1, 503, 0, 0},
+        e503bytes{1, 503, 9000, 0}, e503closed{1, 503, 9000, 1}, noHttp{1, NotAnHttpAnswer, 0, 0},
+        cut{1, 200, 9000, 1}, cutUnanswered{1, StatusNone, 0, 1};
     const struct {
         const char* name;
-        int connected, answeredOk, errorStatus, endedByServer;
+        std::vector<Met> connections;
         bool upload;
         int ticks;
         double average;
-        PhaseFailure expected;
+        PhaseFailure failure;
+        int status;
     } cases[] = {
-        {"measured", 4, 4, 0, 0, false, 15, 95.0, PhaseMeasured},
-        {"no answer read, but bytes", 4, 0, 0, 0, true, 15, 20.0, PhaseMeasured},
-        {"refused", 0, 0, 0, 0, false, 0, 0.0, PhaseNotConnected},
-        {"error page", 4, 0, 404, 0, false, 0, 0.0, PhaseHttpError},
-        {"error page, bytes all the same", 4, 0, 503, 0, true, 15, 20.0, PhaseHttpError},
-        {"some answered 200", 4, 2, 503, 0, false, 15, 20.0, PhaseMeasured},
-        {"three good seconds", 4, 4, 0, 0, false, 15, 0.0, PhaseStalled},
-        {"shows as 0.00", 4, 4, 0, 0, false, 15, 0.0049, PhaseStalled},
-        {"cut before four seconds", 4, 4, 0, 3, false, 2, 0.0, PhaseCut},
-        {"upload ended by its third tick", 4, 4, 0, 4, true, 3, 50.0, PhaseCut},
-        {"upload ended on its fifth tick", 4, 4, 0, 4, true, 4, 50.0, PhaseMeasured},
+        {"measured", {ok, ok, ok, ok}, false, 15, 95.0, PhaseMeasured, 0},
+        {"no answer read, but bytes", {unanswered, unanswered}, true, 15, 20.0, PhaseMeasured, 0},
+        {"one served, three answered 503",
+         {e503bytes, unanswered, e503bytes, e503},
+         true,
+         15,
+         8.0,
+         PhaseMeasured,
+         0},
+        {"some answered 200", {ok, e503, ok, e503}, false, 15, 20.0, PhaseMeasured, 0},
+        {"one refused connect", {refused, ok}, false, 15, 20.0, PhaseMeasured, 0},
+        {"refused", {refused, refused, refused, refused}, false, 0, 0.0, PhaseNotConnected, 0},
+        {"error page", {e404, e404, e404, e404}, false, 0, 0.0, PhaseHttpError, 404},
+        {"error page, bytes all the same",
+         {e503bytes, e503bytes},
+         true,
+         15,
+         20.0,
+         PhaseHttpError,
+         503},
+        {"the error most met", {e404, e503, refused, e503}, false, 1, 0.0, PhaseHttpError, 503},
+        {"an error before a stall", {silent, e503, e503, e503}, false, 3, 0.0, PhaseHttpError, 503},
+        {"no HTTP", {noHttp, noHttp}, false, 1, 0.0, PhaseHttpError, NotAnHttpAnswer},
+        {"three good seconds", {ok, ok, ok, ok}, false, 15, 0.0, PhaseStalled, 0},
+        {"shows as 0.00", {ok, ok, ok, ok}, false, 15, 0.0049, PhaseStalled, 0},
+        {"a stall beside errors the server closed",
+         {ok, e503closed, e503closed},
+         false,
+         15,
+         0.0,
+         PhaseStalled,
+         0},
+        {"cut before four seconds", {cut, cut, cut, ok}, false, 2, 0.0, PhaseCut, 0},
+        {"closed without an answer", {cutUnanswered, cutUnanswered}, false, 1, 0.0, PhaseCut, 0},
+        {"a cut beside errors", {cut, e503, e503, e503}, false, 2, 0.0, PhaseCut, 0},
+        {"upload ended by its third tick", {cut, cut, cut, cut}, true, 3, 50.0, PhaseCut, 0},
+        {"upload ended on its fifth tick", {cut, cut, cut, cut}, true, 4, 50.0, PhaseMeasured, 0},
     };
     for (const auto& c : cases) {
         PhaseBlock phase;
-        phase.connected.store(c.connected);
-        phase.answeredOk.store(c.answeredOk);
-        phase.errorStatus.store(c.errorStatus);
-        phase.endedByServer.store(c.endedByServer);
-        EXPECT_EQ(c.expected, JudgePhase(phase, c.upload, c.ticks, c.average)) << c.name;
+        phase.connections = static_cast<int32_t>(c.connections.size());
+        for (size_t i = 0; i < c.connections.size(); ++i) {
+            phase.met[i].connected.store(c.connections[i].connected);
+            phase.met[i].status.store(c.connections[i].status);
+            phase.met[i].endedByServer.store(c.connections[i].endedByServer);
+            phase.ConnectionBytes[i].store(c.connections[i].bytes);
+        }
+        const PhaseJudgement judged = JudgePhase(phase, c.upload, c.ticks, c.average);
+        EXPECT_EQ(c.failure, judged.failure) << c.name;
+        EXPECT_EQ(c.status, judged.status) << c.name;
     }
 }
 
