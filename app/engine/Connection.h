@@ -70,7 +70,7 @@ constexpr bool IsHttpStatus(int status) {
 }
 // A 1xx answer comes before the final one and is passed over.
 constexpr bool IsInterimStatus(int status) {
-    return status >= 100 && status < 200;
+    return IsHttpStatus(status) && status < 200;
 }
 constexpr bool IsSuccessStatus(int status) {
     return status >= 200 && status < 300;

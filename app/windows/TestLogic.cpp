@@ -138,7 +138,7 @@ const FailureWords& WordsOf(int failure) {
 }
 
 std::string StatusText(const PhaseOutcome& phase) {
-    if (phase.failure != PhaseHttpError || phase.status < 100)
+    if (phase.failure != PhaseHttpError || !IsHttpStatus(phase.status))
         return "";
     return Format(" (HTTP %d)", phase.status);
 }
@@ -164,7 +164,7 @@ std::string PhaseFailureValue(const char* phase, const PhaseOutcome& outcome) {
     if (outcome.failure == PhaseMeasured)
         return "";
     std::string value = Format("%s-%s", phase, WordsOf(outcome.failure).value);
-    if (outcome.failure == PhaseHttpError && outcome.status >= 100)
+    if (outcome.failure == PhaseHttpError && IsHttpStatus(outcome.status))
         value += std::to_string(outcome.status);
     return value;
 }
