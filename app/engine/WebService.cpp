@@ -5,6 +5,7 @@
 #include "TextCipher.h"
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <atomic>
@@ -37,6 +38,12 @@ class CurlGlobal {
 public:
     CurlGlobal() {
         std::lock_guard<std::mutex> hold(CurlGlobalLock);
+        // OpenSSL would free its state from the process's exit handlers, under
+        // the feet of a report still being sent by a window closed meanwhile
+        // (a crash at the program's end). Its first set-up says not to: the
+        // system takes it back with the process.
+        static const bool noExitCleanup = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
+        (void)noExitCleanup;
         ready_ = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
     }
     ~CurlGlobal() {

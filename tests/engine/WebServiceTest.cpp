@@ -5,9 +5,11 @@
 #include "EngineConfig.h"
 #include "WebFixture.h"
 #include "WebService.h"
+#include "WindowHarness.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+#include <process.h>
 
 #include <atomic>
 #include <cstdio>
@@ -233,6 +235,51 @@ TEST_F(WebServiceTransfer, ConcurrentTransfers) {
     for (std::thread& t : threads) t.join();
     EXPECT_EQ(good.load(), 12);
     EXPECT_EQ(webfixture::Requests().size(), 12u);
+}
+
+// Transfers still running when the process ends (a window closed while its
+// report goes out): the process ends cleanly, with nothing they use torn
+// down under them.
+const char ExitChildVariable[] = "RATEPROBE_TEST_EXIT_CHILD";
+
+class TransfersAtExitChild : public WebServiceTest {};
+
+// Plain data: the threads read it while the process's objects are destroyed.
+char ExitChildUrl[256];
+std::atomic<int> ExitChildTransfers{0};
+
+unsigned __stdcall TransferForEver(void*) {
+    for (;;) {
+        char out[16] = "";
+        HttpGet(ExitChildUrl, out, sizeof out);
+        ++ExitChildTransfers;
+    }
+}
+
+TEST_F(TransfersAtExitChild, Scenario) {
+    if (getenv(ExitChildVariable) == nullptr)
+        GTEST_SKIP() << "run by TransfersAtExit in a process of its own";
+    ASSERT_TRUE(webfixture::SetAnswer("probe.php", "fine"));
+    snprintf(ExitChildUrl, sizeof ExitChildUrl, "%s",
+             WebUrl(webfixture::WebPort, "probe.php").c_str());
+    for (int t = 0; t < 8; ++t) {
+        const uintptr_t thread = _beginthreadex(nullptr, 0, TransferForEver, nullptr, 0, nullptr);
+        ASSERT_NE(thread, 0u);
+        CloseHandle(reinterpret_cast<HANDLE>(thread));
+    }
+    // The process ends while the threads are in the middle of their transfers.
+    while (ExitChildTransfers.load() < 16) Sleep(10);
+}
+
+TEST(TransfersAtExit, TheProcessEndsCleanly) {
+    for (int round = 1; round <= 4; ++round) {
+        const winharness::ChildResult child =
+            winharness::RunSelf("TransfersAtExitChild.Scenario", ExitChildVariable, "1", 30000);
+        EXPECT_TRUE(child.Passed())
+            << "round " << round << ": finished " << child.finished << ", exit code "
+            << child.exitCode << ", report passed " << child.reportPassed << "\n"
+            << child.output;
+    }
 }
 
 TEST_F(WebServiceTransfer, LongAnswersAreCut) {
