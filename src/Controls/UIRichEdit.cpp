@@ -563,8 +563,12 @@ LRESULT CRichEditUI::FilterMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool&
             return 0;
         // The user sees the text the keys go to.
         CUILifeWatch alive(m_life);
-        const bool lineBreak = !ReturnNotifies() && (m_host->GetStyle() & ES_MULTILINE) != 0;
-        m_manager->ShowTyping(this, msg, wParam, lineBreak);
+        const bool returnKey =
+            (msg == WM_KEYDOWN && wParam == VK_RETURN) || (msg == WM_CHAR && wParam == '\r');
+        if (returnKey && !ReturnNotifies() && (m_host->GetStyle() & ES_MULTILINE) != 0)
+            m_manager->ShowEdited(this);
+        else
+            m_manager->ShowTyping(this, msg, wParam);
         if (alive.Dead() || m_host == nullptr || m_manager == nullptr)
             return 0;
     } else if (msg == WM_CONTEXTMENU) {

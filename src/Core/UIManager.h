@@ -395,15 +395,15 @@ public:
     // this manager): when the key types (TypesText), the control holds the
     // focus and nothing of it shows, each scrolling container above it
     // scrolls it into view first, as Tab does, so the user sees where the
-    // text goes. takesReturn: Return types a line break into it (a
-    // multi-line rich edit). What it calls may delete the control.
-    void ShowTyping(CControlUI* control, UINT message, WPARAM wParam, bool takesReturn = false);
-    // The same for a key that the control itself knows to change its value
-    // (Up and Down in a date picker): the field comes into view unasked.
+    // text goes. What it calls may delete the control.
+    void ShowTyping(CControlUI* control, UINT message, WPARAM wParam);
+    // The same for a key that the control itself knows to change what it
+    // holds (Return as a rich edit's line break, Up and Down in a date
+    // picker): the field comes into view.
     void ShowEdited(CControlUI* control);
-    // The key message types into (or edits) a text; the rule is written
-    // above its definition.
-    static bool TypesText(UINT message, WPARAM wParam, bool takesReturn);
+    // The key message types into (or edits) a text in any control; the rule
+    // is written above its definition.
+    static bool TypesText(UINT message, WPARAM wParam);
     // The control is inside (or is) outer, by its parents.
     static bool IsInside(const CControlUI* control, const CControlUI* outer);
     // The control was taken out of its container and kept (not destroyed):

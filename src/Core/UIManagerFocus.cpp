@@ -237,19 +237,19 @@ CManagerUI::Fate CManagerUI::ScrollIntoView(CControlUI* control) {
 }
 
 // The keys that type: a character (Space and Backspace among them, Tab
-// where it reaches a control, which then takes it as text, and Return only
-// where the control takes it as a line break), Delete, and the keys that
+// where it reaches a control, which then takes it as text), Delete, and the keys that
 // edit the text: paste (Ctrl+V, Shift+Insert), cut (Ctrl+X, Shift+Delete),
 // undo and redo (Ctrl+Z, Ctrl+Y). A field the user types into is brought
 // into view. Every other key leaves the view where the user scrolled it:
 // the arrows, Home, End and the page keys, the shortcuts that only read
 // (Ctrl+C, Ctrl+Insert, Ctrl+A), the F-keys, Escape and the modifiers
 // alone. The control characters that Ctrl+letter and Escape also send are
-// none of the typed ones.
-bool CManagerUI::TypesText(UINT message, WPARAM wParam, bool takesReturn) {
+// none of the typed ones. A key that types or edits only in some controls
+// (Return as a rich edit's line break, the arrows of a date picker) is
+// known to the control, which calls ShowEdited for it.
+bool CManagerUI::TypesText(UINT message, WPARAM wParam) {
     if (message == WM_CHAR || message == WM_IME_CHAR)
-        return wParam >= 0x20 || wParam == '\b' || wParam == '\t' ||
-               (takesReturn && wParam == '\r');
+        return wParam >= 0x20 || wParam == '\b' || wParam == '\t';
     if (message != WM_KEYDOWN)
         return false;
     const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
@@ -258,8 +258,6 @@ bool CManagerUI::TypesText(UINT message, WPARAM wParam, bool takesReturn) {
         case VK_BACK:
         case VK_DELETE:
             return true;
-        case VK_RETURN:
-            return takesReturn;
         case VK_INSERT:
             return shift && !ctrl;
         case 'V':
@@ -272,8 +270,8 @@ bool CManagerUI::TypesText(UINT message, WPARAM wParam, bool takesReturn) {
     }
 }
 
-void CManagerUI::ShowTyping(CControlUI* control, UINT message, WPARAM wParam, bool takesReturn) {
-    if (TypesText(message, wParam, takesReturn))
+void CManagerUI::ShowTyping(CControlUI* control, UINT message, WPARAM wParam) {
+    if (TypesText(message, wParam))
         ShowEdited(control);
 }
 
