@@ -1,6 +1,7 @@
 #include "Transfers.h"
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 
 namespace {
@@ -92,4 +93,21 @@ bool TakeSocketBack(SOCKET s) {
         }
     }
     return false;
+}
+
+void EndProgram(UINT exitCode) {
+    StopTransfers();
+    const bool stopped = WaitForTransfers(TransfersEndWaitMs);
+    printf("transfer threads at end: %d\n", static_cast<int>(RunningTransferThreads()));
+    fflush(nullptr);
+    if (stopped)
+        ExitProcess(exitCode);
+    // A thread still inside a transfer may hold the heap's or the C
+    // library's locks; the process's teardown (which kills it where it
+    // stands, then frees and flushes under those locks) can then wait on
+    // them for ever, a windowless process spinning on a core. Ending the
+    // process here skips that teardown: the system takes back its memory,
+    // handles and sockets all the same, and the output was flushed above.
+    TerminateProcess(GetCurrentProcess(), exitCode);
+    ExitProcess(exitCode);
 }

@@ -51,3 +51,12 @@ bool WaitForTransfers(DWORD ms);
 // closed it (its handle may since name another socket).
 bool LendSocket(SOCKET s);
 bool TakeSocketBack(SOCKET s);
+
+// How long the program's end waits for its transfer threads to stop.
+constexpr DWORD TransfersEndWaitMs = 1000;
+
+// Ends the process with exitCode, with none of the program's transfers
+// running: stops them, waits up to TransfersEndWaitMs for their threads,
+// says on the standard output how many were still running, then ends the
+// process. Called from a thread that holds no TransferThread. Never returns.
+[[noreturn]] void EndProgram(UINT exitCode);
