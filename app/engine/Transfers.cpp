@@ -8,6 +8,11 @@ namespace {
 
 std::atomic<int32_t> Running{0};
 std::atomic<bool> Stopping{false};
+// The TransferThreads this thread holds: a thread counts once however many
+// layers of it (the window's start of a worker, the engine's own scope) say
+// that it transfers, and a thread that ends the program from inside its own
+// transfer (the unattended run's report) does not wait for itself.
+thread_local int32_t HeldHere = 0;
 
 // More than every socket the program can have in flight at once: 32
 // measurement connections, their late download peers, two report copies and
@@ -27,11 +32,13 @@ HANDLE StopEvent() {
 }  // namespace
 
 TransferThread::TransferThread() {
-    Running.fetch_add(1);
+    if (HeldHere++ == 0)
+        Running.fetch_add(1);
 }
 
 TransferThread::~TransferThread() {
-    Running.fetch_sub(1);
+    if (--HeldHere == 0)
+        Running.fetch_sub(1);
 }
 
 int32_t RunningTransferThreads() {
@@ -66,14 +73,23 @@ bool StopAwareSleep(DWORD ms) {
     return WaitForSingleObject(event, ms) == WAIT_TIMEOUT && !TransfersStopping();
 }
 
-bool WaitForTransfers(DWORD ms) {
+namespace {
+
+// Waits up to ms for the count to fall to left.
+bool WaitForCount(int32_t left, DWORD ms) {
     const DWORD start = GetTickCount();
-    while (Running.load() > 0) {
+    while (Running.load() > left) {
         if (GetTickCount() - start >= ms)
             return false;
         Sleep(5);
     }
     return true;
+}
+
+}  // namespace
+
+bool WaitForTransfers(DWORD ms) {
+    return WaitForCount(0, ms);
 }
 
 bool LendSocket(SOCKET s) {
@@ -97,8 +113,9 @@ bool TakeSocketBack(SOCKET s) {
 
 void EndProgram(UINT exitCode) {
     StopTransfers();
-    const bool stopped = WaitForTransfers(TransfersEndWaitMs);
-    printf("transfer threads at end: %d\n", static_cast<int>(RunningTransferThreads()));
+    const int32_t self = HeldHere > 0 ? 1 : 0;
+    const bool stopped = WaitForCount(self, TransfersEndWaitMs);
+    printf("transfer threads at end: %d\n", static_cast<int>(RunningTransferThreads() - self));
     fflush(nullptr);
     if (stopped)
         ExitProcess(exitCode);

@@ -18,7 +18,8 @@
 
 #include <cstdint>
 
-// Held on the stack of a transfer thread for all of its run.
+// Held on the stack of a transfer thread for all of its run. Held again
+// deeper on the same thread, it still counts that thread once.
 class TransferThread {
 public:
     TransferThread();
@@ -58,5 +59,6 @@ constexpr DWORD TransfersEndWaitMs = 1000;
 // Ends the process with exitCode, with none of the program's transfers
 // running: stops them, waits up to TransfersEndWaitMs for their threads,
 // says on the standard output how many were still running, then ends the
-// process. Called from a thread that holds no TransferThread. Never returns.
+// process. A thread that calls it from inside its own transfer neither
+// waits for nor counts itself. Never returns.
 [[noreturn]] void EndProgram(UINT exitCode);
