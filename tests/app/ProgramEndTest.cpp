@@ -69,7 +69,7 @@ private:
 };
 
 std::string HeldUploadAddress() {
-    return "127.80.0." + std::to_string(webfixture::Lane());
+    return "127.86.0." + std::to_string(webfixture::Lane());
 }
 
 // The uploads that have reached this process's lane of the held-upload
