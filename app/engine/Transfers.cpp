@@ -8,10 +8,10 @@ namespace {
 
 std::atomic<int32_t> Running{0};
 std::atomic<bool> Stopping{false};
-// The TransferThreads this thread holds: a thread counts once however many
-// layers of it (the window's start of a worker, the engine's own scope) say
-// that it transfers, and a thread that ends the program from inside its own
-// transfer (the unattended run's report) does not wait for itself.
+// The TransferThreads this thread holds, for EndProgram: a thread that ends
+// the program from inside its own transfer (the unattended run's report)
+// does not wait for itself. One taken for a thread about to start and ended
+// there leaves both threads' counts off by one; neither ends the program.
 thread_local int32_t HeldHere = 0;
 
 // More than every socket the program can have in flight at once: 32
@@ -32,13 +32,13 @@ HANDLE StopEvent() {
 }  // namespace
 
 TransferThread::TransferThread() {
-    if (HeldHere++ == 0)
-        Running.fetch_add(1);
+    ++HeldHere;
+    Running.fetch_add(1);
 }
 
 TransferThread::~TransferThread() {
-    if (--HeldHere == 0)
-        Running.fetch_sub(1);
+    --HeldHere;
+    Running.fetch_sub(1);
 }
 
 int32_t RunningTransferThreads() {
@@ -113,7 +113,7 @@ bool TakeSocketBack(SOCKET s) {
 
 void EndProgram(UINT exitCode) {
     StopTransfers();
-    const int32_t self = HeldHere > 0 ? 1 : 0;
+    const int32_t self = HeldHere > 0 ? HeldHere : 0;
     const bool stopped = WaitForCount(self, TransfersEndWaitMs);
     printf("transfer threads at end: %d\n", static_cast<int>(RunningTransferThreads() - self));
     fflush(nullptr);

@@ -18,8 +18,8 @@
 
 #include <cstdint>
 
-// Held on the stack of a transfer thread for all of its run. Held again
-// deeper on the same thread, it still counts that thread once.
+// Held on the stack of a transfer thread for all of its run (or taken for a
+// thread about to start, and ended there). Each one counts.
 class TransferThread {
 public:
     TransferThread();
@@ -28,7 +28,7 @@ public:
     TransferThread& operator=(const TransferThread&) = delete;
 };
 
-// The transfer threads running now.
+// The transfer threads running now (the TransferThreads held).
 int32_t RunningTransferThreads();
 
 // Asks every transfer to stop, for good: the program is ending.
