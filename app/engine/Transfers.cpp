@@ -8,11 +8,24 @@ namespace {
 
 std::atomic<int32_t> Running{0};
 std::atomic<bool> Stopping{false};
-// The TransferThreads this thread holds, for EndProgram: a thread that ends
-// the program from inside its own transfer (the unattended run's report)
-// does not wait for itself. One taken for a thread about to start and ended
-// there leaves both threads' counts off by one; neither ends the program.
+// A TransferThread on its thread's stack is a scope of that thread, and a
+// thread counts once however many of its scopes say that it transfers (the
+// window's start of a worker, a report's thread, then each transfer it
+// makes); the count of them is this thread's own, so a thread that ends the
+// program from inside its own transfer (the unattended run's report) does
+// not wait for itself. One anywhere else was taken for a thread about to
+// start (a connection's, in the record it is handed), so that the thread
+// counts before it runs, and counts on its own until it ends, wherever.
 thread_local int32_t HeldHere = 0;
+
+// The stack is one reservation of the address space: an object in the same
+// one as a local of this call is on this thread's stack.
+bool OnThisThreadsStack(const void* object) {
+    const char local = 0;
+    MEMORY_BASIC_INFORMATION stack = {}, at = {};
+    return VirtualQuery(&local, &stack, sizeof stack) != 0 &&
+           VirtualQuery(object, &at, sizeof at) != 0 && at.AllocationBase == stack.AllocationBase;
+}
 
 // More than every socket the program can have in flight at once: 32
 // measurement connections, their late download peers, two report copies and
@@ -31,14 +44,14 @@ HANDLE StopEvent() {
 
 }  // namespace
 
-TransferThread::TransferThread() {
-    ++HeldHere;
-    Running.fetch_add(1);
+TransferThread::TransferThread() : scope_(OnThisThreadsStack(this)) {
+    if (!scope_ || HeldHere++ == 0)
+        Running.fetch_add(1);
 }
 
 TransferThread::~TransferThread() {
-    --HeldHere;
-    Running.fetch_sub(1);
+    if (!scope_ || --HeldHere == 0)
+        Running.fetch_sub(1);
 }
 
 int32_t RunningTransferThreads() {
@@ -113,7 +126,7 @@ bool TakeSocketBack(SOCKET s) {
 
 void EndProgram(UINT exitCode) {
     StopTransfers();
-    const int32_t self = HeldHere > 0 ? HeldHere : 0;
+    const int32_t self = HeldHere > 0 ? 1 : 0;
     const bool stopped = WaitForCount(self, TransfersEndWaitMs);
     printf("transfer threads at end: %d\n", static_cast<int>(RunningTransferThreads() - self));
     fflush(nullptr);

@@ -18,17 +18,22 @@
 
 #include <cstdint>
 
-// Held on the stack of a transfer thread for all of its run (or taken for a
-// thread about to start, and ended there). Each one counts.
+// Held on the stack of a transfer thread for all of its run; held again
+// deeper on the same stack, it still counts that thread once. One made
+// elsewhere (in the record handed to a thread about to start, and ended
+// there) counts on its own.
 class TransferThread {
 public:
     TransferThread();
     ~TransferThread();
     TransferThread(const TransferThread&) = delete;
     TransferThread& operator=(const TransferThread&) = delete;
+
+private:
+    bool scope_;  // on its thread's stack
 };
 
-// The transfer threads running now (the TransferThreads held).
+// The transfer threads running now.
 int32_t RunningTransferThreads();
 
 // Asks every transfer to stop, for good: the program is ending.

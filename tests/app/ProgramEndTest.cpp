@@ -42,7 +42,7 @@ constexpr int Rounds = 20;
 constexpr DWORD GoneWithinMs = 2000;
 // A start of the program and its way to the transfer, on busy cores.
 constexpr DWORD ReachMs = 30000;
-constexpr char EndLine[] = "transfer threads at end: 0\n";
+constexpr char EndLine[] = "transfer threads at end: ";
 // Long past every round: the answer never comes while the test looks.
 constexpr int SilentMs = 120000;
 
@@ -155,6 +155,15 @@ public:
         GetExitCodeProcess(info_.hProcess, &code);
         return code;
     }
+    // The count the program's last line gives, or "" when it gave none.
+    std::string EndCount() const {
+        const std::string text = Output();
+        const size_t at = text.rfind(EndLine);
+        if (at == std::string::npos)
+            return "";
+        const size_t from = at + sizeof EndLine - 1;
+        return text.substr(from, text.find_first_of("\r\n", from) - from);
+    }
     std::string Output() const {
         std::ifstream in(output_, std::ios::binary);
         std::ostringstream text;
@@ -210,21 +219,19 @@ protected:
             PostMessageA(window, WM_CLOSE, 0, 0);
             const DWORD took = program.WaitForEnd(GoneWithinMs);
             const bool ended = took <= GoneWithinMs || program.WaitForEnd(10000) <= 10000;
-            const std::string output = program.Output();
+            const std::string left = program.EndCount();
             EXPECT_LE(took, GoneWithinMs) << (ended ? "ended late" : "still running 12 s on");
-            EXPECT_NE(output.find(EndLine), std::string::npos)
-                << "its output: \"" << output << "\"";
+            EXPECT_EQ(left, "0") << "its output: \"" << program.Output() << "\"";
             if (ended) {
                 EXPECT_EQ(program.ExitCode(), 0u);
             }
             gone += took <= GoneWithinMs;
-            counted += output.find(EndLine) != std::string::npos;
+            counted += left == "0";
             slowest = took > slowest ? took : slowest;
         }
-        printf("%s: %d of %d rounds gone within %lu ms (slowest %lu ms), %d said \"%.*s\"\n",
+        printf("%s: %d of %d rounds gone within %lu ms (slowest %lu ms), %d said \"%s0\"\n",
                test.name, gone, Rounds, static_cast<unsigned long>(GoneWithinMs),
-               static_cast<unsigned long>(slowest), counted, static_cast<int>(sizeof EndLine - 2),
-               EndLine);
+               static_cast<unsigned long>(slowest), counted, EndLine);
     }
 };
 
