@@ -100,6 +100,9 @@ bool CDateTimeWnd::Init(CDateTimeUI* owner) {
 }
 
 bool CDateTimeWnd::HeldValue(unsigned long long& value) const {
+    // A window gone would answer 0, which is GDT_VALID.
+    if (!::IsWindow(m_hWnd))
+        return false;
     SYSTEMTIME time = {};
     const LRESULT valid =
         ::SendMessageA(m_hWnd, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time));
