@@ -391,15 +391,19 @@ public:
     // window is active, and its native window stays open, cut to nothing
     // while nothing of it shows (the rule at GetShownPart).
     bool HoldsKeys(const CControlUI* control) const;
-    // A key message reached control (through its native window, or through
-    // this manager): when the key types (TypesText), the control holds the
-    // focus and nothing of it shows, each scrolling container above it
-    // scrolls it into view first, as Tab does, so the user sees where the
-    // text goes. What it calls may delete the control.
+    // A key message reached a control that takes text (through its native
+    // window, or the windowless rich edit's filter): when the key types
+    // (TypesText), the control holds the focus and nothing of it shows,
+    // each scrolling container above it scrolls it into view first, as Tab
+    // does, so the user sees where the text goes. What it calls may delete
+    // the control. This manager's own key path asks nothing: a key it
+    // delivers as an event changes what a control holds only where that
+    // control says so (ShowEdited).
     void ShowTyping(CControlUI* control, UINT message, WPARAM wParam);
-    // The same for a key that the control itself knows to change what it
-    // holds (Return as a rich edit's line break, Up and Down in a date
-    // picker): the field comes into view.
+    // The same for a key that the control itself found to change what it
+    // holds: Return as a rich edit's line break, any key after which a date
+    // picker's date reads otherwise, a key that moves a closed combo's
+    // choice. The control comes into view.
     void ShowEdited(CControlUI* control);
     // The key message types into (or edits) a text in any control; the rule
     // is written above its definition.

@@ -245,8 +245,9 @@ CManagerUI::Fate CManagerUI::ScrollIntoView(CControlUI* control) {
 // (Ctrl+C, Ctrl+Insert, Ctrl+A), the F-keys, Escape and the modifiers
 // alone. The control characters that Ctrl+letter and Escape also send are
 // none of the typed ones. A key that types or edits only in some controls
-// (Return as a rich edit's line break, the arrows of a date picker) is
-// known to the control, which calls ShowEdited for it.
+// (Return as a rich edit's line break, a key that changes a date picker's
+// date or a closed combo's choice) is known to the control, which calls
+// ShowEdited for it.
 bool CManagerUI::TypesText(UINT message, WPARAM wParam) {
     if (message == WM_CHAR || message == WM_IME_CHAR)
         return wParam >= 0x20 || wParam == '\b' || wParam == '\t';

@@ -136,6 +136,12 @@ bool CManagerUI::HandleMessageCases(UINT uMsg, WPARAM wParam, LPARAM lParam, LRE
             }
             if (m_root)
                 m_root->RequestLayout();
+            // Minimised, the window shows nothing and gets no paint to fit
+            // its native views by: they are fitted now (a pop-up list
+            // would stay on the screen).
+            if (wParam == SIZE_MINIMIZED && !m_nativeViews.empty() &&
+                FitNativeViews() == ManagerGone)
+                return true;
             return true;
         case WM_TIMER:
             if (OnTimer(wParam) == ManagerGone)
