@@ -48,6 +48,23 @@ bool KeyForDisabledWindow(HWND hwnd, UINT message) {
 // lParam of a key message: the key was down already (an auto-repeat).
 const LPARAM kKeyWasDown = 0x40000000;
 
+bool IsAutoRepeat(UINT message, LPARAM lParam) {
+    return (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) && (lParam & kKeyWasDown) != 0;
+}
+
+// Handles an auto-repeat with the manager's flag (IsKeyRepeat) raised, and
+// lowers it again unless the handling ended the manager.
+template <typename Handle>
+bool AsAutoRepeat(bool& flag, CUILifeToken& life, Handle handle) {
+    CUILifeWatch alive(life);
+    const bool outer = flag;
+    flag = true;
+    const bool handled = handle();
+    if (!alive.Dead())
+        flag = outer;
+    return handled;
+}
+
 }  // namespace
 
 // ONE PRESS, ONE ACTION. A key acts in the window where it was pressed, and
@@ -120,17 +137,10 @@ bool CManagerUI::HandleWindowMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         lRes = 0;
         return true;
     }
-    const bool repeat =
-        (uMsg == WM_KEYDOWN || uMsg == WM_SYSKEYDOWN) && (lParam & kKeyWasDown) != 0;
-    if (!repeat)
+    if (!IsAutoRepeat(uMsg, lParam))
         return HandleMessageCases(uMsg, wParam, lParam, lRes);
-    CUILifeWatch alive(m_life);
-    const bool outer = m_keyRepeat;
-    m_keyRepeat = true;
-    const bool handled = HandleMessageCases(uMsg, wParam, lParam, lRes);
-    if (!alive.Dead())
-        m_keyRepeat = outer;
-    return handled;
+    return AsAutoRepeat(m_keyRepeat, m_life,
+                        [&] { return HandleMessageCases(uMsg, wParam, lParam, lRes); });
 }
 
 bool CManagerUI::HandleMessageCases(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
@@ -589,11 +599,17 @@ bool CManagerUI::RemoveTranslateAccelerator(ITranslateAccelerator* translator) {
     return m_translateAccelerators.Remove(translator);
 }
 
+// The accelerators and pre-filters see an auto-repeat as such too: a window's
+// own key (a dialog's Return that presses its default button) acts once.
 bool CManagerUI::OfferQueuedMessage(const MSG* msg) {
-    if (TranslateAccelerator(const_cast<MSG*>(msg)))
-        return true;
-    LRESULT lRes = 0;
-    return PreTranslate(msg->message, msg->wParam, msg->lParam, lRes);
+    const auto offer = [&] {
+        if (TranslateAccelerator(const_cast<MSG*>(msg)))
+            return true;
+        LRESULT lRes = 0;
+        return PreTranslate(msg->message, msg->wParam, msg->lParam, lRes);
+    };
+    return IsAutoRepeat(msg->message, msg->lParam) ? AsAutoRepeat(m_keyRepeat, m_life, offer)
+                                                   : offer();
 }
 
 // A queued message belongs to the manager of the nearest window up its chain

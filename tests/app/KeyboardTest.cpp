@@ -657,6 +657,43 @@ TEST_F(KeyboardDialog, ReturnSavesFromTheListAndTheFieldsAndCancelsOnCancel) {
     }
 }
 
+// Return held on the server list saves once: its repeats, queued before the
+// dialog has gone, save nothing again, though a bandwidth was typed over
+// meanwhile (a hook on the queue retypes it as each repeat is taken).
+CControlUI* RetypedField = nullptr;
+LRESULT CALLBACK RetypeOnRepeat(int code, WPARAM wParam, LPARAM lParam) {
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && msg->message == WM_KEYDOWN &&
+        msg->wParam == VK_RETURN && (msg->lParam & 0x40000000) != 0 && RetypedField != nullptr)
+        RetypedField->SetText("60");
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(KeyboardDialog, AHeldReturnSavesOnce) {
+    DialogUnderKeys d;
+    RetypedField = d.pm().FindControl("EditBandDown");
+    HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, RetypeOnRepeat, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    KeyScript script({
+        [&] {
+            d.pm().FindControl("EditServerInfo")->SetFocus();
+            return true;
+        },
+        [&] {
+            RetypedField->SetText("50");
+            KeyPressed(GetFocus(), VK_RETURN);
+            KeyRepeatsAndRelease(GetFocus(), VK_RETURN);
+            return true;
+        },
+    });
+    const UINT result = d.dialog->ShowModal();
+    UnhookWindowsHookEx(hook);
+    RetypedField = nullptr;
+    EXPECT_EQ(result, 1u);
+    EXPECT_TRUE(script.Done());
+    EXPECT_STREQ(d.dialog->bandwidthDown, "50") << "a repeat of the Return saved again";
+}
+
 TEST_F(KeyboardDialog, ARefusedBandwidthLeadsBackToItsFieldWithTheTextSelected) {
     struct Case {
         const char* field;
