@@ -239,7 +239,10 @@ public:
     ~Transfer() { delete[] receiveBuffer_; }
 
     void Run() {
-        if (!upload_) {
+        if (upload_) {
+            u_long noWait = 1;  // see SendOnce
+            ioctlsocket(s_, FIONBIO, &noWait);
+        } else {
             receiveBuffer_ = new (std::nothrow) char[ReceiveBufferBytes];
             if (!receiveBuffer_)
                 return;
@@ -287,14 +290,35 @@ private:
         return NoteStatus();
     }
 
+    // An upload never blocks in send: a send blocked on a full buffer is
+    // not woken when the program's end closes the socket (under Wine not
+    // even by a shutdown), while a wait in select is. So the socket sends
+    // without blocking, and a full buffer is waited out in select, up to the
+    // time-out a blocking send had.
     bool SendOnce() {
-        const int sent = send(s_, UploadZeros, plan_.sendCallBytes, 0);
-        if (sent < 1) {
-            NoteEnd(sent);
-            return false;
+        for (;;) {
+            const int sent = send(s_, UploadZeros, plan_.sendCallBytes, 0);
+            if (sent > 0) {
+                crossed_.Sent(sent);
+                return true;
+            }
+            if (sent == 0 || WSAGetLastError() != WSAEWOULDBLOCK) {
+                NoteEnd(sent);
+                return false;
+            }
+            // No room for ConnectionTimeoutMs is a server gone quiet, not
+            // one that ended the connection.
+            if (!WaitForRoom())
+                return false;
         }
-        crossed_.Sent(sent);
-        return true;
+    }
+
+    bool WaitForRoom() const {
+        fd_set writable;
+        FD_ZERO(&writable);
+        FD_SET(s_, &writable);
+        timeval wait = {ConnectionTimeoutMs / 1000, (ConnectionTimeoutMs % 1000) * 1000};
+        return select(0, nullptr, &writable, nullptr, &wait) == 1;
     }
 
     bool ReceiveOnce() {

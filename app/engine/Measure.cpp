@@ -184,8 +184,8 @@ void FailUnstarted(MeasureJob* job, bool upload) {
 
 // Ends a phase once its connections have stopped: its tally, result (0.0
 // when it failed), bytes and judgement, then its report.
-void EndPhase(MeasureJob* job, const PhaseBlock* phase, const PhaseSecondsRecord& record,
-              int ticks, bool upload) {
+void EndPhase(MeasureJob* job, const PhaseBlock* phase, const PhaseSecondsRecord& record, int ticks,
+              bool upload) {
     const PhaseTally tally = TallyPhase(*phase);
     const double average = PhaseResult(record, tally);
     const PhaseJudgement judgement = JudgePhase(tally, upload, ticks, average);
@@ -228,7 +228,8 @@ PhaseTally TallyPhase(const PhaseBlock& phase) {
         tally.carried = tally.carried || moved > 0;
         tally.cut = tally.cut || phase.met[i].endedByServer.load() != 0;
     }
-    tally.bytes = bytes > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(bytes);
+    tally.bytes =
+        bytes > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(bytes);
     // The error status most of them met (the first met of equals).
     int mostCount = 0;
     for (int e = 0; e < errorCount; ++e) {

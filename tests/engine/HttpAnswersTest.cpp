@@ -1,7 +1,8 @@
 // Answers read as HTTP reads them: interim answers passed over, a status of
 // three digits and no other, a status line its server left unfinished read as
 // a stall; and whole runs against servers that answer so, or that serve one
-// connection and refuse the others (tests/fixtures/answers).
+// connection and refuse the others (tests/fixtures/answers), or whose limit
+// comes mid-phase (tests/fixtures/lateanswers).
 #include "Measure.h"
 
 #include <gtest/gtest.h>
@@ -124,7 +125,7 @@ TEST(MeasureRunAnswers, ServedInPartInterimAnswersAndMalformedStatusLines) {
 // as in the phase's bytes, whichever second their answer came in. The
 // result is what the phase's byte total gives over its fifteen seconds.
 TEST(MeasureRunAnswers, AConnectionAnsweredWithAnErrorCountsNothingWheneverItsAnswerCame) {
-    AnswersRun run("127.79.0.5");
+    AnswersRun run("127.80.0.1");
     SCOPED_TRACE("seconds: " + run.seconds);
     EXPECT_EQ(PhaseMeasured, run.job.uploadFailure.load());
     const double fromBytes = static_cast<double>(run.job.uploadBytes.load()) * 8.0 *

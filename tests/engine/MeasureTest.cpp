@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <process.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cmath>
@@ -435,8 +436,8 @@ const struct {
      "http://127.0.0.1:12347/upload", DownloadRate},
     // The download is refused at once, so the upload comes soon; its
     // connections go to the download's host.
-    {"upload, mid-transfer", "http://127.0.0.1:12351/shmfile/2000",
-     "http://127.0.0.1:12347/upload", UploadRate},
+    {"upload, mid-transfer", "http://127.0.0.1:12351/shmfile/2000", "http://127.0.0.1:12347/upload",
+     UploadRate},
     {"download, the server silent", "http://127.78.0.1:12347/shmfile/2000",
      "http://127.78.0.1:12347/upload", DownloadRate},
     {"upload blocked in send, the server reading nothing", "http://127.78.0.1:12351/shmfile/2000",
@@ -485,7 +486,8 @@ TEST(MeasureStopChild, Scenario) {
            static_cast<int>(RunningTransferThreads()), static_cast<unsigned long>(took));
     EXPECT_EQ(9, running) << "the run and its eight connections";
     EXPECT_EQ(0, RunningTransferThreads());
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(run, 0)) << "the run has ended";
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(run, StopBoundMs - std::min(took, StopBoundMs)))
+        << "the run has ended";
     Sleep(500);
     EXPECT_EQ(0, RunningTransferThreads()) << "something started after the stop";
     EXPECT_EQ(0, ReportsAfterStop.load());
