@@ -2,6 +2,7 @@
 // nginx speed-test server, runs that fail in the ways a line can, and runs
 // stopped by the program's end.
 #include "Measure.h"
+#include "Transfers.h"
 #include "WindowHarness.h"
 
 #include <gtest/gtest.h>
