@@ -256,6 +256,8 @@ void CManagerUI::TakeOut(CControlUI* control) {
         if (m_captured)
             ReleaseCapture();
     }
+    if (IsInside(m_focus.lostFrom, control))
+        m_focus.lostFrom = nullptr;
     if (IsInside(m_focus.control, control))
         SetFocus(nullptr);
 }
