@@ -8,6 +8,24 @@ namespace {
 
 std::atomic<int32_t> Running{0};
 std::atomic<bool> Stopping{false};
+// A TransferThread on its thread's stack is a scope of that thread, and a
+// thread counts once however many of its scopes say that it transfers (the
+// window's start of a worker, a report's thread, then each transfer it
+// makes); the count of them is this thread's own, so a thread that ends the
+// program from inside its own transfer (the unattended run's report) does
+// not wait for itself. One anywhere else was taken for a thread about to
+// start (a connection's, in the record it is handed), so that the thread
+// counts before it runs, and counts on its own until it ends, wherever.
+thread_local int32_t HeldHere = 0;
+
+// The stack is one reservation of the address space: an object in the same
+// one as a local of this call is on this thread's stack.
+bool OnThisThreadsStack(const void* object) {
+    const char local = 0;
+    MEMORY_BASIC_INFORMATION stack = {}, at = {};
+    return VirtualQuery(&local, &stack, sizeof stack) != 0 &&
+           VirtualQuery(object, &at, sizeof at) != 0 && at.AllocationBase == stack.AllocationBase;
+}
 
 // More than every socket the program can have in flight at once: 32
 // measurement connections, their late download peers, two report copies and
@@ -26,12 +44,14 @@ HANDLE StopEvent() {
 
 }  // namespace
 
-TransferThread::TransferThread() {
-    Running.fetch_add(1);
+TransferThread::TransferThread() : scope_(OnThisThreadsStack(this)) {
+    if (!scope_ || HeldHere++ == 0)
+        Running.fetch_add(1);
 }
 
 TransferThread::~TransferThread() {
-    Running.fetch_sub(1);
+    if (!scope_ || --HeldHere == 0)
+        Running.fetch_sub(1);
 }
 
 int32_t RunningTransferThreads() {
@@ -66,14 +86,23 @@ bool StopAwareSleep(DWORD ms) {
     return WaitForSingleObject(event, ms) == WAIT_TIMEOUT && !TransfersStopping();
 }
 
-bool WaitForTransfers(DWORD ms) {
+namespace {
+
+// Waits up to ms for the count to fall to left.
+bool WaitForCount(int32_t left, DWORD ms) {
     const DWORD start = GetTickCount();
-    while (Running.load() > 0) {
+    while (Running.load() > left) {
         if (GetTickCount() - start >= ms)
             return false;
         Sleep(5);
     }
     return true;
+}
+
+}  // namespace
+
+bool WaitForTransfers(DWORD ms) {
+    return WaitForCount(0, ms);
 }
 
 bool LendSocket(SOCKET s) {
@@ -97,8 +126,9 @@ bool TakeSocketBack(SOCKET s) {
 
 void EndProgram(UINT exitCode) {
     StopTransfers();
-    const bool stopped = WaitForTransfers(TransfersEndWaitMs);
-    printf("transfer threads at end: %d\n", static_cast<int>(RunningTransferThreads()));
+    const int32_t self = HeldHere > 0 ? 1 : 0;
+    const bool stopped = WaitForCount(self, TransfersEndWaitMs);
+    printf("transfer threads at end: %d\n", static_cast<int>(RunningTransferThreads() - self));
     fflush(nullptr);
     if (stopped)
         ExitProcess(exitCode);

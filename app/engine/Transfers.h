@@ -18,13 +18,19 @@
 
 #include <cstdint>
 
-// Held on the stack of a transfer thread for all of its run.
+// Held on the stack of a transfer thread for all of its run; held again
+// deeper on the same stack, it still counts that thread once. One made
+// elsewhere (in the record handed to a thread about to start, and ended
+// there) counts on its own.
 class TransferThread {
 public:
     TransferThread();
     ~TransferThread();
     TransferThread(const TransferThread&) = delete;
     TransferThread& operator=(const TransferThread&) = delete;
+
+private:
+    bool scope_;  // on its thread's stack
 };
 
 // The transfer threads running now.
@@ -58,5 +64,6 @@ constexpr DWORD TransfersEndWaitMs = 1000;
 // Ends the process with exitCode, with none of the program's transfers
 // running: stops them, waits up to TransfersEndWaitMs for their threads,
 // says on the standard output how many were still running, then ends the
-// process. Called from a thread that holds no TransferThread. Never returns.
+// process. A thread that calls it from inside its own transfer neither
+// waits for nor counts itself. Never returns.
 [[noreturn]] void EndProgram(UINT exitCode);

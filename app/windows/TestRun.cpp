@@ -149,7 +149,7 @@ void TestRun::Start(HWND window) {
     std::atomic_store(&Reporting(), reports);
     CurrentJob.callback = MeasureCallback;
     Forget(measureThread);
-    StartWorker(MeasureThread, &CurrentJob, &measureThread);
+    StartTransferWorker(MeasureThread, &CurrentJob, &measureThread);
     claimed = false;
 
     CurrentProgress.downloadSeconds = DefaultPhaseSeconds;
@@ -190,6 +190,6 @@ TestOutcome TestRun::Outcome() const {
 
 void TestRun::UploadResult() {
     ResultRecord* copy = new (std::nothrow) ResultRecord(CurrentResult);
-    if (copy != nullptr && !StartWorker(UploadCopyThread, copy))
+    if (copy != nullptr && !StartTransferWorker(UploadCopyThread, copy))
         delete copy;
 }

@@ -399,7 +399,7 @@ void UIFrame::FocusOn(CControlUI* target) {
 
 void UIFrame::StartLookup() {
     SelectPage(infoTab, 0);
-    StartWorker(ServerApiThread, reinterpret_cast<void*>(&ServerAnswerCallback));
+    StartTransferWorker(ServerApiThread, reinterpret_cast<void*>(&ServerAnswerCallback));
 }
 
 void UIFrame::RestartAccountLookup() {
@@ -454,6 +454,10 @@ void UIFrame::StartMeasurement() {
         // manager an ownerless box opens beneath) and the window takes no
         // input while it waits.
         MessageBoxA(m_hWnd, choice.text.c_str(), "2000M测速启用网卡", MB_OK);
+        // The window may have been closed while the notice waited: the
+        // program is ending, and no test starts.
+        if (!::IsWindow(m_hWnd))
+            return;
     }
     run.Start(m_hWnd);
 }

@@ -1,12 +1,22 @@
 // The program's entry: one instance only, then the main window, run modally
 // until it closes. The word "debug" anywhere on the command line turns on the
 // debug log (and the self-starting tests of the debug mode).
+//
+// The program ends here, once the window has gone, and only here for the
+// window's part: every way it closes (its close button, WM_CLOSE, command
+// 250, a close while the settings dialog or a message box runs its own loop
+// inside the window's) ends the modal loop, so the end needs no hook in each
+// of them and comes only after the window's code has returned. EndProgram
+// stops the measurement, the reports and the lookups, waits a short while for
+// their threads, and ends the process without leaving its teardown to run
+// under a thread still inside a transfer.
 #include "UICommon.h"
 
 #include "UIControlTags.h"
 #include "UIManager.h"
 
 #include "EngineConfig.h"
+#include "Transfers.h"
 
 #include "ModuleInfo.h"
 #include "UIFrame.h"
@@ -43,5 +53,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         DebugMode.store(1);
     frame.CenterWindow();
     frame.ShowModal();
-    return 0;
+    EndProgram(0);
 }

@@ -1,0 +1,297 @@
+// The program's end, in the real rateprobe.exe: its window closed (WM_CLOSE
+// posted to it, as the system's close does) while one of its transfers is
+// under way, on a machine whose every core is busy. The process is gone
+// within 2 s, and its last words on the standard output say that none of
+// its transfer threads was left running.
+//
+// Each case holds one transfer open with a loopback server and learns the
+// moment from that server's own record of what reached it:
+//   - upload: the held-upload server refuses the downloads at once and reads
+//     the upload slowly, never answering (the unattended run starts the test
+//     by itself once the account answer is in);
+//   - report: the web service takes a result report and says nothing (the
+//     test is started by a click; its servers refuse, so the report follows
+//     at once);
+//   - lookup: the web service takes the account lookup and says nothing.
+#include "UICommon.h"
+
+#include "UIFrame.h"
+
+#include "AppTestSupport.h"
+#include "MainWindowFixture.h"
+
+#include "LoopbackFixtures.h"
+#include "WebFixture.h"
+#include "WindowHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr unsigned short HeldUploadControlPort = 12490;  // tests/fixtures/heldupload
+constexpr int Rounds = 20;
+constexpr DWORD GoneWithinMs = 2000;
+// A start of the program and its way to the transfer, on busy cores.
+constexpr DWORD ReachMs = 30000;
+constexpr char EndLine[] = "transfer threads at end: ";
+// Long past every round: the answer never comes while the test looks.
+constexpr int SilentMs = 120000;
+
+// A thread spinning on every core of the machine for as long as it lives.
+class BusyCores {
+public:
+    BusyCores() {
+        SYSTEM_INFO info = {};
+        GetSystemInfo(&info);
+        for (DWORD i = 0; i < info.dwNumberOfProcessors; ++i)
+            loops_.emplace_back([this] {
+                volatile unsigned spin = 0;
+                while (!stop_.load(std::memory_order_relaxed)) ++spin;
+            });
+    }
+    ~BusyCores() {
+        stop_.store(true);
+        for (std::thread& loop : loops_) loop.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> loops_;
+};
+
+std::string HeldUploadAddress() {
+    return "127.86.0." + std::to_string(webfixture::Lane());
+}
+
+// The uploads that have reached this process's lane of the held-upload
+// server; -1 when it does not answer.
+int HeldUploads() {
+    std::istringstream counts(fixtures::TcpExchange(
+        HeldUploadControlPort, "count " + std::to_string(webfixture::Lane()) + "\n", 2000));
+    int downloads = -1, uploads = -1;
+    counts >> downloads >> uploads;
+    return uploads;
+}
+
+bool ServiceGot(const char* file) {
+    for (const webfixture::Request& r : webfixture::Requests())
+        if (r.target.find(std::string("/") + file) == 0)
+            return true;
+    return false;
+}
+
+HWND FindProgramWindow() {
+    return FindWindowA("rateprobe", "汀岚网探");
+}
+
+// A copy of the program, its standard output (and error) in a file of its
+// own. Whatever way the test leaves, the copy does not outlive it.
+class StartedProgram {
+public:
+    ~StartedProgram() {
+        if (info_.hProcess != nullptr) {
+            if (WaitForSingleObject(info_.hProcess, 0) != WAIT_OBJECT_0)
+                TerminateProcess(info_.hProcess, 1);
+            WaitForSingleObject(info_.hProcess, 5000);
+            CloseHandle(info_.hProcess);
+            CloseHandle(info_.hThread);
+        }
+        if (!output_.empty())
+            DeleteFileA(output_.c_str());
+    }
+
+    bool Start(bool debugRun) {
+        char folder[MAX_PATH], file[MAX_PATH];
+        if (GetTempPathA(MAX_PATH, folder) == 0 || GetTempFileNameA(folder, "end", 0, file) == 0)
+            return false;
+        output_ = file;
+        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+        HANDLE out =
+            CreateFileA(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (out == INVALID_HANDLE_VALUE)
+            return false;
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        // Not in front: the tests beside this one keep their keyboard focus.
+        startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+        startup.wShowWindow = SW_SHOWNOACTIVATE;
+        startup.hStdOutput = out;
+        startup.hStdError = out;
+        char commandLine[MAX_PATH + 16];
+        snprintf(commandLine, sizeof commandLine, "\"%s\"%s", RATEPROBE_EXE,
+                 debugRun ? " debug" : "");
+        const bool started = CreateProcessA(RATEPROBE_EXE, commandLine, nullptr, nullptr, TRUE, 0,
+                                            nullptr, nullptr, &startup, &info_) != 0;
+        CloseHandle(out);
+        return started;
+    }
+
+    HWND WaitForWindow() {
+        HWND window = nullptr;
+        winharness::PumpUntil([&] { return (window = FindProgramWindow()) != nullptr || Ended(); },
+                              ReachMs);
+        return window;
+    }
+    bool Ended() const { return WaitForSingleObject(info_.hProcess, 0) == WAIT_OBJECT_0; }
+    // Milliseconds until the process has ended, up to ms (more: it had not).
+    DWORD WaitForEnd(DWORD ms) const {
+        const DWORD start = GetTickCount();
+        if (WaitForSingleObject(info_.hProcess, ms) != WAIT_OBJECT_0)
+            return ms + 1;
+        return GetTickCount() - start;
+    }
+    DWORD ExitCode() const {
+        DWORD code = 1;
+        GetExitCodeProcess(info_.hProcess, &code);
+        return code;
+    }
+    // The count the program's last line gives, or "" when it gave none.
+    std::string EndCount() const {
+        const std::string text = Output();
+        const size_t at = text.rfind(EndLine);
+        if (at == std::string::npos)
+            return "";
+        const size_t from = at + sizeof EndLine - 1;
+        return text.substr(from, text.find_first_of("\r\n", from) - from);
+    }
+    std::string Output() const {
+        std::ifstream in(output_, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    PROCESS_INFORMATION info_ = {};
+    std::string output_;
+};
+
+struct Case {
+    const char* name;
+    bool debugRun;
+    // Sets the lane's answers for one round.
+    std::function<bool()> prepare;
+    // Answers true once the transfer is under way; may act on the window
+    // to bring it about.
+    std::function<bool(HWND)> reached;
+};
+
+class ProgramEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(configured);
+        ASSERT_NE(webfixture::Lane(), 0) << "web service fixture not reachable";
+        ASSERT_GE(HeldUploads(), 0) << "held-upload fixture not reachable";
+        // The account answers name the test's servers; both servers of a
+        // test are the one given.
+        SetEnvironmentVariableA("RATEPROBE_DEFAULT_SERVER", HeldUploadAddress().c_str());
+        SetEnvironmentVariableA("RATEPROBE_SECONDARY_SERVER_HOST", HeldUploadAddress().c_str());
+    }
+
+    // Each round: start the program, wait for the transfer, close the window,
+    // and see how the process ends.
+    void Run(const Case& test) {
+        ASSERT_EQ(FindProgramWindow(), nullptr) << "a copy of the program is running already";
+        BusyCores busy;
+        int gone = 0, counted = 0;
+        DWORD slowest = 0;
+        for (int round = 1; round <= Rounds; ++round) {
+            SCOPED_TRACE(std::string(test.name) + ", round " + std::to_string(round));
+            ASSERT_TRUE(webfixture::ResetLane());
+            ASSERT_TRUE(test.prepare());
+            StartedProgram program;
+            ASSERT_TRUE(program.Start(test.debugRun));
+            HWND window = program.WaitForWindow();
+            ASSERT_NE(window, nullptr) << "the program's window did not open";
+            ASSERT_TRUE(winharness::PumpUntil([&] { return test.reached(window); }, ReachMs))
+                << "the transfer was not reached";
+            ASSERT_FALSE(program.Ended()) << "the program ended by itself";
+            PostMessageA(window, WM_CLOSE, 0, 0);
+            const DWORD took = program.WaitForEnd(GoneWithinMs);
+            const bool ended = took <= GoneWithinMs || program.WaitForEnd(10000) <= 10000;
+            const std::string left = program.EndCount();
+            EXPECT_LE(took, GoneWithinMs) << (ended ? "ended late" : "still running 12 s on");
+            EXPECT_EQ(left, "0") << "its output: \"" << program.Output() << "\"";
+            if (ended) {
+                EXPECT_EQ(program.ExitCode(), 0u);
+            }
+            gone += took <= GoneWithinMs;
+            counted += left == "0";
+            slowest = took > slowest ? took : slowest;
+        }
+        printf("%s: %d of %d rounds gone within %lu ms (slowest %lu ms), %d said \"%s0\"\n",
+               test.name, gone, Rounds, static_cast<unsigned long>(GoneWithinMs),
+               static_cast<unsigned long>(slowest), counted, EndLine);
+    }
+};
+
+// Each case is an entry of its own in the suite's run, so none waits for
+// the others' rounds to have its time.
+using EndDuringUpload = ProgramEnd;
+using EndDuringReport = ProgramEnd;
+using EndDuringLookup = ProgramEnd;
+
+TEST_F(EndDuringUpload, GoneWithNoTransferLeft) {
+    int before = -1;
+    Run({"upload", true,
+         [&] {
+             before = HeldUploads();
+             return before >= 0 && webfixture::SetAnswer(
+                                       "getServerIps.php",
+                                       Answer("acc-end", HeldUploadAddress().c_str(), "20", "20"));
+         },
+         [&](HWND) { return HeldUploads() > before; }});
+}
+
+TEST_F(EndDuringReport, GoneWithNoTransferLeft) {
+    // Where the start button is, from the same skin opened here.
+    POINT start = {-1, -1};
+    {
+        ProbeUI::CManagerUI::SetInstance(GetModuleHandleA(nullptr));
+        UIFrame probe;
+        ASSERT_NE(probe.Create(nullptr, "rateprobe measured", 0x10CE0000, 0), nullptr);
+        start = ControlMiddle(probe.GetManager(), "bt_start_speed");
+        DestroyWindow(probe.GetHWND());
+        winharness::PumpMessages(50);
+    }
+    ASSERT_GE(start.x, 0);
+    DWORD clicked = 0;
+    Run({"report", false,
+         [&] {
+             clicked = 0;
+             // Nothing listens on 127.0.0.3: the test fails at once, and its
+             // report goes.
+             return webfixture::SetAnswer("getServerIps.php",
+                                          Answer("acc-end", "127.0.0.3", "20", "20")) &&
+                    webfixture::SetAnswer("proxy_result.s92.php", "", SilentMs) &&
+                    webfixture::SetAnswer("proxy_result.php", "", SilentMs);
+         },
+         [&](HWND window) {
+             if (ServiceGot("proxy_result"))
+                 return true;
+             // A click before the first layout finds no button; one on the
+             // page of a test that runs or has ended leads to its report too.
+             if (GetTickCount() - clicked > 500) {
+                 winharness::PostClick(window, start.x, start.y, true);
+                 clicked = GetTickCount();
+             }
+             return false;
+         }});
+}
+
+TEST_F(EndDuringLookup, GoneWithNoTransferLeft) {
+    Run({"lookup", false, [] { return webfixture::SetAnswer("getServerIps.php", "", SilentMs); },
+         [](HWND) { return ServiceGot("getServerIps.php"); }});
+}
+
+}  // namespace
