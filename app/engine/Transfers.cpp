@@ -24,14 +24,20 @@ HANDLE StopEvent() {
     return event;
 }
 
+// A thread counts once however many of its calls hold a TransferThread (a
+// report's thread, then each transfer it makes).
+thread_local int HeldHere = 0;
+
 }  // namespace
 
 TransferThread::TransferThread() {
-    Running.fetch_add(1);
+    if (HeldHere++ == 0)
+        Running.fetch_add(1);
 }
 
 TransferThread::~TransferThread() {
-    Running.fetch_sub(1);
+    if (--HeldHere == 0)
+        Running.fetch_sub(1);
 }
 
 int32_t RunningTransferThreads() {
