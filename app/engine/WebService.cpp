@@ -116,6 +116,58 @@ void AppendToLog(const char* text) {
     fclose(log);
 }
 
+// The certificates TLS trusts, as libcurl reads them from the system's
+// store and the test rig's CA file. Reading the system's store takes long
+// (about 100 ms a transfer under Wine, and a second with eight at once: the
+// store is read from the registry under one lock), within one step of the
+// transfer, where a stop cannot reach it. So it is read once: a transfer
+// that finds none read yet has libcurl read it into its TLS context's store
+// (which libcurl fills only during the handshake), notes that store, and
+// keeps it for all once its handshake has verified the peer with it; every
+// later transfer's TLS set-up takes the kept store instead of reading again.
+std::mutex TrustLock;
+X509_STORE* Trusted = nullptr;
+
+// The store a transfer's TLS set-up saw libcurl fill, until it is kept or
+// let go.
+struct TrustSlot {
+    X509_STORE* reading = nullptr;
+};
+
+bool HaveTrusted() {
+    std::lock_guard<std::mutex> hold(TrustLock);
+    return Trusted != nullptr;
+}
+
+// libcurl's TLS set-up hook (its data: the transfer's TrustSlot).
+CURLcode ShareTrusted(CURL*, void* context, void* slot) {
+    auto* tls = static_cast<SSL_CTX*>(context);
+    auto* own = static_cast<TrustSlot*>(slot);
+    std::lock_guard<std::mutex> hold(TrustLock);
+    if (Trusted != nullptr) {
+        SSL_CTX_set1_cert_store(tls, Trusted);
+    } else if (X509_STORE* filling = SSL_CTX_get_cert_store(tls)) {
+        if (own != nullptr && own->reading == nullptr && X509_STORE_up_ref(filling) == 1)
+            own->reading = filling;
+    }
+    return CURLE_OK;
+}
+
+// After a transfer: its store is kept when none is yet and its handshake
+// was made (the peer verified against it, so libcurl has filled it).
+void KeepTrusted(TrustSlot& slot, CURL* handle) {
+    if (slot.reading == nullptr)
+        return;
+    curl_off_t handshake = 0;
+    curl_easy_getinfo(handle, CURLINFO_APPCONNECT_TIME_T, &handshake);
+    std::lock_guard<std::mutex> hold(TrustLock);
+    if (Trusted == nullptr && handshake > 0)
+        Trusted = slot.reading;
+    else
+        X509_STORE_free(slot.reading);
+    slot.reading = nullptr;
+}
+
 // How a transfer ended, as far as its caller needs to know.
 struct TransferEnd {
     CURLcode code = CURLE_FAILED_INIT;
@@ -195,6 +247,8 @@ int Transfer(const char* url, char* out, unsigned outSize, long timeoutMs, Optio
     curl_easy_setopt(handle, CURLOPT_URL, url);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L);
+    TrustSlot trust;
+    curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, &trust);
     setOptions(handle);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteCallback);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &collected);
@@ -206,6 +260,7 @@ int Transfer(const char* url, char* out, unsigned outSize, long timeoutMs, Optio
     long requestBytes = 0;
     curl_easy_getinfo(handle, CURLINFO_REQUEST_SIZE, &requestBytes);
     end.sentWhole = requestBytes > 0 && rc != CURLE_SEND_ERROR;
+    KeepTrusted(trust, handle);
     curl_easy_cleanup(handle);
     if (end.stopped)
         return -1;
@@ -216,35 +271,6 @@ int Transfer(const char* url, char* out, unsigned outSize, long timeoutMs, Optio
     if (out != nullptr && outSize > 0)
         CopyBounded(out, outSize, 0, text);
     return 0;
-}
-
-// The certificates TLS trusts, as libcurl reads them from the system's
-// store and the test rig's CA file. Reading the system's store takes long
-// (about 100 ms a transfer under Wine, and a second with eight at once: the
-// store is read from the registry under one lock), and it happens within one
-// step of the transfer, where a stop cannot reach it. So the first transfer
-// reads it, its TLS set-up hands the result over here, and every later
-// transfer's set-up takes this one instead of reading it again.
-std::mutex TrustLock;
-X509_STORE* Trusted = nullptr;
-
-bool HaveTrusted() {
-    std::lock_guard<std::mutex> hold(TrustLock);
-    return Trusted != nullptr;
-}
-
-// libcurl's TLS set-up hook: called once libcurl has filled the context's
-// store (from what the handle's options named).
-CURLcode ShareTrusted(CURL*, void* context, void*) {
-    auto* tls = static_cast<SSL_CTX*>(context);
-    std::lock_guard<std::mutex> hold(TrustLock);
-    if (Trusted != nullptr) {
-        SSL_CTX_set1_cert_store(tls, Trusted);
-    } else if (X509_STORE* read = SSL_CTX_get_cert_store(tls)) {
-        if (X509_STORE_up_ref(read) == 1)
-            Trusted = read;
-    }
-    return CURLE_OK;
 }
 
 // The options of every GET: anyone on the path could otherwise answer as

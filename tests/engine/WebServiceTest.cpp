@@ -254,21 +254,23 @@ TEST_F(WebServiceTransfer, ConcurrentTransfers) {
 }
 
 // The program ends while eight threads are in HTTPS transfers (a window
-// closed while its reports go out): its end stops them, and the process ends
-// with none running, so its teardown never meets a thread inside one.
+// closed while its reports go out), half of them quick ones one after the
+// other, half waiting for a service slow to answer: its end stops them, and
+// the process ends with none running, so its teardown never meets a thread
+// inside one.
 const char ExitChildVariable[] = "RATEPROBE_TEST_EXIT_CHILD";
 
 class TransfersAtExitChild : public WebServiceTest {};
 
 // Plain data: the threads read it while the process's objects are destroyed.
-char ExitChildUrl[256];
+char ExitChildUrls[2][256];
 std::atomic<int> ExitChildTransfers{0};
 
-unsigned __stdcall TransferUntilStopped(void*) {
+unsigned __stdcall TransferUntilStopped(void* url) {
     TransferThread transfers;
     while (!TransfersStopping()) {
         char out[16] = "";
-        HttpGet(ExitChildUrl, out, sizeof out);
+        HttpGet(static_cast<const char*>(url), out, sizeof out);
         ++ExitChildTransfers;
     }
     return 0;
@@ -278,22 +280,40 @@ TEST_F(TransfersAtExitChild, Scenario) {
     if (getenv(ExitChildVariable) == nullptr)
         GTEST_SKIP() << "run by TransfersAtExit in a process of its own";
     ASSERT_TRUE(webfixture::SetAnswer("probe.php", "fine"));
-    snprintf(ExitChildUrl, sizeof ExitChildUrl, "%s",
-             WebUrl(webfixture::WebPort, "probe.php").c_str());
-    for (int t = 0; t < 8; ++t) {
-        const uintptr_t thread =
-            _beginthreadex(nullptr, 0, TransferUntilStopped, nullptr, 0, nullptr);
-        ASSERT_NE(thread, 0u);
-        CloseHandle(reinterpret_cast<HANDLE>(thread));
+    ASSERT_TRUE(webfixture::SetAnswer("slow.php", "fine", 60000));
+    int t = 0;
+    for (const char* file : {"probe.php", "slow.php"}) {
+        snprintf(ExitChildUrls[t], sizeof ExitChildUrls[t], "%s",
+                 WebUrl(webfixture::WebPort, file).c_str());
+        for (int i = 0; i < 4; ++i) {
+            const uintptr_t thread =
+                _beginthreadex(nullptr, 0, TransferUntilStopped, ExitChildUrls[t], 0, nullptr);
+            ASSERT_NE(thread, 0u);
+            CloseHandle(reinterpret_cast<HANDLE>(thread));
+        }
+        ++t;
     }
-    // The program ends while the threads are in the middle of their transfers.
+    // The program ends while the threads are in the middle of their
+    // transfers: the quick ones have made a few each, and the slow ones
+    // (which give up after the lookups' 3 seconds and ask again, all four
+    // together) have just asked afresh, so each has seconds left to wait.
+    auto slowOnes = [] {
+        int n = 0;
+        for (const Request& q : webfixture::Requests()) n += q.target == "/slow.php";
+        return n;
+    };
     while (ExitChildTransfers.load() < 16) Sleep(10);
+    // The next whole round of them after the one under way now.
+    const int fresh = (slowOnes() + 3) / 4 * 4 + 4;
+    for (DWORD start = GetTickCount(); slowOnes() < fresh && GetTickCount() - start < 10000;)
+        Sleep(10);
     const DWORD stop = GetTickCount();
     StopTransfers();
-    WaitForTransfers(TransfersEndWaitMs);
+    EXPECT_TRUE(WaitForTransfers(TransfersEndWaitMs));
     printf("the transfers ended %lu ms after the stop\n",
            static_cast<unsigned long>(GetTickCount() - stop));
-    EndProgram(0);
+    if (!HasFailure())
+        EndProgram(0);
 }
 
 TEST(TransfersAtExit, TheProcessEndsCleanly) {
@@ -381,9 +401,13 @@ TEST_F(TransfersStopChild, Scenario) {
 
 TEST(TransfersStop, EachTransferEndsSoonAfterTheStop) {
     for (const char* kind : {"silent", "midtls"}) {
-        EXPECT_TRUE(EndedWithNoTransferRunning(
-            winharness::RunSelf("TransfersStopChild.Scenario", StopChildVariable, kind, 60000)))
-            << kind;
+        const winharness::ChildResult child =
+            winharness::RunSelf("TransfersStopChild.Scenario", StopChildVariable, kind, 60000);
+        EXPECT_TRUE(EndedWithNoTransferRunning(child)) << kind;
+        const size_t said = child.output.find(std::string(kind) + ": the transfers ended");
+        if (said != std::string::npos)
+            printf("%s",
+                   child.output.substr(said, child.output.find('\n', said) + 1 - said).c_str());
     }
 }
 
