@@ -122,9 +122,10 @@ void AppendToLog(const char* text) {
 // store is read from the registry under one lock), within one step of the
 // transfer, where a stop cannot reach it. So it is read once: a transfer
 // that finds none read yet has libcurl read it into its TLS context's store
-// (which libcurl fills only during the handshake), notes that store, and
-// keeps it for all once its handshake has verified the peer with it; every
-// later transfer's TLS set-up takes the kept store instead of reading again.
+// (which libcurl fills once the handshake begins, after the set-up hook),
+// notes that store, and keeps it for all once it ends with the store
+// filled; every later transfer's TLS set-up takes the kept store instead of
+// reading again. Until one is kept, the transfers that start read it each.
 std::mutex TrustLock;
 X509_STORE* Trusted = nullptr;
 
@@ -153,15 +154,14 @@ CURLcode ShareTrusted(CURL*, void* context, void* slot) {
     return CURLE_OK;
 }
 
-// After a transfer: its store is kept when none is yet and its handshake
-// was made (the peer verified against it, so libcurl has filled it).
-void KeepTrusted(TrustSlot& slot, CURL* handle) {
+// After a transfer (its TLS context no longer filling the store): its store
+// is kept when none is yet and libcurl filled it.
+void KeepTrusted(TrustSlot& slot) {
     if (slot.reading == nullptr)
         return;
-    curl_off_t handshake = 0;
-    curl_easy_getinfo(handle, CURLINFO_APPCONNECT_TIME_T, &handshake);
+    const STACK_OF(X509_OBJECT)* read = X509_STORE_get0_objects(slot.reading);
     std::lock_guard<std::mutex> hold(TrustLock);
-    if (Trusted == nullptr && handshake > 0)
+    if (Trusted == nullptr && read != nullptr && sk_X509_OBJECT_num(read) > 0)
         Trusted = slot.reading;
     else
         X509_STORE_free(slot.reading);
@@ -260,8 +260,8 @@ int Transfer(const char* url, char* out, unsigned outSize, long timeoutMs, Optio
     long requestBytes = 0;
     curl_easy_getinfo(handle, CURLINFO_REQUEST_SIZE, &requestBytes);
     end.sentWhole = requestBytes > 0 && rc != CURLE_SEND_ERROR;
-    KeepTrusted(trust, handle);
     curl_easy_cleanup(handle);
+    KeepTrusted(trust);
     if (end.stopped)
         return -1;
     if (rc != CURLE_OK) {

@@ -357,6 +357,10 @@ TEST_F(TransfersStopChild, Scenario) {
         // stalling one of tests/fixtures/badservers): the TLS handshake
         // never ends. The host is read on first use, still to come here.
         SetEnvironmentVariableA("RATEPROBE_WEB_SERVICE_HOST", "127.78.0.1:12347");
+        // The system's certificates are read by a first transfer that gets
+        // through (see WebService.cpp), not within the handshakes stopped here.
+        char out[16] = "";
+        ASSERT_EQ(HttpGet(WebUrl(webfixture::WebPort, "probe.php").c_str(), out, sizeof out), 0);
     } else {
         for (const char* file : {"getServerIps.php", "proxy_result.s92.php", "proxy_result.php"})
             ASSERT_TRUE(webfixture::SetAnswer(file, "", 60000));
@@ -369,7 +373,7 @@ TEST_F(TransfersStopChild, Scenario) {
     }
     // The lookup and both copies of the report are under way: their
     // requests have reached the service, or they are in the handshake.
-    const size_t waiting = midTls ? 0u : 3u;
+    const size_t waiting = midTls ? 1u : 3u;  // mid-TLS: the first transfer's
     for (DWORD start = GetTickCount();
          webfixture::Requests().size() < waiting && GetTickCount() - start < 10000;)
         Sleep(20);
