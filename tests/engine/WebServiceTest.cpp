@@ -542,11 +542,21 @@ TEST_F(WebServiceRetry, AResultNotTakenIsSentAgainUntilItIs) {
     strcpy(first.account, "slow01");
     strcpy(first.failureValue, "upload-cut");
     strcpy(second.account, "slow02");
+    // Both copies of the account's result reached the service once.
     auto triedOnce = [](const char* account) {
+        const std::string mark = std::string("&account=") + account + "&";
         for (int waited = 0; waited < 5000; waited += 50) {
-            for (const std::string& target : TargetsOf("proxy_result.php"))
-                if (target.find(std::string("&account=") + account + "&") != std::string::npos)
-                    return true;
+            int copies = 0;
+            for (const char* file : {"proxy_result.php", "proxy_result.s92.php"}) {
+                for (const std::string& target : TargetsOf(file)) {
+                    if (target.find(mark) != std::string::npos) {
+                        ++copies;
+                        break;
+                    }
+                }
+            }
+            if (copies == 2)
+                return true;
             Sleep(50);
         }
         return false;
