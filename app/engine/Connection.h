@@ -15,6 +15,7 @@
 
 #include "EngineCommon.h"
 #include "EngineText.h"
+#include "HttpStatus.h"
 #include "Transfers.h"
 #include "UrlParts.h"
 
@@ -67,17 +68,6 @@ constexpr int AnswerPollMs = 250;
 constexpr int StatusPending = -1;   // no final status line read so far
 constexpr int StatusNone = 0;       // a connection's status before its final answer is read
 constexpr int NotAnHttpAnswer = 1;  // bytes that are no HTTP answer
-// Status codes run from 100; anything below is no status an answer carried.
-constexpr bool IsHttpStatus(int status) {
-    return status >= 100;
-}
-// A 1xx answer comes before the final one and is passed over.
-constexpr bool IsInterimStatus(int status) {
-    return IsHttpStatus(status) && status < 200;
-}
-constexpr bool IsSuccessStatus(int status) {
-    return status >= 200 && status < 300;
-}
 
 class StatusLineReader {
 public:

@@ -2,10 +2,14 @@
 
 #include "EngineConfig.h"
 #include "EngineText.h"
+#include "HttpStatus.h"
 #include "TextCipher.h"
+#include "Transfers.h"
 
 #include <curl/curl.h>
 #include <openssl/crypto.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,12 +18,16 @@
 #include <ctime>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 
 char ServerAnswer[ServerAnswerSize];
 
 namespace {
 
 constexpr long LookupTimeoutMs = 3000;
+// The longest a transfer goes without looking whether the program is ending.
+constexpr long StopLookMs = 50;
 constexpr unsigned LookupUrlSize = ConfigTextSize + 128;
 // Room for the longest result query: every value escaped to three times its
 // length, and numbers however large, never cut.
@@ -108,14 +116,126 @@ void AppendToLog(const char* text) {
     fclose(log);
 }
 
+// The certificates TLS trusts, as libcurl reads them from the system's
+// store and the test rig's CA file. Reading the system's store takes long
+// (about 100 ms a transfer under Wine, and a second with eight at once: the
+// store is read from the registry under one lock), within one step of the
+// transfer, where a stop cannot reach it. So it is read once: a transfer
+// that finds none read yet has libcurl read it into its TLS context's store
+// (which libcurl fills once the handshake begins, after the set-up hook),
+// notes that store, and keeps it for all once it ends with the store
+// filled; every later transfer's TLS set-up takes the kept store instead of
+// reading again. Until one is kept, the transfers that start read it each.
+std::mutex TrustLock;
+X509_STORE* Trusted = nullptr;
+
+// The store a transfer's TLS set-up saw libcurl fill, until it is kept or
+// let go.
+struct TrustSlot {
+    X509_STORE* reading = nullptr;
+};
+
+bool HaveTrusted() {
+    std::lock_guard<std::mutex> hold(TrustLock);
+    return Trusted != nullptr;
+}
+
+// libcurl's TLS set-up hook (its data: the transfer's TrustSlot).
+CURLcode ShareTrusted(CURL*, void* context, void* slot) {
+    auto* tls = static_cast<SSL_CTX*>(context);
+    auto* own = static_cast<TrustSlot*>(slot);
+    std::lock_guard<std::mutex> hold(TrustLock);
+    if (Trusted != nullptr) {
+        SSL_CTX_set1_cert_store(tls, Trusted);
+    } else if (X509_STORE* filling = SSL_CTX_get_cert_store(tls)) {
+        if (own != nullptr && own->reading == nullptr && X509_STORE_up_ref(filling) == 1)
+            own->reading = filling;
+    }
+    return CURLE_OK;
+}
+
+// After a transfer (its TLS context no longer filling the store): its store
+// is kept when none is yet and libcurl filled it.
+void KeepTrusted(TrustSlot& slot) {
+    if (slot.reading == nullptr)
+        return;
+    const STACK_OF(X509_OBJECT)* read = X509_STORE_get0_objects(slot.reading);
+    std::lock_guard<std::mutex> hold(TrustLock);
+    if (Trusted == nullptr && read != nullptr && sk_X509_OBJECT_num(read) > 0)
+        Trusted = slot.reading;
+    else
+        X509_STORE_free(slot.reading);
+    slot.reading = nullptr;
+}
+
+// How a transfer ended, as far as its caller needs to know.
+struct TransferEnd {
+    CURLcode code = CURLE_FAILED_INIT;
+    long status = 0;         // the answer's final HTTP status; 0 when none came
+    bool sentWhole = false;  // the request went out whole on an open connection
+    bool stopped = false;    // the program's end stopped it
+};
+
+// Runs the handle's transfer on a multi handle of its own, which never
+// blocks: between its steps the transfer waits at most StopLookMs and looks
+// whether the program is ending, so a stop ends it wherever it stands, with
+// no socket closed under libcurl. CURLOPT_QUICK_EXIT (set by the caller)
+// keeps the clean-up of a stopped transfer from waiting for a name
+// resolution still under way on libcurl's resolver thread.
+CURLcode RunToEnd(CURL* handle, bool* stopped) {
+    CURLM* multi = curl_multi_init();
+    if (multi == nullptr)
+        return CURLE_OUT_OF_MEMORY;
+    if (curl_multi_add_handle(multi, handle) != CURLM_OK) {
+        curl_multi_cleanup(multi);
+        return CURLE_FAILED_INIT;
+    }
+    CURLcode rc = CURLE_FAILED_INIT;
+    for (bool done = false; !done;) {
+        if (TransfersStopping()) {
+            *stopped = true;
+            rc = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK)
+            break;
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == handle) {
+                rc = message->data.result;
+                done = true;
+            }
+        }
+        if (!done && running == 0)
+            break;
+        if (!done)
+            curl_multi_poll(multi, nullptr, 0, StopLookMs, nullptr);
+    }
+    curl_multi_remove_handle(multi, handle);
+    curl_multi_cleanup(multi);
+    return rc;
+}
+
 // One transfer on a handle of its own: the URL and the time limit, then the
 // caller's options, then the collection of the answer. Reports and returns -1
-// on failure; otherwise copies the answer into out.
+// on failure; otherwise copies the answer into out. Refused (-1) once the
+// program is ending.
 template <size_t CollectSize, typename Options>
 int Transfer(const char* url, char* out, unsigned outSize, long timeoutMs, Options setOptions,
-             long* httpStatus = nullptr) {
+             TransferEnd* ended = nullptr) {
+    TransferEnd own;
+    TransferEnd& end = ended != nullptr ? *ended : own;
+    end = TransferEnd();
     if (url == nullptr)
         return -1;
+    // Counted before the stop is looked at: a stop that comes after the look
+    // waits for this transfer, which sees it at its next look.
+    TransferThread counted;
+    if (TransfersStopping()) {
+        end.stopped = true;
+        return -1;
+    }
     char text[CollectSize] = {};
     CollectBuffer collected{text, sizeof text, 0};
     CurlGlobal global;
@@ -126,15 +246,24 @@ int Transfer(const char* url, char* out, unsigned outSize, long timeoutMs, Optio
         return -1;
     curl_easy_setopt(handle, CURLOPT_URL, url);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L);
+    TrustSlot trust;
+    curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, &trust);
     setOptions(handle);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteCallback);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &collected);
-    CURLcode rc = curl_easy_perform(handle);
-    if (httpStatus != nullptr) {
-        *httpStatus = 0;
-        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, httpStatus);
-    }
+    const CURLcode rc = RunToEnd(handle, &end.stopped);
+    end.code = rc;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &end.status);
+    // What the request's first send put on the connection; a request cut
+    // while its rest was being sent ends in CURLE_SEND_ERROR.
+    long requestBytes = 0;
+    curl_easy_getinfo(handle, CURLINFO_REQUEST_SIZE, &requestBytes);
+    end.sentWhole = requestBytes > 0 && rc != CURLE_SEND_ERROR;
     curl_easy_cleanup(handle);
+    KeepTrusted(trust);
+    if (end.stopped)
+        return -1;
     if (rc != CURLE_OK) {
         fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(rc));
         return -1;
@@ -149,16 +278,51 @@ int Transfer(const char* url, char* out, unsigned outSize, long timeoutMs, Optio
 void VerifiedGet(CURL* handle) {
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, ShareTrusted);
+    if (HaveTrusted())
+        return;
     curl_easy_setopt(handle, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
     if (ExtraCaFile()[0] != '\0')
         curl_easy_setopt(handle, CURLOPT_CAINFO, ExtraCaFile());
 }
 
-int JsonPostStatus(const char* body, const char* url, char* out, long timeoutMs, long* httpStatus);
+int JsonPostStatus(const char* body, const char* url, char* out, long timeoutMs,
+                   TransferEnd* ended);
 
-// Whether the service took a report: it answered, with a 2xx status.
-bool Taken(int transfer, long httpStatus) {
-    return transfer == 0 && httpStatus >= 200 && httpStatus < 300;
+// How one try of a report ended.
+enum class TryEnd {
+    Taken,      // the service answered 2xx
+    Awaited,    // it went out whole, and its connection was still open, with
+                // no answer, when the report's time ran out
+    SendAgain,  // it did not get through, or the service closed the
+                // connection without answering, or answered other than 2xx
+    Stopped,    // the program is ending
+};
+
+// The one rule for a report, read from what libcurl did. A request that went
+// out whole on an open connection has reached the service: its try waits
+// for the answer as long as the connection stays open (its time limit is all
+// the time the report has left), and it is sent again only when the
+// connection was closed without an answer or the answer was not a success.
+//  - An HTTP status arrived (CURLINFO_RESPONSE_CODE, whatever ended the
+//    transfer after it, a cut body too): 2xx taken, anything else sent again.
+//  - No status, request sent whole (CURLINFO_REQUEST_SIZE above 0, no
+//    CURLE_SEND_ERROR):
+//      CURLE_OPERATION_TIMEDOUT: the connection was still open when the
+//        report's time ran out; the service has it, it is never sent again;
+//      CURLE_GOT_NOTHING, CURLE_RECV_ERROR (closed or reset with no answer),
+//        or anything else: sent again.
+//  - Not sent whole (CURLE_COULDNT_RESOLVE_HOST, CURLE_COULDNT_CONNECT,
+//    CURLE_SSL_CONNECT_ERROR, a refused certificate, CURLE_SEND_ERROR, a time
+//    limit reached before the request went out): sent again.
+TryEnd ReadTry(const TransferEnd& end) {
+    if (end.stopped)
+        return TryEnd::Stopped;
+    if (IsHttpStatus(static_cast<int>(end.status)))
+        return IsSuccessStatus(static_cast<int>(end.status)) ? TryEnd::Taken : TryEnd::SendAgain;
+    if (end.sentWhole && end.code == CURLE_OPERATION_TIMEDOUT)
+        return TryEnd::Awaited;
+    return TryEnd::SendAgain;
 }
 
 // The time a report's sending has: no try starts, and none waits, past it.
@@ -176,43 +340,72 @@ private:
     DWORD length_;
 };
 
-// One report: where it goes, what the debug log calls it, and whether the
-// service has taken it.
+// One report: where it goes, what the debug log calls it, and how its last
+// try ended (none tried: it did not get through).
 struct Report {
     char target[UploadUrlSize];
     const char* name;
-    bool taken;
+    TryEnd end;
 };
 
-bool AllTaken(const Report* reports, int count) {
-    return std::all_of(reports, reports + count, [](const Report& r) { return r.taken; });
-}
-
-// Sends each report until the service takes it: at most ResultAttempts
-// times, pausing between rounds (each pause twice the last), and only within
-// the window, which also cuts each try's wait. A report taken is never sent
-// again; the debug log names each one given up.
+// Tries one report until a try ends other than SendAgain: at most
+// ResultAttempts times, pausing between tries (each pause twice the last),
+// and only within the window, whose rest is each try's time limit.
 template <typename Send>
-void SendUntilTaken(Report* reports, int count, const SendWindow& window, Send send) {
+void SendUntilTaken(Report& report, const SendWindow& window, const Send& send) {
+    report.end = TryEnd::SendAgain;
     DWORD pause = FirstResultRetryPauseMs;
     for (int attempt = 1;; ++attempt) {
-        for (int i = 0; i < count; ++i) {
-            const DWORD wait = std::min(ResultAnswerWaitMs, window.Left());
-            if (!reports[i].taken && wait > 0)
-                reports[i].taken = send(reports[i].target, static_cast<long>(wait));
-        }
-        if (AllTaken(reports, count) || attempt == ResultAttempts || pause >= window.Left())
+        const DWORD left = window.Left();
+        if (left == 0)
             break;
-        Sleep(pause);
+        report.end = send(report.target, static_cast<long>(left));
+        if (report.end != TryEnd::SendAgain || attempt == ResultAttempts || pause >= window.Left())
+            break;
+        if (!StopAwareSleep(pause)) {
+            report.end = TryEnd::Stopped;
+            break;
+        }
         pause *= 2;
     }
-    if (!DebugMode.load(std::memory_order_relaxed))
+}
+
+// Sends every report at once, each on its own thread (the first on this
+// one), so one whose service is slow to answer holds up none of the others;
+// returns once each is done. The debug log then names each one not taken.
+template <typename Send>
+void SendAll(Report* reports, int count, const SendWindow& window, const Send& send) {
+    constexpr int MostReports = 2;
+    std::thread others[MostReports];
+    bool ownThread[MostReports] = {};
+    for (int i = 1; i < count && i < MostReports; ++i) {
+        try {
+            others[i] = std::thread([&reports, &window, &send, i] {
+                TransferThread sending;
+                SendUntilTaken(reports[i], window, send);
+            });
+            ownThread[i] = true;
+        } catch (const std::system_error&) {
+            // No thread to be had: this one sends it after its own.
+        }
+    }
+    SendUntilTaken(reports[0], window, send);
+    for (int i = 1; i < count && i < MostReports; ++i) {
+        if (ownThread[i])
+            others[i].join();
+        else
+            SendUntilTaken(reports[i], window, send);
+    }
+    if (!DebugMode.load(std::memory_order_relaxed) || TransfersStopping())
         return;
     for (int i = 0; i < count; ++i) {
-        if (reports[i].taken)
+        const char* words = reports[i].end == TryEnd::SendAgain ? "结果上报放弃重试"
+                            : reports[i].end == TryEnd::Awaited ? "结果上报已发出未获应答"
+                                                                : nullptr;
+        if (words == nullptr)
             continue;
         char line[128];
-        snprintf(line, sizeof line, "结果上报放弃重试:%s\n", reports[i].name);
+        snprintf(line, sizeof line, "%s:%s\n", words, reports[i].name);
         AppendToLog(line);
     }
 }
@@ -222,7 +415,7 @@ void UploadOrdinary(const ResultRecord& r, const SendWindow& window) {
     int count = 0;
     for (const char* file : {"proxy_result.s92.php", "proxy_result.php"}) {
         reports[count].name = file;
-        reports[count].taken = false;
+        reports[count].end = TryEnd::SendAgain;
         if (Format(reports[count].target, sizeof reports[count].target,
                    "https://%s/%s?TestTypeExt=DownloadTest&BandWidth=%s&DownloadSpeed=%.1f&Logs=%s"
                    "&city=%s&failureValue=%s&account=%s&Client=qvClient&version=%s&connType=%d"
@@ -234,11 +427,12 @@ void UploadOrdinary(const ResultRecord& r, const SendWindow& window) {
                    QueryValue<16>(r.bandwidthUp).text, r.uploadMbps))
             ++count;
     }
-    SendUntilTaken(reports, count, window, [](const char* url, long waitMs) {
-        long status = 0;
-        const int transfer =
-            Transfer<HttpGetCollectSize>(url, nullptr, 0, waitMs, VerifiedGet, &status);
-        return Taken(transfer, status);
+    if (count == 0)
+        return;
+    SendAll(reports, count, window, [](const char* url, long limitMs) {
+        TransferEnd end;
+        Transfer<HttpGetCollectSize>(url, nullptr, 0, limitMs, VerifiedGet, &end);
+        return ReadTry(end);
     });
 }
 
@@ -277,28 +471,22 @@ void UploadLeasedLine(const ResultRecord& r, const SendWindow& window) {
         return;
     Report report;
     report.name = "sendZDMessage.do";
-    report.taken = false;
+    report.end = TryEnd::SendAgain;
     CopyBounded(report.target, sizeof report.target, 0, url);
-    SendUntilTaken(&report, 1, window, [&body](const char* to, long waitMs) {
+    SendAll(&report, 1, window, [&body](const char* to, long limitMs) {
         char answer[ServerAnswerSize];
-        long status = 0;
-        const int transfer = JsonPostStatus(body, to, answer, waitMs, &status);
-        return Taken(transfer, status);
+        TransferEnd end;
+        JsonPostStatus(body, to, answer, limitMs, &end);
+        return ReadTry(end);
     });
 }
 
 // A phase as the log shows it: its rate, or, for a phase that measured
-// nothing, what failed (its item of failureValue, "<phase>-<cause>").
-std::string LoggedPhase(const std::string& failureValue, const char* phase, double mbps) {
-    const std::string prefix = std::string(phase) + "-";
-    for (size_t item = 0; item < failureValue.size();) {
-        size_t end = failureValue.find(',', item);
-        if (end == std::string::npos)
-            end = failureValue.size();
-        if (failureValue.compare(item, prefix.size(), prefix) == 0)
-            return "失败 " + failureValue.substr(item, end - item);
-        item = end + 1;
-    }
+// nothing, what failed (its item of failureValue).
+template <size_t N>
+std::string LoggedPhase(const char (&failed)[N], double mbps) {
+    if (failed[0] != '\0')
+        return "失败 " + BoundedText(failed);
     char rate[NumberTextSize + 8];
     snprintf(rate, sizeof rate, "%.2f Mbps", mbps);
     return rate;
@@ -309,13 +497,12 @@ void LogResult(const ResultRecord& r) {
     time_t now = time(nullptr);
     if (const tm* local = localtime(&now))
         strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", local);
-    const std::string failureValue = BoundedText(r.failureValue);
     char text[512];
     snprintf(text, sizeof text,
              "\n测试开始时间:%s\n下载测速结果:%s\n上传测速结果:%s\n下行带宽:%s Mb\n"
              "上行带宽:%s Mbps\n",
-             when, LoggedPhase(failureValue, "download", r.downloadMbps).c_str(),
-             LoggedPhase(failureValue, "upload", r.uploadMbps).c_str(),
+             when, LoggedPhase(r.downloadFailed, r.downloadMbps).c_str(),
+             LoggedPhase(r.uploadFailed, r.uploadMbps).c_str(),
              BoundedText(r.bandwidthDown).c_str(), BoundedText(r.bandwidthUp).c_str());
     AppendToLog(text);
 }
@@ -356,7 +543,8 @@ int JsonPost(const char* body, const char* url, char* out) {
 
 namespace {
 
-int JsonPostStatus(const char* body, const char* url, char* out, long timeoutMs, long* httpStatus) {
+int JsonPostStatus(const char* body, const char* url, char* out, long timeoutMs,
+                   TransferEnd* ended) {
     if (body == nullptr)
         body = "";
     curl_slist* headers =
@@ -377,7 +565,7 @@ int JsonPostStatus(const char* body, const char* url, char* out, long timeoutMs,
             curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body);
             curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(strlen(body)));
         },
-        httpStatus);
+        ended);
     curl_slist_free_all(both);
     return rc;
 }
@@ -386,17 +574,23 @@ int JsonPostStatus(const char* body, const char* url, char* out, long timeoutMs,
 
 unsigned __stdcall ServerApiThread(void* handler) {
     auto deliver = reinterpret_cast<ServerAnswerHandler>(handler);
+    TransferThread lookup;
     memset(ServerAnswer, 0, sizeof ServerAnswer);
     char url[LookupUrlSize];
     if (Format(url, sizeof url, "https://%s/getServerIps.php?rand=%d&ip_real=%s&port_real=%d",
                WebServiceHost(), NextRand(), "", 0))
         HttpGet(url, ServerAnswer, sizeof ServerAnswer);
+    // A program that is ending asks nothing more and hands over nothing.
+    if (TransfersStopping())
+        return 0;
     // An empty answer, or one that names no account: ask the account service.
     // A failed request there leaves what the web service gave.
     if (ServerAnswer[0] == '\0' || strstr(ServerAnswer, "\"account\":null") != nullptr) {
         if (Format(url, sizeof url, "http://%s:8000/zq_Sys/ZqController/getAccessNum.do?rand=%d",
                    AccountServiceHost(), NextRand()))
             JsonPost(LookupBody, url, ServerAnswer);
+        if (TransfersStopping())
+            return 0;
         if (DebugMode.load(std::memory_order_relaxed))
             AppendToLog(LookupBody);
     }
@@ -410,20 +604,22 @@ unsigned __stdcall ResultUploadThread(void* record) {
     if (r == nullptr)
         return static_cast<unsigned>(-1);
     const bool debugRun = DebugMode.load(std::memory_order_relaxed) != 0;
-    // The unattended run's log comes first: one stopped while the service
-    // keeps its report waiting still has its result.
-    if (debugRun)
-        LogResult(*r);
     const SendWindow window(debugRun ? DebugRunEndMs : ResultSendLimitMs);
-    if (r->cirName[0] == '\0')
-        UploadOrdinary(*r, window);
-    else if (r->failureValue[0] == '\0')
-        UploadLeasedLine(*r, window);
-    if (debugRun) {
-        Sleep(window.Left());
-        // Ends the program as the debug run expects, whatever the window is doing.
-        fflush(nullptr);
-        ExitProcess(0);
+    {
+        TransferThread sending;
+        // The unattended run's log comes first: one stopped while the service
+        // keeps its report waiting still has its result.
+        if (debugRun)
+            LogResult(*r);
+        if (r->cirName[0] == '\0')
+            UploadOrdinary(*r, window);
+        else if (r->failureValue[0] == '\0')
+            UploadLeasedLine(*r, window);
     }
+    // The debug run ends the program when its time is up, whatever the window
+    // is doing; a program already ending (its window closed) is ended by
+    // whoever stopped it.
+    if (debugRun && StopAwareSleep(window.Left()))
+        EndProgram(0);
     return 0;
 }

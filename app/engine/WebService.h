@@ -7,11 +7,17 @@
 // leased-line accounts, enciphered value by value (TextCipher.h).
 //
 // Every transfer stands alone: libcurl's global state is set up, one handle
-// makes one request within its time limit (3 seconds for a lookup, a long wait
-// for a result report, whose service may be slow to answer), and both are
-// released again. The answer is collected into a fixed buffer (a longer one is
-// cut, never failed) and copied out. TLS verifies the peer and the host name against the
-// system's certificate store, plus the CA file a test rig names (EngineConfig.h).
+// makes one request within its time limit (3 seconds for a lookup; for a
+// result report, whose service may be slow to answer, as long as the report
+// may still be sent), and both are released again. The answer is collected
+// into a fixed buffer (a longer one is cut, never failed) and copied out. TLS
+// verifies the peer and the host name against the system's certificate
+// store, plus the CA file a test rig names (EngineConfig.h).
+//
+// Every transfer is one of the program's transfers (Transfers.h): it is
+// counted while it runs, never starts once the program is ending, and ends
+// within a short while of the stop, wherever it stands (resolving,
+// connecting, in the TLS handshake, waiting for the answer).
 #pragma once
 
 #include "EngineCommon.h"
@@ -36,6 +42,10 @@ struct ResultRecord {
     // What failed in the test, for the operator; empty for a measured test
     // (see FailureValue in the main window's test logic).
     char failureValue[64];
+    // What failed in each phase, its own item of failureValue
+    // ("download-http503"); empty for a phase that measured.
+    char downloadFailed[32];
+    char uploadFailed[32];
 };
 
 constexpr unsigned ServerAnswerSize = 1024;
@@ -78,26 +88,27 @@ unsigned __stdcall ServerApiThread(void* handler);
 // second try is the first below, and each pause after it twice the last.
 constexpr int ResultAttempts = 5;
 constexpr DWORD FirstResultRetryPauseMs = 3000;
-// How long a try of a result report waits for the service's answer. A slow
-// answer still means the service took the report, so only a silence this long
-// counts as not taken: a shorter wait would send a taken report again.
-constexpr DWORD ResultAnswerWaitMs = 25000;
 // Sending a report ends this long after it began, tries and pauses included:
-// a retry that would start later is given up.
+// a retry that would start later is given up, and a try still waiting for
+// its answer then ends.
 constexpr DWORD ResultSendLimitMs = 300000;
 // The debug run ends this long after it logged its result, whatever the
-// service does: sending goes on meanwhile, and what is not taken by then is
-// given up (the log says so).
+// service does: sending goes on meanwhile, and the log names each report not
+// taken by then.
 constexpr DWORD DebugRunEndMs = 3000;
 
 // Thread procedure (argument: a ResultRecord): sends the result, two GETs to
 // the web service for an ordinary account, one enciphered POST to the account
-// service for a leased line. Each request that the service does not take (no
-// connection, no answer within ResultAnswerWaitMs, a status other than 2xx)
-// is sent again after a pause, up to ResultAttempts times within
-// ResultSendLimitMs; one it took is never sent again. The failureValue of an
-// ordinary result carries what failed; the leased-line message has no place
-// for it, so a leased-line test with a failed phase is not sent. In debug
-// mode it logs the result first, sends within DebugRunEndMs, logs each
-// report given up and then ends the process. 0, or -1 for a null record.
+// service for a leased line. Each request goes its own way at once, beside
+// the other. One that went out whole waits for its answer as long as its
+// connection stays open, and is never sent again unless the service closed
+// the connection without answering or answered other than 2xx; one that did
+// not get through is sent again after a pause; up to ResultAttempts tries
+// within ResultSendLimitMs (the rule is in WebService.cpp, ReadTry). The
+// failureValue of an ordinary result carries what failed; the leased-line
+// message has no place for it, so a leased-line test with a failed phase is
+// not sent. In debug mode it logs the result first, sends within
+// DebugRunEndMs, logs each report not taken (given up, or sent and not yet
+// answered) and then ends the program (EndProgram). 0, or -1 for a null
+// record.
 unsigned __stdcall ResultUploadThread(void* record);

@@ -483,6 +483,9 @@ void UIFrame::ShowResult() {
     CurrentResult.downloadMbps = CurrentJob.downloadMbps;
     CurrentResult.uploadMbps = CurrentJob.uploadMbps;
     CopyField(CurrentResult.failureValue, FailureValue(outcome).c_str());
+    // Each phase's own item, from its own outcome (the other phase as measured).
+    CopyField(CurrentResult.downloadFailed, FailureValue({outcome.download, {}}).c_str());
+    CopyField(CurrentResult.uploadFailed, FailureValue({{}, outcome.upload}).c_str());
     CopyField(CurrentResult.bandwidthDown, accountInfo.bandwidthDown);
     CopyField(CurrentResult.bandwidthUp, accountInfo.bandwidthUp);
     CurrentResult.connType = ConnectionType.load();

@@ -3,6 +3,7 @@
 // transfers' certificate checks and cuts, and both forms of the result
 // upload, read back from the service's recordings.
 #include "EngineConfig.h"
+#include "Transfers.h"
 #include "WebFixture.h"
 #include "WebService.h"
 #include "WindowHarness.h"
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -237,48 +239,179 @@ TEST_F(WebServiceTransfer, ConcurrentTransfers) {
     EXPECT_EQ(webfixture::Requests().size(), 12u);
 }
 
-// Transfers still running when the process ends (a window closed while its
-// report goes out): the process ends cleanly, with nothing they use torn
-// down under them.
+// A child that ended the way the program ends (EndProgram): by itself, with
+// 0, saying that none of its transfers was running, its own checks passed.
+::testing::AssertionResult EndedWithNoTransferRunning(const winharness::ChildResult& child) {
+    const std::string said = "transfer threads at end: ";
+    const size_t at = child.output.find(said);
+    if (child.finished && child.exitCode == 0 && at != std::string::npos &&
+        child.output.compare(at + said.size(), 2, "0\r") == 0 &&
+        child.output.find("[  FAILED  ]") == std::string::npos)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "finished " << child.finished << ", exit code " << child.exitCode << "\n"
+           << child.output;
+}
+
+// The program ends while eight threads are in HTTPS transfers (a window
+// closed while its reports go out), half of them quick ones one after the
+// other, half waiting for a service slow to answer: its end stops them, and
+// the process ends with none running, so its teardown never meets a thread
+// inside one.
 const char ExitChildVariable[] = "RATEPROBE_TEST_EXIT_CHILD";
 
 class TransfersAtExitChild : public WebServiceTest {};
 
 // Plain data: the threads read it while the process's objects are destroyed.
-char ExitChildUrl[256];
+char ExitChildUrls[2][256];
 std::atomic<int> ExitChildTransfers{0};
 
-unsigned __stdcall TransferForEver(void*) {
-    for (;;) {
+unsigned __stdcall TransferUntilStopped(void* url) {
+    TransferThread transfers;
+    while (!TransfersStopping()) {
         char out[16] = "";
-        HttpGet(ExitChildUrl, out, sizeof out);
+        HttpGet(static_cast<const char*>(url), out, sizeof out);
         ++ExitChildTransfers;
     }
+    return 0;
 }
 
 TEST_F(TransfersAtExitChild, Scenario) {
     if (getenv(ExitChildVariable) == nullptr)
         GTEST_SKIP() << "run by TransfersAtExit in a process of its own";
     ASSERT_TRUE(webfixture::SetAnswer("probe.php", "fine"));
-    snprintf(ExitChildUrl, sizeof ExitChildUrl, "%s",
-             WebUrl(webfixture::WebPort, "probe.php").c_str());
-    for (int t = 0; t < 8; ++t) {
-        const uintptr_t thread = _beginthreadex(nullptr, 0, TransferForEver, nullptr, 0, nullptr);
-        ASSERT_NE(thread, 0u);
-        CloseHandle(reinterpret_cast<HANDLE>(thread));
+    ASSERT_TRUE(webfixture::SetAnswer("slow.php", "fine", 60000));
+    int t = 0;
+    for (const char* file : {"probe.php", "slow.php"}) {
+        snprintf(ExitChildUrls[t], sizeof ExitChildUrls[t], "%s",
+                 WebUrl(webfixture::WebPort, file).c_str());
+        for (int i = 0; i < 4; ++i) {
+            const uintptr_t thread =
+                _beginthreadex(nullptr, 0, TransferUntilStopped, ExitChildUrls[t], 0, nullptr);
+            ASSERT_NE(thread, 0u);
+            CloseHandle(reinterpret_cast<HANDLE>(thread));
+        }
+        ++t;
     }
-    // The process ends while the threads are in the middle of their transfers.
+    // The program ends while the threads are in the middle of their
+    // transfers: the quick ones have made a few each, and the slow ones
+    // (which give up after the lookups' 3 seconds and ask again, all four
+    // together) have just asked afresh, so each has seconds left to wait.
+    auto slowOnes = [] {
+        int n = 0;
+        for (const Request& q : webfixture::Requests()) n += q.target == "/slow.php";
+        return n;
+    };
     while (ExitChildTransfers.load() < 16) Sleep(10);
+    // The next whole round of them after the one under way now.
+    const int fresh = (slowOnes() + 3) / 4 * 4 + 4;
+    for (DWORD start = GetTickCount(); slowOnes() < fresh && GetTickCount() - start < 10000;)
+        Sleep(10);
+    const DWORD stop = GetTickCount();
+    StopTransfers();
+    EXPECT_TRUE(WaitForTransfers(TransfersEndWaitMs));
+    printf("the transfers ended %lu ms after the stop\n",
+           static_cast<unsigned long>(GetTickCount() - stop));
+    if (!HasFailure())
+        EndProgram(0);
 }
 
 TEST(TransfersAtExit, TheProcessEndsCleanly) {
     for (int round = 1; round <= 4; ++round) {
         const winharness::ChildResult child =
             winharness::RunSelf("TransfersAtExitChild.Scenario", ExitChildVariable, "1", 30000);
-        EXPECT_TRUE(child.Passed())
-            << "round " << round << ": finished " << child.finished << ", exit code "
-            << child.exitCode << ", report passed " << child.reportPassed << "\n"
-            << child.output;
+        EXPECT_TRUE(EndedWithNoTransferRunning(child)) << "round " << round;
+        const size_t said = child.output.find("the transfers ended");
+        if (said != std::string::npos)
+            printf("round %d: %s", round, child.output.substr(said).c_str());
+    }
+}
+
+// A report and a lookup whose services keep them waiting (silent, or stuck
+// in the TLS handshake) end soon after the program's end stops them, and no
+// transfer starts after the stop.
+const char StopChildVariable[] = "RATEPROBE_TEST_STOP_CHILD";
+// Far more than a stop takes, and still within the program's end's wait.
+constexpr DWORD StopBoundMs = 1500;
+
+class TransfersStopChild : public WebServiceTest {};
+
+ResultRecord OrdinaryResult();
+ResultRecord StopChildRecord;
+
+unsigned __stdcall LookupThread(void*) {
+    return ServerApiThread(nullptr);
+}
+
+unsigned __stdcall ReportThread(void*) {
+    return ResultUploadThread(&StopChildRecord);
+}
+
+TEST_F(TransfersStopChild, Scenario) {
+    char kind[16] = "";
+    if (GetEnvironmentVariableA(StopChildVariable, kind, sizeof kind) == 0)
+        GTEST_SKIP() << "run by TransfersStop in a process of its own";
+    const bool midTls = strcmp(kind, "midtls") == 0;
+    if (midTls) {
+        // A server that takes the connection, reads and never answers (the
+        // stalling one of tests/fixtures/badservers): the TLS handshake
+        // never ends. The host is read on first use, still to come here.
+        SetEnvironmentVariableA("RATEPROBE_WEB_SERVICE_HOST", "127.78.0.1:12347");
+        // The system's certificates are read by a first transfer that gets
+        // through (see WebService.cpp), not within the handshakes stopped here.
+        char out[16] = "";
+        ASSERT_EQ(HttpGet(WebUrl(webfixture::WebPort, "probe.php").c_str(), out, sizeof out), 0);
+    } else {
+        for (const char* file : {"getServerIps.php", "proxy_result.s92.php", "proxy_result.php"})
+            ASSERT_TRUE(webfixture::SetAnswer(file, "", 60000));
+    }
+    StopChildRecord = OrdinaryResult();
+    for (auto procedure : {LookupThread, ReportThread}) {
+        const uintptr_t thread = _beginthreadex(nullptr, 0, procedure, nullptr, 0, nullptr);
+        ASSERT_NE(thread, 0u);
+        CloseHandle(reinterpret_cast<HANDLE>(thread));
+    }
+    // The lookup and both copies of the report are under way: their
+    // requests have reached the service, or they are in the handshake.
+    const size_t waiting = midTls ? 1u : 3u;  // mid-TLS: the first transfer's
+    for (DWORD start = GetTickCount();
+         webfixture::Requests().size() < waiting && GetTickCount() - start < 10000;)
+        Sleep(20);
+    ASSERT_EQ(webfixture::Requests().size(), waiting);
+    Sleep(midTls ? 1000 : 300);
+    // The lookup's thread, the report's and its second copy's.
+    EXPECT_EQ(RunningTransferThreads(), 3);
+
+    const DWORD stop = GetTickCount();
+    StopTransfers();
+    while (RunningTransferThreads() > 0 && GetTickCount() - stop < 10000) Sleep(5);
+    const DWORD took = GetTickCount() - stop;
+    EXPECT_EQ(RunningTransferThreads(), 0);
+    EXPECT_LT(took, StopBoundMs);
+    printf("%s: the transfers ended %lu ms after the stop\n", kind,
+           static_cast<unsigned long>(took));
+
+    // Nothing starts after the stop.
+    const size_t before = webfixture::Requests().size();
+    ServerApiThread(nullptr);
+    ResultRecord later = OrdinaryResult();
+    EXPECT_EQ(ResultUploadThread(&later), 0u);
+    char out[16] = "";
+    EXPECT_EQ(HttpGet(WebUrl(webfixture::WebPort, "probe.php").c_str(), out, sizeof out), -1);
+    EXPECT_EQ(webfixture::Requests().size(), before);
+    if (!HasFailure())
+        EndProgram(0);
+}
+
+TEST(TransfersStop, EachTransferEndsSoonAfterTheStop) {
+    for (const char* kind : {"silent", "midtls"}) {
+        const winharness::ChildResult child =
+            winharness::RunSelf("TransfersStopChild.Scenario", StopChildVariable, kind, 60000);
+        EXPECT_TRUE(EndedWithNoTransferRunning(child)) << kind;
+        const size_t said = child.output.find(std::string(kind) + ": the transfers ended");
+        if (said != std::string::npos)
+            printf("%s",
+                   child.output.substr(said, child.output.find('\n', said) + 1 - said).c_str());
     }
 }
 
@@ -372,12 +505,16 @@ TEST_F(WebServiceUpload, OrdinaryResultIsTwoGets) {
         EXPECT_EQ(ResultUploadThread(&r), 0u);
         std::vector<Request> requests = webfixture::Requests();
         ASSERT_EQ(requests.size(), 2u);
+        std::vector<std::string> targets;
         for (const Request& q : requests) {
             EXPECT_EQ(q.port, webfixture::WebPort);
             EXPECT_EQ(q.method, "GET");
+            targets.push_back(q.target);
         }
-        EXPECT_EQ(requests[0].target, ResultQuery("proxy_result.s92.php", c.sent));
-        EXPECT_EQ(requests[1].target, ResultQuery("proxy_result.php", c.sent));
+        // The two copies go at once, in either order.
+        std::sort(targets.begin(), targets.end());
+        EXPECT_EQ(targets[0], ResultQuery("proxy_result.php", c.sent));
+        EXPECT_EQ(targets[1], ResultQuery("proxy_result.s92.php", c.sent));
     }
     EXPECT_EQ(ResultUploadThread(nullptr), static_cast<unsigned>(-1));
 }
@@ -393,23 +530,33 @@ std::vector<std::string> TargetsOf(const std::string& file) {
     return found;
 }
 
-// A result the service does not take (a connection closed with no answer,
-// an HTTP error) is sent again after a pause, in the background, until it is
+// A result the service does not take (a connection closed after a while
+// with no answer, an HTTP error) is sent again after a pause, in the background, until it is
 // taken; a copy taken is never sent again; a second test's result sent
 // meanwhile is sent beside it, replacing nothing; and what failed goes out in
 // failureValue.
 TEST_F(WebServiceRetry, AResultNotTakenIsSentAgainUntilItIs) {
-    ASSERT_TRUE(webfixture::SetAnswer("proxy_result.php", "", 0, webfixture::NoAnswer));
+    ASSERT_TRUE(webfixture::SetAnswer("proxy_result.php", "", 1500, webfixture::NoAnswer));
     ASSERT_TRUE(webfixture::SetAnswer("proxy_result.s92.php", "busy", 0, 503));
     ResultRecord first = OrdinaryResult(), second = OrdinaryResult();
     strcpy(first.account, "slow01");
     strcpy(first.failureValue, "upload-cut");
     strcpy(second.account, "slow02");
+    // Both copies of the account's result reached the service once.
     auto triedOnce = [](const char* account) {
+        const std::string mark = std::string("&account=") + account + "&";
         for (int waited = 0; waited < 5000; waited += 50) {
-            for (const std::string& target : TargetsOf("proxy_result.php"))
-                if (target.find(std::string("&account=") + account + "&") != std::string::npos)
-                    return true;
+            int copies = 0;
+            for (const char* file : {"proxy_result.php", "proxy_result.s92.php"}) {
+                for (const std::string& target : TargetsOf(file)) {
+                    if (target.find(mark) != std::string::npos) {
+                        ++copies;
+                        break;
+                    }
+                }
+            }
+            if (copies == 2)
+                return true;
             Sleep(50);
         }
         return false;
@@ -455,6 +602,25 @@ TEST_F(WebServiceRetry, ASlowAnswerIsTakenAndNeverSentAgain) {
     EXPECT_EQ(ResultUploadThread(&r), 0u);
     EXPECT_EQ(TargetsOf("proxy_result.s92.php").size(), 1u);
     EXPECT_EQ(TargetsOf("proxy_result.php").size(), 1u);
+}
+
+// However long the service takes to answer a report it has, it gets each
+// copy once: a try waits for its answer as long as the connection stays
+// open. Its own suite, beside the others: it takes a minute.
+TEST(WebServiceSlowAnswer, EachCopyReachesTheServiceOnce) {
+    ASSERT_NE(webfixture::Lane(), 0) << "the webservice fixture is not running";
+    ASSERT_TRUE(webfixture::ResetLane());
+    ASSERT_TRUE(webfixture::SetAnswer("proxy_result.s92.php", "", 30000));
+    ASSERT_TRUE(webfixture::SetAnswer("proxy_result.php", "", 60000));
+    ResultRecord r = OrdinaryResult();
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(ResultUploadThread(&r), 0u);
+    const DWORD took = GetTickCount() - start;
+    EXPECT_EQ(TargetsOf("proxy_result.s92.php").size(), 1u);
+    EXPECT_EQ(TargetsOf("proxy_result.php").size(), 1u);
+    // Both waited at once, and the report ended with the slower answer.
+    EXPECT_GE(took, 59000u);
+    EXPECT_LT(took, 90000u);
 }
 
 // A service that never takes a result is asked a bounded number of times,
@@ -576,7 +742,8 @@ const char TestEndFile[] = "test-end.txt";
 
 // Runs in a child process started by the tests below: it must never return.
 // Case "refused": no service listens where the result goes, and the download
-// failed. Case "silent": the service never answers in time.
+// failed. Case "silent": the service takes both copies and never answers.
+// Case "slow": it answers each after 10 seconds.
 TEST_F(WebServiceUpload, DISABLED_DebugUploadChild) {
     char kind[16] = "";
     GetEnvironmentVariableA(DebugCaseVariable, kind, sizeof kind);
@@ -587,8 +754,12 @@ TEST_F(WebServiceUpload, DISABLED_DebugUploadChild) {
                                 (webfixture::LaneAddress() + ":1").c_str());
         r.downloadMbps = 0.0;
         strcpy(r.failureValue, "download-http503");
-    } else if (strcmp(kind, "silent") == 0) {
-        ASSERT_TRUE(webfixture::SetAnswer("proxy_result.s92.php", "", 20000));
+        strcpy(r.downloadFailed, "download-http503");
+    } else if (strcmp(kind, "silent") == 0 || strcmp(kind, "slow") == 0) {
+        const bool silent = strcmp(kind, "silent") == 0;
+        for (const char* file : {"proxy_result.s92.php", "proxy_result.php"})
+            ASSERT_TRUE(webfixture::SetAnswer(file, "", silent ? 60000 : 10000,
+                                              silent ? webfixture::NoAnswer : 200));
     }
     DebugMode = 1;
     if (FILE* f = fopen(TestEndFile, "w")) {
@@ -685,27 +856,35 @@ TEST_F(WebServiceUpload, DebugModeEndsTheProcessAfterTheUpload) {
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_GE(run.exitAfterMs, static_cast<long>(DebugRunEndMs));
 
-    std::vector<Request> requests = webfixture::Requests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[1].target, ResultQuery("proxy_result.php", "gz1234"));
+    EXPECT_EQ(webfixture::Requests().size(), 2u);
+    const std::vector<std::string> sent = TargetsOf("proxy_result.php");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], ResultQuery("proxy_result.php", "gz1234"));
     ExpectLog(run,
               "\r\n下载测速结果:95.34 Mbps\r\n上传测速结果:19.57 Mbps\r\n下行带宽:100 Mb\r\n"
               "上行带宽:20 Mbps\r\n");
 }
 
 // Whatever the service does, the unattended run logs its result as soon as
-// the test ends, and ends a few seconds later: the retries that would
-// outlive it are given up, and the log names each report given up. A phase
-// that failed is logged as what failed, not as a rate.
+// the test ends, sends both copies at once, and ends a few seconds later:
+// the log names each copy that never got through (given up) and each that
+// went out and is still unanswered. A phase that failed is logged as what
+// failed, not as a rate.
 TEST_F(WebServiceUpload, DebugRunLogsAtOnceAndEndsWhateverTheServiceDoes) {
+    const std::string givenUp =
+        "结果上报放弃重试:proxy_result.s92.php\r\n结果上报放弃重试:proxy_result.php\r\n";
+    const std::string unanswered =
+        "结果上报已发出未获应答:proxy_result.s92.php\r\n"
+        "结果上报已发出未获应答:proxy_result.php\r\n";
     struct {
         const char* kind;
         const char* download;
         size_t requests;
+        const std::string& ends;
     } const cases[] = {
-        {"refused", "失败 download-http503", 0},
-        // The first copy waits out the run; the second has no time left.
-        {"silent", "95.34 Mbps", 1},
+        {"refused", "失败 download-http503", 0, givenUp},
+        {"silent", "95.34 Mbps", 2, unanswered},
+        {"slow", "95.34 Mbps", 2, unanswered},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -719,10 +898,11 @@ TEST_F(WebServiceUpload, DebugRunLogsAtOnceAndEndsWhateverTheServiceDoes) {
         EXPECT_LE(run.exitAfterMs, static_cast<long>(DebugRunEndMs) + 2000)
             << "the run outlived its end";
         EXPECT_EQ(webfixture::Requests().size(), c.requests);
-        ExpectLog(run, std::string("\r\n下载测速结果:") + c.download +
-                           "\r\n上传测速结果:19.57 Mbps\r\n下行带宽:100 Mb\r\n上行带宽:20 Mbps\r\n"
-                           "结果上报放弃重试:proxy_result.s92.php\r\n"
-                           "结果上报放弃重试:proxy_result.php\r\n");
+        EXPECT_EQ(TargetsOf("proxy_result.php").size(), c.requests / 2);
+        ExpectLog(run,
+                  std::string("\r\n下载测速结果:") + c.download +
+                      "\r\n上传测速结果:19.57 Mbps\r\n下行带宽:100 Mb\r\n上行带宽:20 Mbps\r\n" +
+                      c.ends);
     }
 }
 
