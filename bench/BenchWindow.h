@@ -10,13 +10,59 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace benchwin {
 
-using Clock = std::chrono::steady_clock;
+// The processor time this thread has used, in seconds, from Linux's own
+// per-thread clock (the i386 clock_gettime system call, which a program
+// under Wine may make: its code runs in a Linux process); negative where
+// that fails. Wine's GetThreadTimes counts the same time in 10 ms ticks,
+// too coarse for a phase of a tenth of a second.
+inline double ThreadProcessorTime() {
+#if defined(__i386__)
+    struct {
+        long sec;
+        long nsec;
+    } now = {0, 0};
+    long result;
+    const long kClockGettime = 265, kThreadCpuClock = 3;
+    __asm__ volatile("int $0x80"
+                     : "=a"(result)
+                     : "a"(kClockGettime), "b"(kThreadCpuClock), "c"(&now)
+                     : "memory");
+    if (result == 0)
+        return static_cast<double>(now.sec) + static_cast<double>(now.nsec) * 1e-9;
+#endif
+    return -1;
+}
+
+// The benchmarks' clock: the wall clock, or with BENCH_CLOCK=cpu in the
+// environment the processor time of the thread that runs the framework
+// (every phase runs on it). Processor time leaves out the time the thread
+// waited while other processes ran, which on a shared machine is most of
+// the noise; what is left is the work done, slowed only by what the other
+// processes do to the caches and the cores' speed.
+struct Clock {
+    using time_point = double;
+    static bool ProcessorTime() {
+        static const bool chosen = [] {
+            const char* clock = getenv("BENCH_CLOCK");
+            return clock != nullptr && strcmp(clock, "cpu") == 0 && ThreadProcessorTime() >= 0;
+        }();
+        return chosen;
+    }
+    static time_point now() {
+        if (ProcessorTime())
+            return ThreadProcessorTime();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+};
 
 inline double Since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return Clock::now() - start;
 }
 
 inline LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

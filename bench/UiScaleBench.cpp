@@ -19,7 +19,9 @@
 // broken.
 //
 // Run it under Wine on a display (an Xvfb of its own, as bench/startup
-// does): wine ui-scale-bench.exe [n ...] (default 2500 10000).
+// does): wine ui-scale-bench.exe [n ...] (default 2500 10000). With
+// BENCH_CLOCK=cpu every figure is the processor time of the window's thread
+// (benchwin::Clock), not the time on the wall.
 #include "UICommon.h"
 
 #include "UIList.h"
@@ -194,6 +196,8 @@ int main(int argc, char** argv) {
     CManagerUI manager;
     HWND hwnd = benchwin::OpenHostWindow("ui-scale-bench", kWindowWidth, kWindowHeight, manager);
 
+    if (Clock::ProcessorTime())
+        printf("(processor time of the thread, BENCH_CLOCK=cpu)\n");
     printf("%7s | %8s %9s %8s %9s %8s %8s | %8s %9s %8s | %9s %9s\n", "rows", "list add",
            "20 layouts", "5 fonts", "20 hide/sh", "hover ms", "remove", "tree add", "fold pair",
            "remove", "hs/layout", "fold/add");

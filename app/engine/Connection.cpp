@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace {
@@ -238,7 +239,10 @@ public:
     ~Transfer() { delete[] receiveBuffer_; }
 
     void Run() {
-        if (!upload_) {
+        if (upload_) {
+            u_long noWait = 1;  // see SendOnce
+            ioctlsocket(s_, FIONBIO, &noWait);
+        } else {
             receiveBuffer_ = new (std::nothrow) char[ReceiveBufferBytes];
             if (!receiveBuffer_)
                 return;
@@ -252,13 +256,16 @@ public:
                 break;
             }
         }
-        Finish();
+        // Once the program's end has closed the socket its handle may name
+        // another: nothing more is read from it, and no phase is judged then.
+        if (!TransfersStopping())
+            Finish();
     }
 
 private:
     bool TimeLeft() const {
         return (timeGetTime() - start_) / 1000 < limit_ &&
-               !phase_->retired.load(std::memory_order_relaxed);
+               !phase_->retired.load(std::memory_order_relaxed) && !TransfersStopping();
     }
 
     // Where the system tells what the peer acknowledged, the send buffer is
@@ -283,14 +290,35 @@ private:
         return NoteStatus();
     }
 
+    // An upload never blocks in send: a send blocked on a full buffer is
+    // not woken when the program's end closes the socket (under Wine not
+    // even by a shutdown), while a wait in select is. So the socket sends
+    // without blocking, and a full buffer is waited out in select, up to the
+    // time-out a blocking send had.
     bool SendOnce() {
-        const int sent = send(s_, UploadZeros, plan_.sendCallBytes, 0);
-        if (sent < 1) {
-            NoteEnd(sent);
-            return false;
+        for (;;) {
+            const int sent = send(s_, UploadZeros, plan_.sendCallBytes, 0);
+            if (sent > 0) {
+                crossed_.Sent(sent);
+                return true;
+            }
+            if (sent == 0 || WSAGetLastError() != WSAEWOULDBLOCK) {
+                NoteEnd(sent);
+                return false;
+            }
+            // No room for ConnectionTimeoutMs is a server gone quiet, not
+            // one that ended the connection.
+            if (!WaitForRoom())
+                return false;
         }
-        crossed_.Sent(sent);
-        return true;
+    }
+
+    bool WaitForRoom() const {
+        fd_set writable;
+        FD_ZERO(&writable);
+        FD_SET(s_, &writable);
+        timeval wait = {ConnectionTimeoutMs / 1000, (ConnectionTimeoutMs % 1000) * 1000};
+        return select(0, nullptr, &writable, nullptr, &wait) == 1;
     }
 
     bool ReceiveOnce() {
@@ -507,11 +535,59 @@ void PhaseBlock::Release() {
         delete this;
 }
 
+namespace {
+
+// Runs connection i of phase on socket s, from its options to its transfer's end.
+void RunConnection(PhaseBlock* phase, int i, SOCKET s) {
+    if (phase->bindAddress0[0] != '\0' && phase->bindAddress1[0] != '\0')
+        BindLocalAddress(i % 2 == 0 ? phase->bindAddress0 : phase->bindAddress1, s);
+    SetIntOption(s, SO_SNDTIMEO, ConnectionTimeoutMs);
+    SetIntOption(s, SO_RCVTIMEO, ConnectionTimeoutMs);
+    SetIntOption(s, SO_RCVBUF, ReceiveBufferBytes);
+    // An upload's send buffer is sized from the round trip once it has
+    // connected (see Transfer); left to the system's automatic sizing it
+    // would take in seconds of the line at the start and whenever the
+    // line's queue grows.
+    if (!phase->isUpload)
+        SetIntOption(s, SO_SNDBUF, DownloadSendBufferBytes);
+
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(static_cast<u_short>(atoi(phase->url.port)));
+    server.sin_addr.s_addr = i < 8 ? phase->primaryTarget : phase->secondaryTarget;
+    // A connect that outlived its phase sends nothing: its request would
+    // only load the line under the next phase.
+    const DWORD connectStart = timeGetTime();
+    if (connect(s, reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0 ||
+        phase->retired.load(std::memory_order_relaxed) || TransfersStopping())
+        return;
+    NoteConnectTime(phase, static_cast<int32_t>(timeGetTime() - connectStart));
+    phase->met[i].connected.store(1, std::memory_order_relaxed);
+    TransferPlan plan;
+    if (phase->isUpload) {
+        plan.boundBytes = UploadSendBufferBytes(phase->uploadBandwidthMbps, phase->connections,
+                                                phase->fastestConnectMs.load());
+        plan.sendCallBytes = UploadSendCallBytes(plan.boundBytes);
+        uint64_t acknowledged = 0;
+        plan.acknowledgedKnown = AcknowledgedBytes(s, &acknowledged);
+        if (!plan.acknowledgedKnown)
+            SetSendBufferHolding(s, CrossedCount::FirstMayHold(plan.boundBytes));
+    }
+    char request[RequestBufferBytes];
+    int len = BuildRequest(phase->url, phase->isUpload, request, sizeof request);
+    plan.requestBytes = len;
+    if (send(s, request, len, 0) == len)
+        Transfer(s, phase, i, plan).Run();
+}
+
+}  // namespace
+
 unsigned __stdcall HttpConnectionThread(void* param) {
-    auto* cell = static_cast<ConnectionCell*>(param);
+    // Freed last, as the thread ends: it holds the thread's place in the
+    // count of the program's transfers.
+    std::unique_ptr<ConnectionCell> cell(static_cast<ConnectionCell*>(param));
     const int i = cell->index;
     PhaseBlock* phase = cell->phase;
-    delete cell;
     if (i < 0 || i >= MaxConnections) {
         phase->Release();
         return 0;
@@ -520,46 +596,16 @@ unsigned __stdcall HttpConnectionThread(void* param) {
 
     SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
     if (s != INVALID_SOCKET) {
-        if (phase->bindAddress0[0] != '\0' && phase->bindAddress1[0] != '\0')
-            BindLocalAddress(i % 2 == 0 ? phase->bindAddress0 : phase->bindAddress1, s);
-        SetIntOption(s, SO_SNDTIMEO, ConnectionTimeoutMs);
-        SetIntOption(s, SO_RCVTIMEO, ConnectionTimeoutMs);
-        SetIntOption(s, SO_RCVBUF, ReceiveBufferBytes);
-        // An upload's send buffer is sized from the round trip once it has
-        // connected (see Transfer); left to the system's automatic sizing it
-        // would take in seconds of the line at the start and whenever the
-        // line's queue grows.
-        if (!phase->isUpload)
-            SetIntOption(s, SO_SNDBUF, DownloadSendBufferBytes);
-
-        sockaddr_in server{};
-        server.sin_family = AF_INET;
-        server.sin_port = htons(static_cast<u_short>(atoi(phase->url.port)));
-        server.sin_addr.s_addr = i < 8 ? phase->primaryTarget : phase->secondaryTarget;
-        // A connect that outlived its phase sends nothing: its request would
-        // only load the line under the next phase.
-        const DWORD connectStart = timeGetTime();
-        if (connect(s, reinterpret_cast<const sockaddr*>(&server), sizeof server) == 0 &&
-            !phase->retired.load(std::memory_order_relaxed)) {
-            NoteConnectTime(phase, static_cast<int32_t>(timeGetTime() - connectStart));
-            phase->met[i].connected.store(1, std::memory_order_relaxed);
-            TransferPlan plan;
-            if (phase->isUpload) {
-                plan.boundBytes = UploadSendBufferBytes(
-                    phase->uploadBandwidthMbps, phase->connections, phase->fastestConnectMs.load());
-                plan.sendCallBytes = UploadSendCallBytes(plan.boundBytes);
-                uint64_t acknowledged = 0;
-                plan.acknowledgedKnown = AcknowledgedBytes(s, &acknowledged);
-                if (!plan.acknowledgedKnown)
-                    SetSendBufferHolding(s, CrossedCount::FirstMayHold(plan.boundBytes));
-            }
-            char request[RequestBufferBytes];
-            int len = BuildRequest(phase->url, phase->isUpload, request, sizeof request);
-            plan.requestBytes = len;
-            if (send(s, request, len, 0) == len)
-                Transfer(s, phase, i, plan).Run();
+        // Refused once the program's end has begun: nothing new starts then.
+        if (LendSocket(s)) {
+            RunConnection(phase, i, s);
+            // Closed under the connection by the program's end, the handle
+            // may since name another socket: only ours to close if lent still.
+            if (TakeSocketBack(s))
+                closesocket(s);
+        } else {
+            closesocket(s);
         }
-        closesocket(s);
     }
     phase->ConnectionFinished[i].store(1, std::memory_order_release);
     phase->Release();
@@ -569,7 +615,11 @@ unsigned __stdcall HttpConnectionThread(void* param) {
 bool StartConnection(PhaseBlock* phase, int index) {
     if (!phase || index < 0 || index >= MaxConnections)
         return false;
-    auto* cell = new (std::nothrow) ConnectionCell{index, phase};
+    if (TransfersStopping()) {
+        phase->ConnectionFinished[index].store(1);
+        return false;
+    }
+    auto* cell = new (std::nothrow) ConnectionCell{index, phase, {}};
     if (!cell) {
         phase->ConnectionFinished[index].store(1);
         return false;

@@ -8,11 +8,14 @@
 // An upload looks for an answer now and then without waiting, and stops on a final one other than
 // success. What each connection met (connected, its final status, whether its server ended it
 // before its time) is noted in its own entry of its phase's block, beside its byte count, so the
-// phase is judged from what each of its connections met.
+// phase is judged from what each of its connections met. A connection lends its socket to the
+// program's registry of transfers (Transfers.h) while it uses it, so the program's end closes it
+// under a blocked connect, send or receive, and the connection then ends at once.
 #pragma once
 
 #include "EngineCommon.h"
 #include "EngineText.h"
+#include "Transfers.h"
 #include "UrlParts.h"
 
 #include <atomic>
@@ -143,11 +146,12 @@ struct PhaseBlock {
     };
     Met met[MaxConnections];
 
-    // Connection i was answered with an error (or with no HTTP): it adds
-    // nothing to the phase's rate and fails nothing while others measure.
-    bool AnsweredWithError(int i) const {
+    // Whether connection i counts: one answered with an error (or with no
+    // HTTP) counts nothing, whenever its answer came, and fails nothing
+    // while others measure.
+    bool Counts(int i) const {
         const int32_t status = met[i].status.load(std::memory_order_relaxed);
-        return status != StatusNone && !IsSuccessStatus(status);
+        return status == StatusNone || IsSuccessStatus(status);
     }
 
     // Set when a later phase has started: a connection still running then
@@ -187,14 +191,19 @@ int UploadSendCallBytes(int sendBufferBytes);
 int BuildRequest(const UrlParts& url, int isUpload, char* buf, int bufSize);
 
 // Thread procedure of one connection. cell is a heap-allocated ConnectionCell,
-// freed by the thread; the thread holds one reference on cell->phase.
+// freed by the thread as it ends; the thread holds one reference on
+// cell->phase. The cell holds the connection's place among the program's
+// transfer threads, taken by whoever made it: a connection is counted from
+// before its thread starts to its end, so the program's end never sees none
+// running while one is about to start.
 struct ConnectionCell {
     int32_t index;
     PhaseBlock* phase;
+    TransferThread running;
 };
 unsigned __stdcall HttpConnectionThread(void* cell);
 
 // Starts connection index of phase as a detached thread (takes a reference).
-// Returns false when the thread could not be created; the connection then
-// counts as finished.
+// Returns false when the thread could not be created, or the program's
+// transfers are stopping; the connection then counts as finished.
 bool StartConnection(PhaseBlock* phase, int index);

@@ -2,24 +2,32 @@
 //
 // A phase: set-up (URL split and checked, host resolved, fresh counters), the
 // connections started, then up to PhaseSeconds ticks of one second each. A
-// tick sums the counters of the phase's connections, turns the bytes moved
-// since the previous tick into Mbit/s over the time really elapsed, reports it
-// and offers it to the sample store (a second that only catches up on a dip
-// before it is offered at a capped rate, see CountedRate). When every
-// connection has ended the phase ends after that tick. The run is download, a
-// second's pause, then upload.
+// tick reads each connection's counter and keeps what each moved in that
+// second (PhaseSecondsRecord), turns the bytes of the connections that count
+// so far into Mbit/s over the time really elapsed and reports it. When every
+// connection has ended the phase ends after that tick.
 //
-// A tick counts only the connections that were not answered with an error:
-// the bytes such a connection moved are no payload of the phase, whichever
-// tick its answer came in. A phase ends with a judgement (JudgePhase) from
-// what each connection met: measured, or failed and why.
+// The phase's end waits, within PhaseEndWaitMs, for its connections to stop
+// by their own clocks, so an answer or the bytes of their last moments are
+// not missed. Then the one rule for what a connection counts is applied once
+// (TallyPhase): each second of the result is made again from the connections
+// that count, the phase's bytes are theirs, and the phase is judged
+// (JudgePhase): measured, or failed and why. A connection answered with an
+// error in the phase's last second thus counts as little as one answered at
+// once. The run is download, a second's pause, then upload.
+//
 // A phase whose set-up fails (an unusable URL, a host that does not resolve)
 // fails as not connected, and the run still reports both results, so the
 // window always learns how a test ended.
 //
-// The download connections are not waited for. Each phase has its own counter
-// block, so a download connection still blocked when the upload starts can
-// only ever write to the download phase's counters.
+// A download connection stuck past the wait is not waited for further. Each
+// phase has its own counter block, so a download connection still blocked
+// when the upload starts can only ever write to the download phase's
+// counters.
+//
+// The run holds a TransferThread for all of its length and sleeps only
+// through StopAwareSleep: once the program's end stops the transfers, it
+// returns at its next step, reporting nothing more, and starts nothing new.
 #include "Measure.h"
 
 #include <algorithm>
@@ -47,6 +55,7 @@ namespace {
 std::atomic<PhaseBlock*> CurrentBlock{nullptr};
 
 constexpr double SampleFloorMbps = 1e-5;
+constexpr int RunStopped = -3;
 
 bool UrlUsable(const UrlParts& parts) {
     int port = atoi(parts.port);
@@ -95,62 +104,75 @@ PhaseBlock* StartPhase(const MeasureJob* job, int n, int32_t roundTripMs) {
     return phase;
 }
 
-// The bytes of the phase's payload: what its connections moved, but for those
-// answered with an error.
-int64_t PhaseBytes(const PhaseBlock* phase, int n) {
-    uint64_t total = 0;
-    for (int i = 0; i < n; ++i)
-        if (!phase->AnsweredWithError(i))
-            total += phase->ConnectionBytes[i].load(std::memory_order_relaxed);
-    return total > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(total);
-}
-
 void Report(const MeasureJob* job, int32_t code, double mbps) {
     if (job->callback)
         job->callback(code, RateToReport(mbps));
 }
 
-// The ticks of one phase; returns the tick counter at the end of the loop.
-int RunTicks(const MeasureJob* job, PhaseBlock* phase, int n, int32_t code) {
-    bool started = false;
+// Which connections count as the ticks go: those not answered with an error
+// so far. Only what the live reports show comes from this.
+void CountingNow(const PhaseBlock* phase, int n, bool* counts) {
+    for (int i = 0; i < n; ++i) counts[i] = phase->Counts(i);
+}
+
+// The ticks of one phase; returns the tick counter at the end of the loop,
+// or -1 when the program's end stopped the run.
+int RunTicks(const MeasureJob* job, PhaseBlock* phase, int n, int32_t code,
+             PhaseSecondsRecord* record) {
     double beforeDip = -1.0, previous = -1.0;
-    DWORD lastTime = 0;
+    const DWORD first = timeGetTime();
+    DWORD lastTime = first;
     uint64_t seen[MaxConnections] = {};
+    const int seconds = std::min(std::max(phase->phaseSeconds, 0), MaxPhaseSeconds);
     int tick = 0;
-    while (tick < PhaseSeconds.load()) {
-        if (!started) {
-            lastTime = timeGetTime();
-            started = true;
-        }
-        Sleep(1000);
-        uint64_t moved = 0;
+    while (tick < seconds) {
+        if (!StopAwareSleep(1000))
+            return -1;
+        const int t = record->seconds++;
         int done = 0;
         for (int i = 0; i < n; ++i) {
             const uint64_t bytes = phase->ConnectionBytes[i].load(std::memory_order_relaxed);
-            if (!phase->AnsweredWithError(i))
-                moved += bytes - seen[i];
+            record->bytes[t][i] = bytes - seen[i];
             seen[i] = bytes;
             if (phase->ConnectionFinished[i].load(std::memory_order_acquire) == 1)
                 ++done;
         }
-        DWORD now = timeGetTime();
+        const DWORD now = timeGetTime();
         // The clock wraps every 49.7 days: the unsigned difference stays right.
-        uint64_t micros = static_cast<uint64_t>(static_cast<DWORD>(now - lastTime)) * 1000u;
-        double rate = 0.0;
-        if (micros > 0)
-            rate =
-                static_cast<double>(moved) * 8.0 * RateOverheadFactor / static_cast<double>(micros);
-        const double counted = CountedRate(beforeDip, previous, rate);
+        record->micros[t] = static_cast<uint64_t>(static_cast<DWORD>(now - lastTime)) * 1000u;
+        lastTime = now;
+        bool counts[MaxConnections];
+        CountingNow(phase, n, counts);
+        const double rate = SecondRate(*record, t, counts, n);
+        Report(job, code, CountedRate(beforeDip, previous, rate));
         beforeDip = previous;
         previous = rate;
-        Report(job, code, counted);
-        SampleStore::Insert(counted);
-        lastTime = now;
         if (done == n)
             break;
         ++tick;
     }
     return tick;
+}
+
+// A connection's own clock starts once its request has gone, so on a working
+// line it stops a connect and a round trip after the phase's last tick; the
+// phase waits that long for it, and no longer for one blocked on a server
+// gone quiet (its time-out is ConnectionTimeoutMs). False when the program's
+// end stopped the run meanwhile.
+constexpr DWORD PhaseEndWaitMs = 1000;
+constexpr DWORD PhaseEndPollMs = 10;
+
+bool WaitForConnections(const PhaseBlock* phase, int n) {
+    const DWORD start = timeGetTime();
+    for (;;) {
+        int done = 0;
+        for (int i = 0; i < n; ++i)
+            done += phase->ConnectionFinished[i].load(std::memory_order_acquire) == 1;
+        if (done == n || timeGetTime() - start >= PhaseEndWaitMs)
+            return !TransfersStopping();
+        if (!StopAwareSleep(PhaseEndPollMs))
+            return false;
+    }
 }
 
 // A phase that could not start: it failed to connect, with a result of 0.
@@ -160,61 +182,100 @@ void FailUnstarted(MeasureJob* job, bool upload) {
     Report(job, upload ? UploadDone : DownloadDone, 0.0);
 }
 
-// Ends a phase: its result (0.0 when it failed), its bytes, its judgement,
-// then its report.
-void EndPhase(MeasureJob* job, const PhaseBlock* phase, int n, int ticks, bool upload) {
-    const double average = SampleStore::Average();
-    const PhaseJudgement judgement = JudgePhase(*phase, upload, ticks, average);
+// Ends a phase once its connections have stopped: its tally, result (0.0
+// when it failed), bytes and judgement, then its report.
+void EndPhase(MeasureJob* job, const PhaseBlock* phase, const PhaseSecondsRecord& record, int ticks,
+              bool upload) {
+    const PhaseTally tally = TallyPhase(*phase);
+    const double average = PhaseResult(record, tally);
+    const PhaseJudgement judgement = JudgePhase(tally, upload, ticks, average);
     const double result = judgement.failure == PhaseMeasured ? average : 0.0;
-    (upload ? job->uploadBytes : job->downloadBytes).store(PhaseBytes(phase, n));
+    (upload ? job->uploadBytes : job->downloadBytes).store(tally.bytes);
     (upload ? job->uploadStatus : job->downloadStatus).store(judgement.status);
     (upload ? job->uploadFailure : job->downloadFailure).store(judgement.failure);
     (upload ? job->uploadMbps : job->downloadMbps) = result;
     Report(job, upload ? UploadDone : DownloadDone, result);
 }
 
-// The error status most of the connections were answered with (the first
-// met of equals), or StatusNone when none was.
-int32_t MostAnsweredError(const PhaseBlock& phase, int n) {
-    int32_t most = StatusNone;
-    int mostCount = 0;
-    for (int i = 0; i < n; ++i) {
-        if (!phase.AnsweredWithError(i))
-            continue;
-        const int32_t status = phase.met[i].status.load();
-        int count = 0;
-        for (int j = i; j < n; ++j) count += phase.met[j].status.load() == status;
-        if (count > mostCount) {
-            most = status;
-            mostCount = count;
-        }
-    }
-    return most;
+// Runs a started phase to its report; false when the program's end stopped it.
+bool RunPhase(MeasureJob* job, PhaseBlock* phase, int n, bool upload) {
+    PhaseSecondsRecord record;
+    const int ticks = RunTicks(job, phase, n, upload ? UploadRate : DownloadRate, &record);
+    if (ticks < 0 || !WaitForConnections(phase, n))
+        return false;
+    EndPhase(job, phase, record, ticks, upload);
+    return true;
 }
 
 }  // namespace
 
-PhaseJudgement JudgePhase(const PhaseBlock& phase, bool upload, int ticks, double average) {
+PhaseTally TallyPhase(const PhaseBlock& phase) {
+    PhaseTally tally;
     const int n = std::min(std::max(phase.connections, 0), MaxConnections);
-    bool connected = false, carried = false, cut = false;
+    tally.connections = n;
+    uint64_t bytes = 0;
+    int32_t errors[MaxConnections];
+    int errorCount = 0;
     for (int i = 0; i < n; ++i) {
-        connected = connected || phase.met[i].connected.load() != 0;
-        if (phase.AnsweredWithError(i))
+        tally.connected = tally.connected || phase.met[i].connected.load() != 0;
+        tally.counts[i] = phase.Counts(i);
+        if (!tally.counts[i]) {
+            errors[errorCount++] = phase.met[i].status.load();
             continue;
-        carried = carried || phase.ConnectionBytes[i].load() > 0;
-        cut = cut || phase.met[i].endedByServer.load() != 0;
+        }
+        const uint64_t moved = phase.ConnectionBytes[i].load();
+        bytes += moved;
+        tally.carried = tally.carried || moved > 0;
+        tally.cut = tally.cut || phase.met[i].endedByServer.load() != 0;
     }
+    tally.bytes =
+        bytes > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(bytes);
+    // The error status most of them met (the first met of equals).
+    int mostCount = 0;
+    for (int e = 0; e < errorCount; ++e) {
+        const int count = static_cast<int>(std::count(errors + e, errors + errorCount, errors[e]));
+        if (count > mostCount) {
+            tally.error = errors[e];
+            mostCount = count;
+        }
+    }
+    return tally;
+}
+
+double SecondRate(const PhaseSecondsRecord& record, int t, const bool* counts, int n) {
+    if (t < 0 || t >= record.seconds || t >= MaxPhaseSeconds || record.micros[t] == 0)
+        return 0.0;
+    uint64_t moved = 0;
+    for (int i = 0; i < n && i < MaxConnections; ++i)
+        if (counts[i])
+            moved += record.bytes[t][i];
+    return static_cast<double>(moved) * 8.0 * RateOverheadFactor /
+           static_cast<double>(record.micros[t]);
+}
+
+double PhaseResult(const PhaseSecondsRecord& record, const PhaseTally& tally) {
+    SampleStore::ClearSamples();
+    double beforeDip = -1.0, previous = -1.0;
+    for (int t = 0; t < record.seconds && t < MaxPhaseSeconds; ++t) {
+        const double rate = SecondRate(record, t, tally.counts, tally.connections);
+        SampleStore::Insert(CountedRate(beforeDip, previous, rate));
+        beforeDip = previous;
+        previous = rate;
+    }
+    return SampleStore::Average();
+}
+
+PhaseJudgement JudgePhase(const PhaseTally& tally, bool upload, int ticks, double average) {
     const bool timed = !upload || ticks >= MinimumGoodSeconds;
-    if (carried && timed && average >= UsableRateFloorMbps)
+    if (tally.carried && timed && average >= UsableRateFloorMbps)
         return {PhaseMeasured, 0};
-    if (!connected)
+    if (!tally.connected)
         return {PhaseNotConnected, 0};
     // Error pages, however many bytes they took, are no measurement; they
     // say why only when no connection carried payload.
-    const int32_t error = carried ? StatusNone : MostAnsweredError(phase, n);
-    if (error != StatusNone)
-        return {PhaseHttpError, error};
-    return {cut ? PhaseCut : PhaseStalled, 0};
+    if (!tally.carried && tally.error != StatusNone)
+        return {PhaseHttpError, tally.error};
+    return {tally.cut ? PhaseCut : PhaseStalled, 0};
 }
 
 int32_t RateToReport(double mbps) {
@@ -235,8 +296,12 @@ double CountedRate(double beforeDip, double previous, double rate) {
     return std::min(rate, std::max(beforeDip, pairMean));
 }
 
-void SampleStore::Reset() {
+void SampleStore::ClearSamples() {
     for (double& s : Samples) s = 0.0;
+}
+
+void SampleStore::Reset() {
+    ClearSamples();
     PhaseBlock* fresh = new (std::nothrow) PhaseBlock();
     if (!fresh) {
         // Out of memory: keep the old block; zeroing it is the best left to do.
@@ -282,6 +347,7 @@ double SampleStore::Average() {
 }
 
 unsigned __stdcall MeasureThread(void* param) {
+    const TransferThread running;
     auto* job = static_cast<MeasureJob*>(param);
     if (!job)
         return static_cast<unsigned>(-1);
@@ -290,6 +356,8 @@ unsigned __stdcall MeasureThread(void* param) {
     for (auto* field :
          {&job->downloadFailure, &job->uploadFailure, &job->downloadStatus, &job->uploadStatus})
         field->store(0);
+    if (TransfersStopping())
+        return static_cast<unsigned>(RunStopped);
     WSADATA wsa;
     WSAStartup(0x202, &wsa);
 
@@ -316,11 +384,12 @@ unsigned __stdcall MeasureThread(void* param) {
     }
 
     PhaseBlock* phase = StartPhase(job, n, -1);
-    int ticks = RunTicks(job, phase, n, DownloadRate);
+    if (!RunPhase(job, phase, n, false))
+        return static_cast<unsigned>(RunStopped);
     const int32_t roundTripMs = phase->fastestConnectMs.load();
-    EndPhase(job, phase, n, ticks, false);
 
-    Sleep(1000);
+    if (!StopAwareSleep(1000))
+        return static_cast<unsigned>(RunStopped);
 
     // Upload phase: the host must resolve, but the connections go to the
     // servers of the download phase (both URLs of a server share its host).
@@ -330,7 +399,7 @@ unsigned __stdcall MeasureThread(void* param) {
         return static_cast<unsigned>(rc);
     }
     phase = StartPhase(job, n, roundTripMs);
-    ticks = RunTicks(job, phase, n, UploadRate);
-    EndPhase(job, phase, n, ticks, true);
+    if (!RunPhase(job, phase, n, true))
+        return static_cast<unsigned>(RunStopped);
     return 0;
 }

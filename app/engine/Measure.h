@@ -1,21 +1,27 @@
 // The measurement run: one thread measures the download rate and then the
 // upload rate of the line against a speed-test server. Each phase starts up to
-// 32 connections (Connection.h), lets them run for PhaseSeconds seconds, and
-// once a second sums the bytes they have moved into a one-second rate. The ten
-// best one-second rates are kept (SampleStore); their mean is the phase's
+// 32 connections (Connection.h) and lets them run for PhaseSeconds seconds;
+// once a second it reads what each of them has moved and reports the
+// second's rate. Once the phase's connections have stopped, each second is
+// made again from the connections that count; the ten best of those
+// one-second rates are kept (SampleStore), and their mean is the phase's
 // result. Every rate is reported through the job's callback as kbit/s.
 //
 // A phase is judged from what each of its connections met. A connection its
-// server answered with an error (or with no HTTP) adds nothing to the rates
-// and fails nothing while others measure: a phase where some connections were
-// refused is measured from those that carried payload. A phase fails only when
-// it measured nothing usable, and then says why (PhaseFailure): no connection
-// reached the server (or its host did not resolve), the server answered every
-// connection that got an answer with something other than success and none
-// carried payload, or the phase has no rate to show (fewer than four good
-// seconds, a result that would show as 0.00 Mbit/s, or an upload that ended
-// before it could be timed) because the server cut the connections or went
-// quiet. A failed phase's result is 0.0; its report comes as any other's.
+// server answered with an error (or with no HTTP) counts nothing, whenever its
+// answer came, and fails nothing while others measure: a phase where some
+// connections were refused is measured from those that carried payload. A
+// phase fails only when it measured nothing usable, and then says why
+// (PhaseFailure): no connection reached the server (or its host did not
+// resolve), the server answered every connection that got an answer with
+// something other than success and none carried payload, or the phase has no
+// rate to show (fewer than four good seconds, a result that would show as
+// 0.00 Mbit/s, or an upload that ended before it could be timed) because the
+// server cut the connections or went quiet. A failed phase's result is 0.0;
+// its report comes as any other's.
+//
+// The run and every connection are transfers of the program (Transfers.h):
+// the program's end stops them within moments, whatever the server does.
 #pragma once
 
 #include "Connection.h"
@@ -72,6 +78,47 @@ constexpr double UsableRateFloorMbps = 0.005;
 // counted could not be timed.
 constexpr int MinimumGoodSeconds = 4;
 
+// The longest phase whose seconds are kept for its result (a phase runs
+// PhaseSeconds, 15, of them).
+constexpr int MaxPhaseSeconds = 60;
+
+// Each connection's own bytes in each second of a phase, as the ticks read
+// them, and each tick's length: the seconds of the phase's result are made
+// from these at its end, once it is known which connections count.
+struct PhaseSecondsRecord {
+    int seconds = 0;  // ticks recorded
+    uint64_t micros[MaxPhaseSeconds] = {};
+    uint64_t bytes[MaxPhaseSeconds][MaxConnections] = {};
+};
+
+// What an ended phase's connections moved and met, with the one rule for
+// what a connection counts applied once to all of it (PhaseBlock::Counts):
+// one answered with an error (or with no HTTP) counts nothing, whenever its
+// answer came, neither in any second of the result, nor in the phase's
+// bytes, nor as payload carried.
+struct PhaseTally {
+    int connections = 0;
+    bool counts[MaxConnections] = {};
+    int64_t bytes = 0;           // what the connections that count moved in all
+    bool connected = false;      // some connection reached the server
+    bool carried = false;        // some connection that counts moved a byte
+    bool cut = false;            // the server ended one that counts before its time
+    int32_t error = StatusNone;  // the error status most of the others met
+};
+
+// The tally of a phase from what each of its connections (its first
+// phase.connections entries) met and moved so far.
+PhaseTally TallyPhase(const PhaseBlock& phase);
+
+// The rate of second t of the record in Mbit/s, from the connections counts
+// marks (of the first n).
+double SecondRate(const PhaseSecondsRecord& record, int t, const bool* counts, int n);
+
+// The result of an ended phase: each second's rate made again from the
+// connections that count, offered to the sample store as the ticks offer
+// them (CountedRate), and the store's Average.
+double PhaseResult(const PhaseSecondsRecord& record, const PhaseTally& tally);
+
 // How an ended phase is judged: measured, or why it failed, with the status
 // its server answered when that was why (NotAnHttpAnswer for no HTTP).
 struct PhaseJudgement {
@@ -79,10 +126,9 @@ struct PhaseJudgement {
     int32_t status = 0;
 };
 
-// The judgement of an ended phase: what each of its connections met (its
-// first phase.connections entries), the tick counter at the end of its loop
-// and its mean of the best seconds.
-PhaseJudgement JudgePhase(const PhaseBlock& phase, bool upload, int ticks, double average);
+// The judgement of an ended phase: its tally, the tick counter at the end of
+// its loop and its result.
+PhaseJudgement JudgePhase(const PhaseTally& tally, bool upload, int ticks, double average);
 
 // The first argument of the progress callback.
 enum MeasureCode : int32_t {
@@ -117,6 +163,8 @@ struct SampleStore {
 
     // Clears the samples and gives the next phase fresh counters and flags.
     static void Reset();
+    // Clears the samples only.
+    static void ClearSamples();
     // Keeps the ten largest rates: replaces the first of the smallest samples
     // when x is strictly greater.
     static void Insert(double x);
@@ -138,8 +186,9 @@ double CountedRate(double beforeDip, double previous, double rate);
 
 // Thread procedure (started detached with _beginthreadex, argument a MeasureJob*).
 // 0 after both phases; -1 when a phase's URL is unusable; -2 when its host does
-// not resolve. A phase that cannot start fails as not connected, and so does
-// the upload after it: both results are reported all the same.
+// not resolve; -3 when the program's end stopped it (StopTransfers), which
+// is reported no further. A phase that cannot start fails as not connected,
+// and so does the upload after it: both results are reported all the same.
 unsigned __stdcall MeasureThread(void* job);
 
 // Converts a rate in Mbit/s to the callback's kbit/s value (truncated toward zero).

@@ -166,9 +166,12 @@ void UIFrame::OnClick(TUINotify& msg) {
         // waits for that answer.
         if (!msg.sender->IsEnabled())
             return;
-        if (failedLookups >= LookupsBeforeAPause)
-            msg.sender->SetEnabled(false);
+        // Its page goes first, so the focus goes with the page as it does
+        // with any retry.
+        CUIWatchedPtr<CControlUI> retry(msg.sender);
         RestartAccountLookup();
+        if (failedLookups >= LookupsBeforeAPause && retry)
+            retry->SetEnabled(false);
     } else {
         WindowImplBase::OnClick(msg);
     }
@@ -334,15 +337,17 @@ void UIFrame::SelectPage(CTabLayoutUI* tab, int page) {
     // is the download tab, wherever the user had the focus. The focus is
     // placed here instead, by what the user had.
     CUIWatchedPtr<CControlUI> focus(m_pm.GetFocus());
+    // A focus handed on when its control went (the framework's rule) is
+    // where no one put it: the pages take it as from nowhere.
+    const bool placed = focus.Get() != nullptr && !m_pm.IsFocusHandedOn();
     const int leaving = tab->GetCurSel();
     const bool onLeavingPage =
         focus.Get() != nullptr && CManagerUI::IsInside(focus.Get(), tab->GetItemAt(leaving));
-    const bool focusGoes =
-        focus.Get() == nullptr || !(focus->GetControlFlags() & UIFlagTabStop) || onLeavingPage;
+    const bool focusGoes = !placed || !(focus->GetControlFlags() & UIFlagTabStop) || onLeavingPage;
     // A page that took the focus away with it and comes back while the
-    // focus is still nowhere gives it back, to its main action.
-    const bool comesBack =
-        focus.Get() == nullptr && focusLeftPage.tab == tab && focusLeftPage.page == page;
+    // focus is still nowhere the user put it gives it back, to its main
+    // action.
+    const bool comesBack = !placed && focusLeftPage.tab == tab && focusLeftPage.page == page;
     if (onLeavingPage)
         focusLeftPage = {tab, leaving};
     else if (focusLeftPage.tab == tab)
@@ -356,7 +361,13 @@ void UIFrame::SelectPage(CTabLayoutUI* tab, int page) {
         target = focus.Get();
     else if (tab == switchTab || comesBack)
         target = PageAction(tab);
-    FocusOn(target);
+    if (target != nullptr || focus.Get() == nullptr) {
+        FocusOn(target);
+    } else {
+        // The focus had a place and the coming page takes it not: it goes
+        // on, to the test area's main action, else as Tab would.
+        m_pm.HandFocusOn(focus.Get(), PageAction(switchTab));
+    }
     if (keys != nullptr && keys != m_hWnd && ::IsWindow(keys) && ::GetFocus() != keys)
         ::SetFocus(keys);
 }

@@ -14,12 +14,16 @@
 // By keyboard: the window opens with the focus nowhere, and a Tab from
 // nowhere goes to the main action of the test area's page ("开始测速",
 // "重新测速"). A page change takes the focus with it when it was on the page
-// that went, or nowhere: in the test area to the new page's main action, or
-// nowhere when that page has none; in the account box nowhere. A page that
-// took the focus away with it and comes back while the focus is still
-// nowhere brings it back to its main action (the failed lookup's page, to
-// its retry button). Any other focus stays where the user put it. Return
-// and Space press the focused button; Escape does nothing.
+// that went, or nowhere: in the test area to the new page's main action.
+// Where the new page has none (the account box's, the running test's), a
+// focus the user had goes on to the test area's main action, else to the
+// next control, as Tab would (the framework's rule for a focus whose
+// control goes); one that was nowhere stays so. A focus so handed on counts
+// as nowhere for the pages: a page that took the focus away with it and
+// comes back brings it back to its main action (the failed lookup's page,
+// to its retry button, when that is enabled). Any other focus stays where
+// the user put it. Return and Space press the focused button, once however
+// long they are held; Escape does nothing.
 #pragma once
 
 #include "UICommon.h"

@@ -90,13 +90,15 @@ LRESULT UIUserInfo::OnMouseMove(UINT, WPARAM, LPARAM, bool& handled) {
 }
 
 LRESULT UIUserInfo::FilterMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
-    // Return applies from the list and the fields, as a dialog's default
-    // button does; on a button it is that button's own press.
+    // Return from the list and the fields presses the default button, "设置",
+    // so it acts once however long it is held, as a press of the button does;
+    // on a button it is that button's own press.
     if (message == WM_KEYDOWN && wParam == VK_RETURN) {
         CControlUI* focus = m_pm.GetFocus();
         if (focus == nullptr || focus->GetInterface("Button") == nullptr) {
             handled = true;
-            Save();
+            if (CControlUI* save = m_pm.FindControl("ButtonUISave"))
+                save->Activate();
             return 0;
         }
     }

@@ -82,7 +82,7 @@ void CButtonUI::HandleEvent(TUIEvent& event) {
             break;
         case EventButtonDown:
         case EventDblClick:
-            if (::PtInRect(&m_itemRect, event.mousePos) && IsEnabled()) {
+            if (::PtInRect(&m_itemRect, event.mousePos) && IsEnabledInTree()) {
                 m_buttonState |= UIStatePushed | UIStateCaptured;
                 Invalidate();
                 return;

@@ -411,17 +411,17 @@ void CComboUI::HandleEvent(TUIEvent& event) {
             switch (static_cast<BYTE>(event.key)) {
                 case VK_PRIOR:
                 case VK_UP:
-                    SelectItem(UIListKeyTarget(*this, m_curSel, UIListStepUp));
+                    ChooseByKey(UIListStepUp);
                     return;
                 case VK_NEXT:
                 case VK_DOWN:
-                    SelectItem(UIListKeyTarget(*this, m_curSel, UIListStepDown));
+                    ChooseByKey(UIListStepDown);
                     return;
                 case VK_HOME:
-                    SelectItem(UIListKeyTarget(*this, m_curSel, UIListStepHome));
+                    ChooseByKey(UIListStepHome);
                     return;
                 case VK_END:
-                    SelectItem(UIListKeyTarget(*this, m_curSel, UIListStepEnd));
+                    ChooseByKey(UIListStepEnd);
                     return;
                 case VK_F4:
                     Activate();
@@ -452,6 +452,17 @@ void CComboUI::HandleEvent(TUIEvent& event) {
             break;
     }
     CControlUI::HandleEvent(event);
+}
+
+// A key that changes the choice changes what the combo holds, as typing
+// changes a field: a combo scrolled out of view comes back into it, so the
+// user sees what was chosen. A step that changes nothing moves no view.
+void CComboUI::ChooseByKey(UIListStep step) {
+    const int was = m_curSel;
+    CUILifeWatch watch(m_life);
+    SelectItem(UIListKeyTarget(*this, m_curSel, step));
+    if (!watch.Dead() && m_curSel != was && m_manager != nullptr)
+        m_manager->ShowEdited(this);
 }
 
 void CComboUI::SetAttribute(const char* name, const char* value) {

@@ -176,6 +176,8 @@ protected:
     void PaintSelection(HDC hdc, RECT rc);
     // The callouts of a new selection: focus, the item's mark, "itemselect".
     void AnnounceSelection(CControlUI* item, IListItemUI* listItem, int previous, bool focusItem);
+    // The key's step through the items, as the user's edit (ShowEdited).
+    void ChooseByKey(UIListStep step);
     // Gives items from index on their position as index.
     void Reindex(int from);
 

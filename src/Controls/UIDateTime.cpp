@@ -61,9 +61,10 @@ public:
 
 protected:
     void Dismiss() override;
-    bool ChangesValue(UINT message, WPARAM wParam) const override {
-        return message == WM_KEYDOWN && (wParam == VK_UP || wParam == VK_DOWN);
-    }
+    // The date, read back rather than guessed from the key: the arrows,
+    // Home, End, the keypad's + and - and typed digits each change it in
+    // some field on some system, and a key at a field's end changes nothing.
+    bool HeldValue(unsigned long long& value) const override;
 
 private:
     // The owner still shows somewhere in its window.
@@ -95,6 +96,32 @@ bool CDateTimeWnd::Init(CDateTimeUI* owner) {
     ::ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
     ::SetFocus(m_hWnd);
     m_initialised = true;
+    return true;
+}
+
+bool CDateTimeWnd::HeldValue(unsigned long long& value) const {
+    // A window gone would answer 0, which is GDT_VALID.
+    if (!::IsWindow(m_hWnd))
+        return false;
+    SYSTEMTIME time = {};
+    const LRESULT valid =
+        ::SendMessageA(m_hWnd, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time));
+    if (valid == GDT_ERROR)
+        return false;
+    // Each field in bits of its own (the year in 16, the milliseconds in
+    // 10, ...), under a leading 1 that sets any date apart from the 0 of
+    // "no date" (a cleared check box).
+    value = 0;
+    if (valid == GDT_VALID) {
+        const struct {
+            WORD field;
+            int bits;
+        } parts[] = {{time.wYear, 16},  {time.wMonth, 4},  {time.wDay, 5},          {time.wHour, 5},
+                     {time.wMinute, 6}, {time.wSecond, 6}, {time.wMilliseconds, 10}};
+        value = 1;
+        for (const auto& part : parts)
+            value = (value << part.bits) | (part.field & ((1u << part.bits) - 1));
+    }
     return true;
 }
 

@@ -275,7 +275,19 @@ int CListUI::GetItemIndex(CControlUI* control) const {
         return CVerticalLayoutUI::GetItemIndex(control);
     if (IsHeaderItem(control))
         return m_header != nullptr ? m_header->GetItemIndex(control) : -1;
-    return m_body != nullptr ? m_body->GetItemIndex(control) : -1;
+    if (m_body == nullptr)
+        return -1;
+    // A row keeps its own index (the list sets it as rows come, go and are
+    // sorted): taken when the body holds the row there, else the body is
+    // searched. A tree that appends to its last node asks the place of the
+    // last row at every child, and a search of all the rows each time made
+    // filling the tree cost the square of its rows.
+    if (IListItemUI* item = ItemPartOf(control)) {
+        const int known = item->GetIndex();
+        if (known >= 0 && known < m_body->GetCount() && m_body->GetItemAt(known) == control)
+            return known;
+    }
+    return m_body->GetItemIndex(control);
 }
 
 int CListUI::GetCount() const {

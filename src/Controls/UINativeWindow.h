@@ -22,7 +22,8 @@
 // what the user typed or chose is kept - unless its owner holds the keys
 // (CManagerUI::HoldsKeys: focused, only cut out of view): it then stays
 // open, cut to nothing, and what is typed lands in it, the first key that
-// types scrolling the owner back into view (CManagerUI::ShowTyping). An owner
+// types, or that changes what the window holds, scrolling the owner back
+// into view (CManagerUI::ShowTyping, ShowEdited). An owner
 // taken out of the window has its window dismissed.
 //
 // The keys never end up nowhere, and act only where they were pressed (the
@@ -95,14 +96,19 @@ public:
         if (IsStrayRelease(message, wParam))
             return 0;
         ++m_handling;
-        // The user sees the field the keys go to.
-        if (m_owner != nullptr && m_owner->m_manager != nullptr) {
-            if (ChangesValue(message, wParam))
-                m_owner->m_manager->ShowEdited(m_owner);
-            else
-                m_owner->m_manager->ShowTyping(m_owner, message, wParam);
-        }
+        // The user sees the field the keys go to: one that types, and one
+        // that changes what the window holds, whichever key the native
+        // control takes for it.
+        if (m_owner != nullptr && m_owner->m_manager != nullptr)
+            m_owner->m_manager->ShowTyping(m_owner, message, wParam);
+        const bool key = message >= WM_KEYFIRST && message <= WM_KEYLAST;
+        unsigned long long before = 0;
+        const bool holdsValue = key && HeldValue(before);
         const LRESULT result = Dispatch(message, wParam, lParam);
+        unsigned long long after = 0;
+        if (holdsValue && m_owner != nullptr && m_owner->m_manager != nullptr && HeldValue(after) &&
+            after != before)
+            m_owner->m_manager->ShowEdited(m_owner);
         if (message == WM_DESTROY) {
             // On its way out: the owner's repair of its keys (TakeKeys) must
             // not hand them back to this window, which would take them
@@ -149,9 +155,10 @@ protected:
     }
     // The window is gone; the owner (null when it went first) still knows it.
     virtual void Release() {}
-    // A key beyond those that type text that changes what the window holds
-    // (the arrows of a date picker step its date).
-    virtual bool ChangesValue(UINT /*message*/, WPARAM /*wParam*/) const { return false; }
+    // What the window holds beyond a text that the typing keys edit (a
+    // picker's date), as one number to compare: a key after which it reads
+    // otherwise changed it. False: nothing such.
+    virtual bool HeldValue(unsigned long long& /*value*/) const { return false; }
     // Where the window stands over its owner, in the host's client area.
     virtual RECT NativeRect() const { return m_owner->GetPos(); }
     // Nothing of the owner shows, or it left the window: the window hides

@@ -294,7 +294,7 @@ void CSliderUI::HandleEvent(TUIEvent& event) {
     switch (event.kind) {
         case EventButtonDown:
         case EventDblClick:
-            if (IsEnabled()) {
+            if (IsEnabledInTree()) {
                 const RECT thumb = GetThumbRect();
                 if (::PtInRect(&thumb, event.mousePos))
                     m_buttonState |= UIStateCaptured;
@@ -302,6 +302,10 @@ void CSliderUI::HandleEvent(TUIEvent& event) {
             return;
         case EventButtonUp: {
             m_buttonState &= ~UIStateCaptured;
+            // A disabled slider takes no value from the user, itself or
+            // through a container (a drag it was in ended at the disabling).
+            if (!IsEnabledInTree())
+                return;
             m_value = ValueFromPoint(event.mousePos);
             CUILifeWatch watch(m_life);
             if (m_manager)
@@ -316,6 +320,8 @@ void CSliderUI::HandleEvent(TUIEvent& event) {
             const WORD direction = LOWORD(event.wParam);
             if (direction != 0 && direction != 1)
                 break;
+            if (!IsEnabledInTree())
+                return;
             const long long next =
                 static_cast<long long>(m_value) + (direction == 0 ? m_step : -m_step);
             SetValue(ClampToInt(next));

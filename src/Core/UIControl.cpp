@@ -10,7 +10,9 @@
 //
 // Delegates (OnSize, OnEvent ...) and the manager's focus changes are
 // callouts that may delete this control; members are touched afterwards
-// only when a watch over its life token says it is still there.
+// only when a watch over its life token says it is still there. What being
+// enabled means (input, the focus, a press under way) is
+// UIControlEnabling.cpp's.
 #include "UICommon.h"
 
 #include "UIControl.h"
@@ -137,10 +139,6 @@ void* CControlUI::GetInterface(const char* name) {
 
 UINT CControlUI::GetControlFlags() const {
     return 0;
-}
-
-bool CControlUI::Activate() {
-    return IsVisible() && IsEnabled();
 }
 
 CManagerUI* CControlUI::GetManager() const {
@@ -415,7 +413,7 @@ void CControlUI::SetVisible(bool visible) {
     m_focused = false;
     if (!visible && m_manager && m_manager->GetFocus() == this) {
         CUILifeWatch self(m_life);
-        m_manager->SetFocus(nullptr);
+        m_manager->LoseFocus(this);
         if (self.Dead())
             return;
     }
@@ -430,50 +428,7 @@ void CControlUI::SetInternalVisible(bool visible) {
     m_internalVisible = visible;
     HandMarkUpWhenShown(wasVisible);
     if (!visible && m_manager && m_manager->GetFocus() == this)
-        m_manager->SetFocus(nullptr);
-}
-
-bool CControlUI::IsEnabled() const {
-    return m_enabled;
-}
-
-bool CControlUI::IsEnabledInTree() const {
-    for (const CControlUI* c = this; c != nullptr; c = c->GetParent()) {
-        if (!c->IsEnabled())
-            return false;
-    }
-    return true;
-}
-
-void CControlUI::SetEnabled(bool enabled) {
-    StoreAndRepaint(this, m_enabled, enabled);
-    if (enabled)
-        return;
-    // As hiding does: a disabled control, or one inside a disabled
-    // container, takes no keys, so it holds no focus.
-    if (m_manager != nullptr && CManagerUI::IsInside(m_manager->GetFocus(), this)) {
-        CUILifeWatch self(m_life);
-        m_manager->SetFocus(nullptr);
-        if (self.Dead())
-            return;
-    }
-    ResetWhenDisabled();
-}
-
-bool CControlUI::IsMouseEnabled() const {
-    return m_mouseEnabled;
-}
-
-void CControlUI::SetMouseEnabled(bool enabled) {
-    m_mouseEnabled = enabled;
-}
-
-bool CControlUI::IsKeyboardEnabled() const {
-    return m_keyboardEnabled;
-}
-
-void CControlUI::SetKeyboardEnabled(bool enabled) {
-    m_keyboardEnabled = enabled;
+        m_manager->LoseFocus(this);
 }
 
 bool CControlUI::IsFocused() const {

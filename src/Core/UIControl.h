@@ -140,11 +140,13 @@ public:
     virtual void SetInternalVisible(bool visible);
     virtual bool IsEnabled() const;
     // Enabled, and so is every container above it: only such a control
-    // takes input (the focus, keys).
+    // takes input (the focus, keys, presses) and acts.
     bool IsEnabledInTree() const;
-    // Final: disabling takes the focus away, and a "killfocus" handler may
-    // delete the control; a kind's own part goes in ResetWhenDisabled, which
-    // runs only when the control outlived that.
+    // Final: the rules of disabling are one for every kind
+    // (UIControlEnabling.cpp): the focus inside is handed on, a press or
+    // drag inside ends, and handlers run meanwhile may delete the control;
+    // a kind's own part goes in ResetWhenDisabled, which runs only when the
+    // control outlived that.
     virtual void SetEnabled(bool enabled) final;
     virtual bool IsMouseEnabled() const;
     virtual void SetMouseEnabled(bool enabled);
@@ -268,7 +270,8 @@ public:
 protected:
     // A kind's own part of being disabled (pressed and hot states dropped,
     // timers stopped, pop-ups closed), run by SetEnabled(false) once the
-    // focus it held has gone and only when the control is still alive.
+    // focus it held has gone and only when the control is still alive; also
+    // run on the control pressed inside a container that is disabled.
     virtual void ResetWhenDisabled() {}
 
     // The one rule for a control that does not take the mouse: a mouse

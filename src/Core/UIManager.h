@@ -30,6 +30,7 @@
 #include "UIStringMap.h"
 #include "UIZip.h"
 
+#include <bitset>
 #include <unordered_set>
 #include <vector>
 
@@ -108,6 +109,8 @@ enum UIKeyState : WORD {
 enum UIFocusCause : WPARAM {
     UIFocusByCode = 0,
     UIFocusByTab = 1,
+    // Handed on from a control that hid or was disabled (HandFocusOn).
+    UIFocusHandedOn = 2,
 };
 
 // ------------------------------------------------------------------ records
@@ -369,6 +372,23 @@ public:
     // takes the key first, the combo's list): done now, after the layout,
     // the control reached scrolled into view.
     bool MoveFocus(bool forward, UIFocusCause cause = UIFocusByCode);
+    // The focus control, or a control inside it, hid or was disabled: the
+    // focus leaves it now and is handed on once the change is over (the
+    // rule at HandFocusOn), unless code places it first.
+    void LoseFocus(CControlUI* control);
+    // Where a lost focus goes: the rule is written above the definition.
+    // preferred, when it takes the focus, is the window's own choice.
+    void HandFocusOn(CControlUI* from, CControlUI* preferred = nullptr);
+    // The focus control holds it by that rule: neither the user nor code
+    // chose it, so a page that comes may take it as from nowhere.
+    bool IsFocusHandedOn() const;
+    // A press or drag that began on outer or inside it ends without its
+    // action: the capture ends and the release goes nowhere. Answers the
+    // control that was pressed, or none.
+    CControlUI* EndPressWithin(CControlUI* outer);
+    // The key being handled is an auto-repeat (one press, one action: the
+    // rule at DropsKey); Activate refuses then.
+    bool IsKeyRepeat() const;
     void SetCapture();
     void ReleaseCapture();
     bool IsCaptured() const;
@@ -391,15 +411,19 @@ public:
     // window is active, and its native window stays open, cut to nothing
     // while nothing of it shows (the rule at GetShownPart).
     bool HoldsKeys(const CControlUI* control) const;
-    // A key message reached control (through its native window, or through
-    // this manager): when the key types (TypesText), the control holds the
-    // focus and nothing of it shows, each scrolling container above it
-    // scrolls it into view first, as Tab does, so the user sees where the
-    // text goes. What it calls may delete the control.
+    // A key message reached a control that takes text (through its native
+    // window, or the windowless rich edit's filter): when the key types
+    // (TypesText), the control holds the focus and nothing of it shows,
+    // each scrolling container above it scrolls it into view first, as Tab
+    // does, so the user sees where the text goes. What it calls may delete
+    // the control. This manager's own key path asks nothing: a key it
+    // delivers as an event changes what a control holds only where that
+    // control says so (ShowEdited).
     void ShowTyping(CControlUI* control, UINT message, WPARAM wParam);
-    // The same for a key that the control itself knows to change what it
-    // holds (Return as a rich edit's line break, Up and Down in a date
-    // picker): the field comes into view.
+    // The same for a key that the control itself found to change what it
+    // holds: Return as a rich edit's line break, any key after which a date
+    // picker's date reads otherwise, a key that moves a closed combo's
+    // choice. The control comes into view.
     void ShowEdited(CControlUI* control);
     // The key message types into (or edits) a text in any control; the rule
     // is written above its definition.
@@ -638,6 +662,13 @@ private:
     // The focus move still waiting for a paint (MoveFocus, SetFocusDeferred)
     // is done before a key: keys act in the order typed.
     Fate SettleFocus();
+    // The tab stop after the control's place in the tab order (the control
+    // itself may be hidden or disabled), wrapping; none when none.
+    CControlUI* FindTabStopAfter(const CControlUI* from) const;
+    // One press, one action (UIManagerMessages.cpp): true for a key message
+    // that acts on nothing here. last: the message goes no further in this
+    // window (a release then forgets its press).
+    bool DropsKey(UINT message, WPARAM wParam, LPARAM lParam, bool last);
     // Each scrolling container above the control scrolls to show it.
     Fate ScrollIntoView(CControlUI* control);
     bool IsWinTimerIdTaken(UINT winTimerId) const;
@@ -714,17 +745,27 @@ private:
     // the focus leaving it is an arrival, announced. The manager's own
     // changes are counted while they run (ownChanges, CFocusMove): the
     // host's WM_SETFOCUS they cause is theirs, not the keys coming back.
+    // A focus whose control hides or is disabled is owed (lostFrom: that
+    // control, whose place the hand-on starts from) until it is handed on
+    // or code places it; handedOn: the focus control got it so.
     struct TFocusState {
         CControlUI* control = nullptr;
         bool silent = false;
         bool movePending = false;
         int ownChanges = 0;
+        bool owed = false;
+        bool handedOn = false;
+        CControlUI* lostFrom = nullptr;
     };
     class CFocusMove;
     TFocusState m_focus;
     CControlUI* m_hover;
     CControlUI* m_click;
     CControlUI* m_key;
+    // The keys whose press this window saw, and whether the key being
+    // handled is an auto-repeat of one (DropsKey).
+    std::bitset<256> m_keysPressed;
+    bool m_keyRepeat = false;
     POINT m_lastMousePos;
 
     SIZE m_minTrackSize;

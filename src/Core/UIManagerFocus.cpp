@@ -15,7 +15,8 @@
 // a focused control that is scrolled out of sight brings it back the same
 // way, and no other key moves the user's scroll (ShowTyping). The rule of
 // the focus's state is written once, above CManagerUI::TFocusState
-// (UIManager.h).
+// (UIManager.h); where a focus goes when its control hides or is disabled,
+// above HandFocusOn.
 //
 // Control timers: each control names its timers by its own ids; the manager
 // maps each (control, id) pair to a Win32 timer id on the host window, from
@@ -87,12 +88,20 @@ void CManagerUI::GiveFocus(CControlUI* control, UIFocusCause cause) {
         m_focus.silent = false;
         m_focus.control = nullptr;
     }
+    // A focus placed settles one that was owed; dropping one that is gone
+    // already changes nothing of it.
+    if (control != nullptr) {
+        m_focus.owed = false;
+        m_focus.lostFrom = nullptr;
+    }
+    m_focus.handedOn = control != nullptr && cause == UIFocusHandedOn;
     // The keys go with a control that is given the focus. Dropping the focus
     // leaves them where they are: another window the user typed in keeps
     // them, and a native window that closes with its control hands them to
-    // the host itself.
+    // the host itself. A focus handed on takes no keys either: the window
+    // may be behind another that holds them.
     if (control != nullptr && m_hWndHost && ::GetFocus() != m_hWndHost &&
-        control != m_focus.control)
+        control != m_focus.control && cause != UIFocusHandedOn)
         ::SetFocus(m_hWndHost);
     if (control == m_focus.control)
         return;
@@ -209,9 +218,100 @@ CManagerUI::Fate CManagerUI::MoveFocusNow(bool forward, UIFocusCause cause) {
 }
 
 CManagerUI::Fate CManagerUI::SettleFocus() {
-    if (!m_focus.movePending)
-        return ManagerLives;
-    return MoveFocusNow(true, UIFocusByCode);
+    if (m_focus.movePending)
+        return MoveFocusNow(true, UIFocusByCode);
+    if (m_focus.owed && m_focus.control == nullptr) {
+        CUILifeWatch alive(m_life);
+        HandFocusOn(m_focus.lostFrom);
+        return alive.Dead() ? ManagerGone : ManagerLives;
+    }
+    m_focus.owed = false;
+    return ManagerLives;
+}
+
+void CManagerUI::LoseFocus(CControlUI* control) {
+    if (control == nullptr || !IsInside(m_focus.control, control))
+        return;
+    if (m_focus.silent) {
+        // Parked for a deferred move, which still lands where it was asked.
+        SetFocus(nullptr);
+        return;
+    }
+    CUILifeWatch alive(m_life);
+    CUIWatchedPtr<CControlUI> from(m_focus.control);
+    SetFocus(nullptr);
+    if (alive.Dead() || m_focus.control != nullptr)
+        return;
+    m_focus.owed = true;
+    m_focus.lostFrom = from.Get();
+}
+
+// WHERE A LOST FOCUS GOES. A control that hides or is disabled, itself or
+// through a container above it, holds the focus no more; the focus does not
+// stay on no control for it: once the change is over (at the next paint,
+// or before the next key, SettleFocus) it goes to the next control that
+// takes it, as Tab would go from the lost control's place, wrapping. A
+// page or code that places the focus meanwhile settles it instead (a tab
+// layout gives its new page the focus, a window its page's main action),
+// and so does a window that names its own choice here (preferred). The
+// keys stay where they are: a window behind a dialog gets its focus ready
+// for when the keys come back. A control that got the focus so holds it
+// handed on (IsFocusHandedOn) until the user or code moves it.
+void CManagerUI::HandFocusOn(CControlUI* from, CControlUI* preferred) {
+    m_focus.owed = false;
+    m_focus.lostFrom = nullptr;
+    // A placement: the move a page change left waiting is done by it.
+    m_focus.movePending = false;
+    CUILifeWatch alive(m_life);
+    if (preferred != nullptr) {
+        GiveFocus(preferred, UIFocusHandedOn);
+        if (alive.Dead() || m_focus.control != nullptr)
+            return;
+    }
+    CControlUI* next = FindTabStopAfter(from);
+    if (next != nullptr)
+        GiveFocus(next, UIFocusHandedOn);
+}
+
+bool CManagerUI::IsFocusHandedOn() const {
+    return m_focus.handedOn && m_focus.control != nullptr;
+}
+
+namespace {
+
+struct TPlaceSearch {
+    const CControlUI* from;
+    bool passed;
+};
+
+CControlUI* FindTabStopAfterProc(CControlUI* control, void* data) {
+    TPlaceSearch* search = static_cast<TPlaceSearch*>(data);
+    if (control == search->from) {
+        search->passed = true;
+        return nullptr;
+    }
+    if (!search->passed || !(control->GetControlFlags() & UIFlagTabStop) || !control->IsVisible() ||
+        !control->IsEnabledInTree())
+        return nullptr;
+    return control;
+}
+
+}  // namespace
+
+CControlUI* CManagerUI::FindTabStopAfter(const CControlUI* from) const {
+    if (!m_root)
+        return nullptr;
+    // A control taken out of the tree has no place in it: from the start.
+    if (from != nullptr && (from->GetManager() != this || !IsInside(from, m_root)))
+        from = nullptr;
+    if (from != nullptr) {
+        // The whole tree, hidden parts too: the lost control's place is
+        // where it hid.
+        TPlaceSearch search = {from, false};
+        if (CControlUI* found = m_root->FindControl(FindTabStopAfterProc, &search, FindMeFirst))
+            return found;
+    }
+    return FindTabStop(nullptr, true);
 }
 
 CManagerUI::Fate CManagerUI::ScrollIntoView(CControlUI* control) {
@@ -245,8 +345,9 @@ CManagerUI::Fate CManagerUI::ScrollIntoView(CControlUI* control) {
 // (Ctrl+C, Ctrl+Insert, Ctrl+A), the F-keys, Escape and the modifiers
 // alone. The control characters that Ctrl+letter and Escape also send are
 // none of the typed ones. A key that types or edits only in some controls
-// (Return as a rich edit's line break, the arrows of a date picker) is
-// known to the control, which calls ShowEdited for it.
+// (Return as a rich edit's line break, a key that changes a date picker's
+// date or a closed combo's choice) is known to the control, which calls
+// ShowEdited for it.
 bool CManagerUI::TypesText(UINT message, WPARAM wParam) {
     if (message == WM_CHAR || message == WM_IME_CHAR)
         return wParam >= 0x20 || wParam == '\b' || wParam == '\t';
@@ -300,6 +401,18 @@ void CManagerUI::ReleaseCapture() {
 
 bool CManagerUI::IsCaptured() const {
     return m_captured;
+}
+
+CControlUI* CManagerUI::EndPressWithin(CControlUI* outer) {
+    if (outer == nullptr || !IsInside(m_click, outer))
+        return nullptr;
+    // The capture's end is a message to the host, whose handling may
+    // delete the control.
+    CUIWatchedPtr<CControlUI> pressed(m_click);
+    m_click = nullptr;
+    if (m_captured)
+        ReleaseCapture();
+    return pressed.Get();
 }
 
 // -------------------------------------------------------------- timers

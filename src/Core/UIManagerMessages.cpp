@@ -6,8 +6,8 @@
 // most a few TUIEvent records for single controls (the control under the
 // mouse, the one holding the click, the focus), and finally drains the queue
 // once more. The window procedure above stays a flat translation: no control
-// logic lives here. Each step may end in the manager's destruction: the
-// handlers answer ManagerGone then and nothing touches it again (see
+// logic lives here. A key acts once, where it was pressed (DropsKey). Each step may end in the
+// manager's destruction: the handlers answer ManagerGone then and nothing touches it again (see
 // UIManager.cpp).
 #include "UICommon.h"
 
@@ -45,7 +45,73 @@ bool KeyForDisabledWindow(HWND hwnd, UINT message) {
            !::IsWindowEnabled(::GetAncestor(hwnd, GA_ROOT));
 }
 
+// lParam of a key message: the key was down already (an auto-repeat).
+const LPARAM kKeyWasDown = 0x40000000;
+
+bool IsAutoRepeat(UINT message, LPARAM lParam) {
+    return (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) && (lParam & kKeyWasDown) != 0;
+}
+
+// Handles an auto-repeat with the manager's flag (IsKeyRepeat) raised, and
+// lowers it again unless the handling ended the manager.
+template <typename Handle>
+bool AsAutoRepeat(bool& flag, CUILifeToken& life, Handle handle) {
+    CUILifeWatch alive(life);
+    const bool outer = flag;
+    flag = true;
+    const bool handled = handle();
+    if (!alive.Dead())
+        flag = outer;
+    return handled;
+}
+
 }  // namespace
+
+// ONE PRESS, ONE ACTION. A key acts in the window where it was pressed, and
+// a held key acts once. A window that did not see a key's press (it went to
+// another window: the dialog the press opened, or a message box that closed
+// on it) does nothing with its auto-repeats or its release, whatever
+// window of this one's they are queued for. The repeats of a key it saw go
+// on to the focus control, so a held arrow still moves and a held Backspace
+// still deletes, but no control acts on them: Activate refuses while an
+// auto-repeat is handled (IsKeyRepeat), so a held Return or Space presses a
+// button, option or check box once. The presses seen are forgotten when the
+// keys leave for another window: a key pressed there, and held, arrives
+// here with no press of its own.
+bool CManagerUI::DropsKey(UINT message, WPARAM wParam, LPARAM lParam, bool last) {
+    const size_t key = static_cast<size_t>(wParam & 0xFF);
+    switch (message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            if ((lParam & kKeyWasDown) != 0)
+                return !m_keysPressed.test(key);
+            m_keysPressed.set(key);
+            return false;
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+            if (!m_keysPressed.test(key))
+                return true;
+            if (last)
+                m_keysPressed.reset(key);
+            return false;
+        case WM_KILLFOCUS: {
+            HWND taker = reinterpret_cast<HWND>(wParam);
+            if (taker == nullptr || (taker != m_hWndHost && !::IsChild(m_hWndHost, taker)))
+                m_keysPressed.reset();
+            return false;
+        }
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) == WA_INACTIVE)
+                m_keysPressed.reset();
+            return false;
+        default:
+            return false;
+    }
+}
+
+bool CManagerUI::IsKeyRepeat() const {
+    return m_keyRepeat;
+}
 
 // ------------------------------------------------------------ messages
 
@@ -67,11 +133,14 @@ bool CManagerUI::HandleWindowMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     // must post again (to whatever window Init gives this manager then).
     if (uMsg == WM_DESTROY || uMsg == WM_NCDESTROY)
         ForgetHostWindowCleanup();
-    if (KeyForDisabledWindow(m_hWndHost, uMsg)) {
+    if (KeyForDisabledWindow(m_hWndHost, uMsg) || DropsKey(uMsg, wParam, lParam, true)) {
         lRes = 0;
         return true;
     }
-    return HandleMessageCases(uMsg, wParam, lParam, lRes);
+    if (!IsAutoRepeat(uMsg, lParam))
+        return HandleMessageCases(uMsg, wParam, lParam, lRes);
+    return AsAutoRepeat(m_keyRepeat, m_life,
+                        [&] { return HandleMessageCases(uMsg, wParam, lParam, lRes); });
 }
 
 bool CManagerUI::HandleMessageCases(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
@@ -136,6 +205,12 @@ bool CManagerUI::HandleMessageCases(UINT uMsg, WPARAM wParam, LPARAM lParam, LRE
             }
             if (m_root)
                 m_root->RequestLayout();
+            // Minimised, the window shows nothing and gets no paint to fit
+            // its native views by: they are fitted now (a pop-up list
+            // would stay on the screen).
+            if (wParam == SIZE_MINIMIZED && !m_nativeViews.empty() &&
+                FitNativeViews() == ManagerGone)
+                return true;
             return true;
         case WM_TIMER:
             if (OnTimer(wParam) == ManagerGone)
@@ -486,8 +561,14 @@ bool CManagerUI::PreTranslate(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& 
             if (!found)
                 return false;
             found->SetFocus();
-            if (!alive.Dead() && found)
-                found->Activate();
+            if (alive.Dead() || !found)
+                return true;
+            // A held Alt+letter presses its control once.
+            const bool outer = m_keyRepeat;
+            m_keyRepeat = (lParam & kKeyWasDown) != 0;
+            found->Activate();
+            if (!alive.Dead())
+                m_keyRepeat = outer;
             return true;
         }
         default:
@@ -518,11 +599,17 @@ bool CManagerUI::RemoveTranslateAccelerator(ITranslateAccelerator* translator) {
     return m_translateAccelerators.Remove(translator);
 }
 
+// The accelerators and pre-filters see an auto-repeat as such too: a window's
+// own key (a dialog's Return that presses its default button) acts once.
 bool CManagerUI::OfferQueuedMessage(const MSG* msg) {
-    if (TranslateAccelerator(const_cast<MSG*>(msg)))
-        return true;
-    LRESULT lRes = 0;
-    return PreTranslate(msg->message, msg->wParam, msg->lParam, lRes);
+    const auto offer = [&] {
+        if (TranslateAccelerator(const_cast<MSG*>(msg)))
+            return true;
+        LRESULT lRes = 0;
+        return PreTranslate(msg->message, msg->wParam, msg->lParam, lRes);
+    };
+    return IsAutoRepeat(msg->message, msg->lParam) ? AsAutoRepeat(m_keyRepeat, m_life, offer)
+                                                   : offer();
 }
 
 // A queued message belongs to the manager of the nearest window up its chain
@@ -540,6 +627,8 @@ bool CManagerUI::PreDispatchMessage(const MSG* msg) {
             CManagerUI* manager = static_cast<CManagerUI*>(managers.GetAt(i));
             if (manager->GetHostWindow() == window)
                 return KeyForDisabledWindow(msg->hwnd, msg->message) ||
+                       manager->DropsKey(msg->message, msg->wParam, msg->lParam,
+                                         msg->hwnd != window) ||
                        manager->OfferQueuedMessage(msg);
         }
         if ((::GetWindowLongA(window, GWL_STYLE) & WS_CHILD) == 0)

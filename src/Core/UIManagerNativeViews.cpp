@@ -10,7 +10,8 @@
 // that may have changed: by its control's SetPos (it moved: a layout, a
 // scroll of a container above it), and after every layout pass, before the
 // paint that follows any change (an ancestor resized, hidden or scrolled
-// without the control moving, the host window resized). A tree without
+// without the control moving, the host window resized), and when the host
+// window is minimised, which paints nothing till it is restored. A tree without
 // native views keeps an empty list: nothing is walked for it.
 //
 // The focus: the control that holds the manager's focus and may show (it
@@ -92,13 +93,14 @@ bool UIPlaceNativeWindow(HWND hwnd, const RECT& rc, const RECT& shown, bool keep
 // parent where that parent shows its children (as painting clips them:
 // CContainerUI::GetChildClip), inside the client area, and only while its
 // parents lead up to this manager's root. A control taken out of its
-// container shows nowhere, even though it still names its old parent.
+// container shows nowhere, even though it still names its old parent, and
+// nothing shows in a minimised window.
 RECT CManagerUI::GetShownPart(const CControlUI* control) const {
     const RECT none = {0, 0, 0, 0};
     RECT shown;
     RECT client;
-    if (!WalkToRoot(control, shown) || !::GetClientRect(m_hWndHost, &client) ||
-        !::IntersectRect(&shown, &shown, &client))
+    if (!WalkToRoot(control, shown) || ::IsIconic(::GetAncestor(m_hWndHost, GA_ROOT)) ||
+        !::GetClientRect(m_hWndHost, &client) || !::IntersectRect(&shown, &shown, &client))
         return none;
     return shown;
 }
@@ -254,6 +256,8 @@ void CManagerUI::TakeOut(CControlUI* control) {
         if (m_captured)
             ReleaseCapture();
     }
+    if (IsInside(m_focus.lostFrom, control))
+        m_focus.lostFrom = nullptr;
     if (IsInside(m_focus.control, control))
         SetFocus(nullptr);
 }

@@ -106,11 +106,8 @@ void CManagerUI::OnPaint() {
     CUILifeWatch alive(m_life);
     if (m_updateNeeded && LayOut() == ManagerGone)
         return;
-    if (m_focus.movePending) {
-        MoveFocus(true);
-        if (alive.Dead())
-            return;
-    }
+    if ((m_focus.movePending || m_focus.owed) && SettleFocus() == ManagerGone)
+        return;
     // After the layout and before the paint: the native windows stand where
     // their controls now show.
     if (!m_nativeViews.empty() && FitNativeViews() == ManagerGone)

@@ -693,6 +693,8 @@ void CManagerUI::ForgetControl(CControlUI* control) {
         m_focus.control = nullptr;
         m_focus.silent = false;
     }
+    if (m_focus.lostFrom == control)
+        m_focus.lostFrom = nullptr;
     KillTimer(control);
     const CUIString name = control->GetName();
     if (!name.IsEmpty() && m_nameTable.Find(name, false) == control)

@@ -5,7 +5,9 @@
 #include "UIManager.h"
 #include "UIResourceSettings.h"
 
+#include <cstddef>
 #include <cstdio>
+#include <vector>
 
 namespace ProbeUI {
 
@@ -22,6 +24,9 @@ HINSTANCE FrameworkInstance() {
 bool RegisteredOrPresent(ATOM atom) {
     return atom != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
+
+// The windows of this thread whose ShowModal is running, innermost last.
+thread_local std::vector<HWND> t_modalLoops;
 
 }  // namespace
 
@@ -131,7 +136,9 @@ UINT CWindowWnd::ShowModal() {
         ::EnableWindow(owner, TRUE);
         ::SetFocus(owner);
     };
+    const HWND self = m_hWnd;
     if (::IsWindow(m_hWnd)) {
+        t_modalLoops.push_back(self);
         ::ShowWindow(m_hWnd, SW_SHOWNORMAL);
         if (owner != nullptr)
             ::EnableWindow(owner, FALSE);
@@ -160,9 +167,23 @@ UINT CWindowWnd::ShowModal() {
         }
     }
     releaseOwner();
+    for (size_t i = t_modalLoops.size(); i-- > 0;) {
+        if (t_modalLoops[i] == self) {
+            t_modalLoops.erase(t_modalLoops.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
     if (got == 0)
         ::PostQuitMessage(static_cast<int>(msg.wParam));
     return result;
+}
+
+bool CWindowWnd::IsInModalLoop(HWND hwnd) {
+    for (HWND modal : t_modalLoops) {
+        if (modal == hwnd)
+            return true;
+    }
+    return false;
 }
 
 void CWindowWnd::Close(UINT result) {

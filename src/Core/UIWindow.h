@@ -13,6 +13,8 @@
 // ShowModal runs the window's own message loop with the owner disabled and
 // answers the wParam of the last WM_CLOSE *posted* to the window (Close);
 // a sent WM_CLOSE never passes through the loop and leaves the result alone.
+// While the loop runs the window is known as modal (IsInModalLoop), so the
+// owner, made active while disabled, can find the window it waits for.
 //
 // Exceptions never leave a window procedure: the i686 toolchain cannot
 // unwind through the system's frames. A message whose handling throws
@@ -46,6 +48,8 @@ public:
     void Unsubclass();
     void ShowWindow(bool show = true, bool takeFocus = true);
     UINT ShowModal();
+    // hwnd's ShowModal is running on this thread: it disabled its owner.
+    static bool IsInModalLoop(HWND hwnd);
     void Close(UINT result = IDOK);
     void CenterWindow();
     void SetIcon(UINT resourceId);

@@ -126,18 +126,26 @@ LRESULT WindowImplBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
 
 namespace {
 
-// The topmost window of the thread that takes input and is owned, at any
-// remove, by owner: the modal window over it (the top of a message box
-// over a dialog over the owner). Tooltips take no activation.
+// The window modal over a disabled owner: a window of the thread that is
+// visible and enabled, owned by it at any remove, and modal - it disabled
+// its owner and waits for the user: one in our modal loop (ShowModal), or
+// a system dialog ("#32770": a message box, a dialog box). Of several, the
+// topmost (a message box over a dialog over the owner: the dialog is
+// disabled by then). Any other owned window, open beside it, is none:
+// a combo's list, a tooltip, a pop-up that shows without activation.
 struct ModalSearch {
     HWND owner;
     HWND found;
+    static bool IsModal(HWND hwnd) {
+        if (CWindowWnd::IsInModalLoop(hwnd))
+            return true;
+        char cls[16] = "";
+        ::GetClassNameA(hwnd, cls, sizeof cls);
+        return strcmp(cls, "#32770") == 0;
+    }
     static BOOL CALLBACK Visit(HWND hwnd, LPARAM lParam) {
         ModalSearch* search = reinterpret_cast<ModalSearch*>(lParam);
-        char cls[32] = "";
-        ::GetClassNameA(hwnd, cls, sizeof cls);
-        if (!::IsWindowVisible(hwnd) || !::IsWindowEnabled(hwnd) ||
-            strcmp(cls, "tooltips_class32") == 0)
+        if (!::IsWindowVisible(hwnd) || !::IsWindowEnabled(hwnd) || !IsModal(hwnd))
             return TRUE;
         for (HWND owner = ::GetWindow(hwnd, GW_OWNER); owner != nullptr;
              owner = ::GetWindow(owner, GW_OWNER))

@@ -331,6 +331,112 @@ TEST_F(Keyboard, TheFocusComesBackToTheRetryButtonWithTheFailedPage) {
     }
 }
 
+// A key held past the repeat delay, as the system queues it: the press for
+// the window that has the keys then, the auto-repeats and the release for
+// the one that has them when they come.
+void KeyPressed(HWND hwnd, WPARAM key) {
+    PostMessageA(hwnd, WM_KEYDOWN, key, 0x00000001);
+}
+void KeyRepeatsAndRelease(HWND hwnd, WPARAM key) {
+    for (int i = 0; i < 5; ++i) PostMessageA(hwnd, WM_KEYDOWN, key, 0x40000001);
+    PostMessageA(hwnd, WM_KEYUP, key, 0xC0000001);
+}
+
+// One press, one action. Return held on "重新测速" goes back to the start
+// page and starts nothing; held on the settings button it opens the dialog,
+// whose "设置" its repeats do not press: the dialog stays until Escape.
+TEST_F(Keyboard, AHeldReturnActsOnce) {
+    Open("keys07");
+    Press(VK_TAB);
+    ExpectFocusOn("bt_start_speed", "the first Tab");
+    Press(VK_SPACE);
+    ASSERT_TRUE(winharness::PumpUntil([&] { return Page("switch") == 2; }, 30000));
+    ASSERT_TRUE(winharness::PumpUntil([&] { return !frame->TestRunning(); }, 5000));
+    PumpLikeTheProgram(100);
+    ExpectFocusOn("bt_restart_speed", "the result page came");
+    KeyPressed(hwnd, VK_RETURN);
+    KeyRepeatsAndRelease(hwnd, VK_RETURN);
+    PumpLikeTheProgram(300);
+    EXPECT_EQ(Page("switch"), 0) << "not back on the start page";
+    EXPECT_FALSE(frame->TestRunning()) << "the repeats started a test";
+    EXPECT_EQ(Focus(), "bt_start_speed");
+    ASSERT_TRUE(winharness::PumpUntil([&] { return !frame->TestRunning(); }, 30000));
+
+    Press(VK_TAB, true);
+    ExpectFocusOn("setbtn", "Shift+Tab from the start button");
+    HWND dialog = nullptr;
+    size_t open = 0;
+    int ticks = 0;
+    bool left = false;
+    KeyScript script({
+        DialogOpened(&dialog),
+        [&] {
+            KeyRepeatsAndRelease(GetFocus(), VK_RETURN);
+            return true;
+        },
+        [&] { return ++ticks == 5; },
+        [&] {
+            open = ProcessWindows("UserInfo", "UserInfo").size();
+            if (open == 1)
+                Key(VK_ESCAPE);
+            return true;
+        },
+        DialogsClosed(&left),
+    });
+    KeyPressed(hwnd, VK_RETURN);
+    PumpLikeTheProgram(150);
+    winharness::PumpUntil([&] { return script.Done(); }, 8000);
+    EXPECT_NE(dialog, nullptr) << "the settings dialog did not open";
+    EXPECT_EQ(open, 1u) << "the repeats of the press that opened the dialog closed it";
+    EXPECT_FALSE(left) << "Escape did not close the dialog";
+}
+
+// A lookup retried by Return takes the focus away with the retry's page.
+// When the answer comes the retry gets it back only while it is enabled:
+// after the fifth failure (the retry held back) and after a success (the
+// account's page has no action) the focus is on the start button, and
+// Return starts a test with no Tab first.
+TEST_F(Keyboard, TheFocusIsOnAControlAfterEveryLookup) {
+    for (const bool found : {false, true}) {
+        SCOPED_TRACE(found ? "a lookup that finds the account" : "the fifth failed lookup");
+        Open("");
+        frame->SetLookupRetryPause(60000);
+        Press(VK_TAB);
+        Press(VK_TAB);
+        ExpectFocusOn("bt_get_account", "the second Tab");
+        if (found) {
+            ASSERT_TRUE(webfixture::SetAnswer("getServerIps.php", Answer("keys08")));
+        }
+        while (found ? Page("switchInfo") != 1 : frame->FailedLookups() < 5) {
+            const int failed = frame->FailedLookups();
+            ASSERT_EQ(Focus(), "bt_get_account") << "after " << failed << " failed";
+            Press(VK_RETURN);
+            ASSERT_TRUE(winharness::PumpUntil(
+                [&] {
+                    return found ? Page("switchInfo") == 1
+                                 : frame->FailedLookups() > failed && Page("switchInfo") == 2;
+                },
+                12000))
+                << "Return on the retry asked nothing";
+            PumpLikeTheProgram(100);
+        }
+        EXPECT_EQ(Focus(), "bt_start_speed") << "the focus after the answer";
+        if (!found) {
+            // An answer for a test that ends at once (nothing listens there).
+            ASSERT_TRUE(webfixture::SetAnswer("getServerIps.php", Answer("keys09")));
+            PostMessageA(hwnd, WM_ADDRESSCHANGED, 0, 0);
+            ASSERT_TRUE(winharness::PumpUntil([&] { return Page("switchInfo") == 1; }, 12000));
+            PumpLikeTheProgram(100);
+        }
+        Press(VK_RETURN);
+        EXPECT_EQ(Page("switch"), 1) << "Return started no test";
+        ASSERT_TRUE(winharness::PumpUntil([&] { return !frame->TestRunning(); }, 30000));
+        DestroyWindow(hwnd);
+        winharness::PumpMessages(50);
+        ASSERT_TRUE(webfixture::ResetLane());
+    }
+}
+
 // A disabled window takes no keys. The main window made active while the
 // settings dialog is open (by an older copy's second start, or a switch of
 // windows) hands the activation on to the dialog, and a key already queued
@@ -549,6 +655,43 @@ TEST_F(KeyboardDialog, ReturnSavesFromTheListAndTheFieldsAndCancelsOnCancel) {
             EXPECT_STREQ(d.dialog->bandwidthDown, "50");
         }
     }
+}
+
+// Return held on the server list saves once: its repeats, queued before the
+// dialog has gone, save nothing again, though a bandwidth was typed over
+// meanwhile (a hook on the queue retypes it as each repeat is taken).
+CControlUI* RetypedField = nullptr;
+LRESULT CALLBACK RetypeOnRepeat(int code, WPARAM wParam, LPARAM lParam) {
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && msg->message == WM_KEYDOWN &&
+        msg->wParam == VK_RETURN && (msg->lParam & 0x40000000) != 0 && RetypedField != nullptr)
+        RetypedField->SetText("60");
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(KeyboardDialog, AHeldReturnSavesOnce) {
+    DialogUnderKeys d;
+    RetypedField = d.pm().FindControl("EditBandDown");
+    HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, RetypeOnRepeat, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    KeyScript script({
+        [&] {
+            d.pm().FindControl("EditServerInfo")->SetFocus();
+            return true;
+        },
+        [&] {
+            RetypedField->SetText("50");
+            KeyPressed(GetFocus(), VK_RETURN);
+            KeyRepeatsAndRelease(GetFocus(), VK_RETURN);
+            return true;
+        },
+    });
+    const UINT result = d.dialog->ShowModal();
+    UnhookWindowsHookEx(hook);
+    RetypedField = nullptr;
+    EXPECT_EQ(result, 1u);
+    EXPECT_TRUE(script.Done());
+    EXPECT_STREQ(d.dialog->bandwidthDown, "50") << "a repeat of the Return saved again";
 }
 
 TEST_F(KeyboardDialog, ARefusedBandwidthLeadsBackToItsFieldWithTheTextSelected) {

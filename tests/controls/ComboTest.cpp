@@ -645,4 +645,74 @@ TEST(ComboKeys, OpenListFollowsItsComboOrCloses) {
     }
 }
 
+// The combo lies 60 px down its box, focused, and the user scrolled the box
+// on to read what follows: a key that changes its choice brings it back
+// into view, as typing brings a field; a key that changes nothing (a step
+// past either end, a key the combo does not take) leaves the box where the
+// user put it.
+TEST(ComboKeys, AKeyThatChangesTheChoiceBringsTheComboBack) {
+    const struct {
+        const char* name;
+        int from;
+        WORD key;
+        int to;  // -1: as it was, the view left alone
+    } cases[] = {
+        {"Down", 0, VK_DOWN, 1},
+        {"Up", 2, VK_UP, 1},
+        {"Page Down", 1, VK_NEXT, 2},
+        {"Page Up", 1, VK_PRIOR, 0},
+        {"Home", 2, VK_HOME, 0},
+        {"End", 0, VK_END, 3},
+        {"Up at the first", 0, VK_UP, -1},
+        {"End at the last", 3, VK_END, -1},
+        {"Home at the first", 0, VK_HOME, -1},
+        {"Right", 1, VK_RIGHT, -1},
+        {"a", 1, 'A', -1},
+    };
+    ComboWindow w;
+    w.combo->SetFocus();
+    w.Settle();
+    ASSERT_STREQ("combo", w.Focus());
+    for (const auto& c : cases) {
+        w.combo->SelectItem(c.from);
+        w.box->SetScrollPos(SIZE{0, 300});
+        w.Settle();
+        const RECT out = w.host.Manager().GetShownPart(w.combo);
+        ASSERT_TRUE(::IsRectEmpty(&out)) << c.name << ": the combo shows before the key";
+        ASSERT_STREQ("combo", w.Focus()) << c.name;
+        ASSERT_TRUE(controltest::TypeOnKeyboard({c.key})) << c.name << ": the keys never came";
+        w.Settle();
+        EXPECT_EQ(nullptr, w.combo->GetDropWindow()) << c.name << " opened the list";
+        EXPECT_EQ(c.to < 0 ? c.from : c.to, w.combo->GetCurSel()) << c.name;
+        const RECT shown = w.host.Manager().GetShownPart(w.combo);
+        if (c.to >= 0) {
+            EXPECT_TRUE(::EqualRect(&shown, &w.combo->GetPos()))
+                << c.name << ": the box stays at " << w.box->GetScrollPos().cy;
+        } else {
+            EXPECT_EQ(300, w.box->GetScrollPos().cy) << c.name << " moved the user's view";
+        }
+    }
+}
+
+// The open list is a window of its own, over the combo's window: minimised,
+// that window takes the list off the screen with it. Restored, the combo
+// still holds the focus and its window the keys; the list is closed.
+TEST(ComboKeys, OpenListGoesWithItsMinimisedWindow) {
+    ComboWindow w;
+    w.OpenList();
+    ASSERT_NE(nullptr, w.combo->GetDropWindow()) << "the click opened no list";
+    HWND list = w.combo->GetDropWindow()->GetHWND();
+    ASSERT_TRUE(::IsWindowVisible(list));
+    ::ShowWindow(w.host.Hwnd(), SW_MINIMIZE);
+    controltest::RunLoop(200);
+    ASSERT_TRUE(::IsIconic(w.host.Hwnd()));
+    EXPECT_FALSE(::IsWindow(list) && ::IsWindowVisible(list)) << "the list stays on the screen";
+    ::ShowWindow(w.host.Hwnd(), SW_RESTORE);
+    winharness::ActivateWindow(w.host.Hwnd());
+    w.Settle();
+    EXPECT_TRUE(w.WaitClosed()) << "the list came back with the window";
+    EXPECT_STREQ("combo", w.Focus());
+    EXPECT_EQ(w.host.Hwnd(), ::GetFocus()) << "the window lost the keys";
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 // read freed memory run each in a process of its own, so a crash marks one.
 #include "UICommon.h"
 
+#include <commctrl.h>
 #include <ole2.h>
 
 #include "UIBoxLayout.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -667,16 +669,35 @@ TEST(TypingScroll, OnlyKeysThatTypeBringTheFieldBack) {
     }
 }
 
-// A date picker's arrows step its date: they change what the field holds,
-// so they bring it back as typing does; its other keys only move in it.
-TEST(TypingScroll, ArrowsThatStepADateBringThePickerBack) {
+// A key that changes a date picker's date changes what the field holds, so
+// it brings the field back as typing does, whichever key the picker takes
+// for it: the arrows, Home and End (a field to its first or last value),
+// the keypad's + and -. A digit types. A key that only moves in the picker
+// or that it does not take (Right, Page Up, F5), or that changes nothing
+// (an arrow while no field is chosen, as Wine's picker opens; End once more
+// on a field at its last value), leaves the view alone. The date is read
+// back each time: the table says what the picker did with the key.
+TEST(TypingScroll, KeysThatChangeTheDateBringThePickerBack) {
     const struct {
         const char* name;
         WORD key;
-        bool shows;
+        bool changes;  // the date
+        bool types;
     } cases[] = {
-        {"Up", VK_UP, true},        {"Down", VK_DOWN, true}, {"5", '5', true},
-        {"Right", VK_RIGHT, false}, {"F5", VK_F5, false},
+        {"Up before a field is chosen", VK_UP, false, false},
+        {"Right", VK_RIGHT, false, false},
+        {"Up", VK_UP, true, false},
+        {"Down", VK_DOWN, true, false},
+        {"Home", VK_HOME, true, false},
+        {"End", VK_END, true, false},
+        {"End once more", VK_END, false, false},
+        {"Down after End", VK_DOWN, true, false},
+        {"keypad +", VK_ADD, true, false},
+        {"keypad -", VK_SUBTRACT, true, false},
+        {"Page Up", VK_PRIOR, false, false},
+        {"Page Down", VK_NEXT, false, false},
+        {"F5", VK_F5, false, false},
+        {"5", '5', false, true},
     };
     Frame f(Make(Kind::DateTime), 600);
     f.body->SetScrollPos(SIZE{0, 600});
@@ -684,20 +705,32 @@ TEST(TypingScroll, ArrowsThatStepADateBringThePickerBack) {
     f.ClickControl();
     ASSERT_EQ(f.control, f.host.Manager().GetFocus());
     ASSERT_NE(nullptr, f.Native("DateTimeWnd"));
+    auto date = [&f] {
+        SYSTEMTIME time = {};
+        ::SendMessageA(f.Native("DateTimeWnd"), DTM_GETSYSTEMTIME, 0,
+                       reinterpret_cast<LPARAM>(&time));
+        char text[32];
+        snprintf(text, sizeof text, "%04d-%02d-%02d", time.wYear, time.wMonth, time.wDay);
+        return std::string(text);
+    };
     for (const auto& c : cases) {
         f.body->SetScrollPos(SIZE{0, 0});
         f.Settle();
         const RECT out = f.host.Manager().GetShownPart(f.control);
         ASSERT_TRUE(::IsRectEmpty(&out)) << c.name << ": the picker shows before the key";
+        const std::string was = date();
         ASSERT_TRUE(TypeOnKeyboard({c.key})) << c.name << ": the keys never came";
         f.Settle();
         ASSERT_NE(nullptr, f.Native("DateTimeWnd")) << c.name << " closed the picker";
+        const std::string now = date();
+        const std::string what = std::string(c.name) + " (" + was + " to " + now + ")";
+        ASSERT_EQ(c.changes, was != now) << what << ": the picker took the key otherwise";
         const RECT shown = f.host.Manager().GetShownPart(f.control);
-        if (c.shows) {
+        if (c.changes || c.types) {
             EXPECT_TRUE(::EqualRect(&shown, &f.control->GetPos()))
-                << c.name << ": the box stays at " << f.body->GetScrollPos().cy;
+                << what << ": the box stays at " << f.body->GetScrollPos().cy;
         } else {
-            EXPECT_EQ(0, f.body->GetScrollPos().cy) << c.name << " moved the user's view";
+            EXPECT_EQ(0, f.body->GetScrollPos().cy) << what << " moved the user's view";
         }
     }
 }

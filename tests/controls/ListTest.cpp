@@ -381,6 +381,39 @@ TEST(ListColumns, TextItemsFillTheColumns) {
     EXPECT_EQ(0, row->GetLinkCount());
 }
 
+// An item's place as the list tells it (GetItemIndex) is where the body holds
+// it, whatever the index the item keeps says: kept by the list's own
+// changes, set wrong by hand, or left behind by a move made in the body.
+TEST(ListChildren, AnItemsPlaceIsWhereTheBodyHoldsIt) {
+    ListFixture f(5);
+    ListFixture other(5);
+    int compared = 0;
+    EXPECT_TRUE(f.list->AddAt(ListFixture::Label(7), 1));
+    EXPECT_TRUE(f.list->RemoveAt(3));
+    f.host.Pump();
+    struct Case {
+        const char* name;
+        std::function<void()> step;
+    } cases[] = {
+        {"as the list keeps them", [] {}},
+        {"an index set wrong by hand", [&] { f.Item(3)->SetIndex(0); }},
+        {"an index out of range", [&] { f.Item(2)->SetIndex(99); }},
+        {"moved in the body", [&] { f.list->GetList()->SetItemIndex(f.list->GetItemAt(4), 0); }},
+        {"sorted",
+         [&] { f.list->SortItems(&ByTextDescending, reinterpret_cast<UINT_PTR>(&compared)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.step();
+        for (int i = 0; i < f.list->GetCount(); ++i)
+            EXPECT_EQ(i, f.list->GetItemIndex(f.list->GetItemAt(i)));
+        // Another list's item whose kept index names a place in this one.
+        EXPECT_EQ(2, other.Item(2)->GetIndex());
+        EXPECT_EQ(-1, f.list->GetItemIndex(other.list->GetItemAt(2)));
+    }
+    EXPECT_EQ(-1, f.list->GetItemIndex(nullptr));
+}
+
 TEST(ListSort, SortsReindexesAndClearsTheSelection) {
     ListFixture f(4);
     f.list->SelectItem(1);

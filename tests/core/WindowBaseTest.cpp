@@ -18,8 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace ProbeUI;
 
@@ -385,6 +387,136 @@ void AnswerTheMessageBox() {
     printf("BOX[%s]\n", texts.c_str());
     fflush(stdout);
     PostMessageA(box, WM_COMMAND, IDOK, 0);
+}
+
+// ------------------------------------------- the window modal over another
+
+// Steps run one at a time from a thread timer, inside whichever modal loop
+// runs meanwhile (ours or a message box's); a step answers true when done.
+// Past its time the modal window is closed, so no loop waits for ever.
+struct ModalSteps {
+    std::vector<std::function<bool()>> steps;
+    std::function<void()> giveUp;
+    size_t next = 0;
+    int ticks = 0;
+    static ModalSteps*& Running() {
+        static ModalSteps* running = nullptr;
+        return running;
+    }
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        ModalSteps* s = Running();
+        if (s == nullptr || s->next >= s->steps.size())
+            return;
+        if (++s->ticks > 200) {
+            s->next = s->steps.size();
+            s->giveUp();
+            return;
+        }
+        if (s->steps[s->next]())
+            ++s->next;
+    }
+};
+
+LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// The main window, disabled under a modal window (our dialog in its modal
+// loop, or a message box), is made active, as a second start or a switch of
+// windows makes it: it hands the activation on to the modal window, and to
+// no other window it owns that is open beside it, whatever its kind: each
+// is shown on top, without taking the activation.
+// It activates its windows: no other test's may take the activation meanwhile.
+class WindowBaseModal : public WindowBase {};
+
+TEST_F(WindowBaseModal, ActivatedWhileDisabledItHandsOnToTheModalWindowAlone) {
+    UseZipInMemory();
+    WNDCLASSA cls = {};
+    cls.lpfnWndProc = PlainProc;
+    cls.hInstance = GetModuleHandleA(NULL);
+    cls.lpszClassName = "ProbeBeside";
+    RegisterClassA(&cls);
+    const struct {
+        const char* name;
+        DWORD exStyle;
+        bool ownedByModal;
+    } besides[] = {
+        {"a pop-up that takes no activation", WS_EX_NOACTIVATE, false},
+        {"a topmost tip of another class", WS_EX_TOOLWINDOW | WS_EX_TOPMOST, false},
+        {"a list of the modal window", WS_EX_TOOLWINDOW, true},
+    };
+    for (bool messageBox : {false, true}) {
+        for (const auto& beside : besides) {
+            const std::string what =
+                std::string(messageBox ? "message box, " : "dialog, ") + beside.name;
+            SkinWindow owner("main.xml");
+            ASSERT_NE(nullptr, owner.Open());
+            owner.Paint();
+            winharness::ActivateWindow(owner);
+            SkinWindow dialog("square.xml");
+            HWND modal = nullptr;
+            HWND popup = nullptr;
+            HWND inFront = nullptr;
+            HWND active = nullptr;
+            int waited = 0;
+            ModalSteps steps;
+            steps.steps = {
+                [&] {
+                    modal = messageBox ? FindWindowA("#32770", "modal") : dialog.GetHWND();
+                    return modal != nullptr && IsWindowVisible(modal) &&
+                           GetForegroundWindow() == modal;
+                },
+                [&] {
+                    popup =
+                        CreateWindowExA(beside.exStyle, "ProbeBeside", "beside", WS_POPUP, 40, 40,
+                                        120, 60, beside.ownedByModal ? modal : owner.GetHWND(),
+                                        NULL, GetModuleHandleA(NULL), NULL);
+                    SetWindowPos(popup, HWND_TOP, 0, 0, 0, 0,
+                                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+                    return true;
+                },
+                [&] {
+                    SetForegroundWindow(owner);
+                    return true;
+                },
+                [&] {
+                    inFront = GetForegroundWindow();
+                    active = GetActiveWindow();
+                    return (++waited > 2 && inFront == modal) || waited == 20;
+                },
+                [&] {
+                    DestroyWindow(popup);
+                    PostMessageA(modal, WM_CLOSE, 1, 0);
+                    return true;
+                },
+            };
+            steps.giveUp = [&] {
+                if (popup != nullptr)
+                    DestroyWindow(popup);
+                if (modal != nullptr)
+                    PostMessageA(modal, WM_CLOSE, 1, 0);
+            };
+            ModalSteps::Running() = &steps;
+            const UINT_PTR timer = SetTimer(NULL, 0, 50, ModalSteps::Tick);
+            if (messageBox) {
+                MessageBoxA(owner, "text", "modal", MB_OK);
+            } else {
+                dialog.Create(owner, "dialog", 0x96C80000, WS_EX_TOOLWINDOW);
+                dialog.ShowModal();
+            }
+            KillTimer(NULL, timer);
+            ModalSteps::Running() = nullptr;
+            EXPECT_EQ(steps.steps.size(), steps.next) << what << ": the steps did not finish";
+            EXPECT_EQ(modal, inFront) << what << ": "
+                                      << (inFront == popup   ? "the pop-up"
+                                          : inFront == owner ? "the main window"
+                                                             : "another window")
+                                      << " is in front";
+            EXPECT_EQ(modal, active) << what;
+            DestroyWindow(owner);
+            winharness::PumpMessages();
+        }
+    }
 }
 
 TEST(WindowBaseFatal, ASkinWithoutATreeEndsTheProcessWithCodeOne) {

@@ -173,7 +173,7 @@ struct OneConnection {
         phase->connections = 1;
         phase->primaryTarget = phase->secondaryTarget = htonl(address);
         phase->AddRef();
-        HttpConnectionThread(new ConnectionCell{index, phase});
+        HttpConnectionThread(new ConnectionCell{index, phase, {}});
     }
     ~OneConnection() { phase->Release(); }
     uint64_t bytes(int i = 0) const { return phase->ConnectionBytes[i].load(); }
@@ -373,7 +373,7 @@ TEST(ConnectionWire, BindsOnlyWhenBothAddressesAreSet) {
         phase->primaryTarget = htonl(INADDR_LOOPBACK);
         strcpy(phase->bindAddress0, "127.0.0.2");
         strcpy(phase->bindAddress1, "127.0.0.3");
-        HttpConnectionThread(new ConnectionCell{i, phase});
+        HttpConnectionThread(new ConnectionCell{i, phase, {}});
     }
     fixtures::Recorded r = fixtures::RecordedRequests(both);
     ASSERT_EQ(2, r.count);
@@ -385,7 +385,7 @@ TEST(ConnectionWire, BindsOnlyWhenBothAddressesAreSet) {
     phase->phaseSeconds = 2;
     phase->primaryTarget = htonl(INADDR_LOOPBACK);
     strcpy(phase->bindAddress0, "127.0.0.2");
-    HttpConnectionThread(new ConnectionCell{0, phase});
+    HttpConnectionThread(new ConnectionCell{0, phase, {}});
     r = fixtures::RecordedRequests(one);
     ASSERT_EQ(1, r.count);
     EXPECT_EQ("127.0.0.1", r.peers[0]);

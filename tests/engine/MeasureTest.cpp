@@ -1,9 +1,16 @@
 // The measurement run: the sample store's arithmetic, whole runs against the
-// nginx speed-test server, and runs that fail in the ways a line can.
+// nginx speed-test server, runs that fail in the ways a line can, and runs
+// stopped by the program's end.
 #include "Measure.h"
+#include "Transfers.h"
+#include "WindowHarness.h"
 
 #include <gtest/gtest.h>
+#include <process.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -336,7 +343,7 @@ TEST(MeasureRunFailures, APhaseThatMeasuredNothingUsableFailsAndSaysWhy) {
             phase.met[i].endedByServer.store(c.connections[i].endedByServer);
             phase.ConnectionBytes[i].store(c.connections[i].bytes);
         }
-        const PhaseJudgement judged = JudgePhase(phase, c.upload, c.ticks, c.average);
+        const PhaseJudgement judged = JudgePhase(TallyPhase(phase), c.upload, c.ticks, c.average);
         EXPECT_EQ(c.failure, judged.failure) << c.name;
         EXPECT_EQ(c.status, judged.status) << c.name;
     }
@@ -413,6 +420,89 @@ TEST(MeasureRunPacedContracted, SlowReceiverReadsThePacedRate) {
 
 TEST(MeasureRunPacedUnknownRate, SlowReceiverReadsThePacedRate) {
     ExpectPacedLineRead(0.0);
+}
+
+// The program's end stops a run in either phase, whatever its server does:
+// the run and every connection end within moments, and nothing starts after.
+// The stop is for good, so each case runs in a process of its own.
+const char StopChildVariable[] = "RATEPROBE_TEST_MEASURE_STOP_CHILD";
+
+const struct {
+    const char* name;
+    const char* down;
+    const char* up;
+    int32_t stoppedIn;  // the stop comes after this phase's second tick
+} StopCases[] = {
+    {"download, mid-transfer", "http://127.0.0.1:12347/shmfile/2000",
+     "http://127.0.0.1:12347/upload", DownloadRate},
+    // The download is refused at once, so the upload comes soon; its
+    // connections go to the download's host.
+    {"upload, mid-transfer", "http://127.0.0.1:12351/shmfile/2000", "http://127.0.0.1:12347/upload",
+     UploadRate},
+    {"download, the server silent", "http://127.78.0.1:12347/shmfile/2000",
+     "http://127.78.0.1:12347/upload", DownloadRate},
+    {"upload blocked in send, the server reading nothing", "http://127.78.0.1:12351/shmfile/2000",
+     "http://127.78.0.1:12347/upload", UploadRate},
+};
+
+// Within this of the stop every measurement thread has ended, on a machine
+// however loaded: the stop closes their sockets under them, and the run
+// sleeps only until it is told.
+constexpr DWORD StopBoundMs = 1500;
+
+MeasureJob StopJob;
+std::atomic<int32_t> StopPhase{0};
+std::atomic<int> TicksInStopPhase{0};
+std::atomic<int> ReportsAfterStop{0};
+
+int CountStopReports(int32_t code, int32_t) {
+    if (TransfersStopping())
+        ++ReportsAfterStop;
+    else if (code == StopPhase.load())
+        ++TicksInStopPhase;
+    return 0;
+}
+
+TEST(MeasureStopChild, Scenario) {
+    const char* which = getenv(StopChildVariable);
+    if (which == nullptr)
+        GTEST_SKIP() << "run by MeasureStop in a process of its own";
+    const auto& c = StopCases[atoi(which)];
+    StopPhase.store(c.stoppedIn);
+    StopJob.callback = CountStopReports;
+    CopyBounded(StopJob.downloadUrl, sizeof StopJob.downloadUrl, 0, c.down);
+    CopyBounded(StopJob.uploadUrl, sizeof StopJob.uploadUrl, 0, c.up);
+    StopJob.downloadConnections = StopJob.uploadConnections = 8;
+    const uintptr_t thread = _beginthreadex(nullptr, 0, MeasureThread, &StopJob, 0, nullptr);
+    ASSERT_NE(0u, thread);
+    const HANDLE run = reinterpret_cast<HANDLE>(thread);
+    for (DWORD waited = 0; TicksInStopPhase.load() < 2 && waited < 30000; waited += 10) Sleep(10);
+    ASSERT_GE(TicksInStopPhase.load(), 2) << "the phase never came";
+    const int running = RunningTransferThreads();
+    StopTransfers();
+    const DWORD stop = GetTickCount();
+    while (RunningTransferThreads() > 0 && GetTickCount() - stop < StopBoundMs) Sleep(5);
+    const DWORD took = GetTickCount() - stop;
+    printf("%s: %d transfer threads before the stop, %d after %lu ms\n", c.name, running,
+           static_cast<int>(RunningTransferThreads()), static_cast<unsigned long>(took));
+    EXPECT_EQ(9, running) << "the run and its eight connections";
+    EXPECT_EQ(0, RunningTransferThreads());
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(run, StopBoundMs - std::min(took, StopBoundMs)))
+        << "the run has ended";
+    Sleep(500);
+    EXPECT_EQ(0, RunningTransferThreads()) << "something started after the stop";
+    EXPECT_EQ(0, ReportsAfterStop.load());
+    CloseHandle(run);
+}
+
+TEST(MeasureStop, EveryMeasurementThreadEndsSoonAfterTheProgramsEnd) {
+    for (size_t i = 0; i < sizeof StopCases / sizeof StopCases[0]; ++i) {
+        const winharness::ChildResult child = winharness::RunSelf(
+            "MeasureStopChild.Scenario", StopChildVariable, std::to_string(i).c_str(), 60000);
+        EXPECT_TRUE(child.Passed()) << StopCases[i].name << ": finished " << child.finished
+                                    << ", exit code " << child.exitCode << "\n"
+                                    << child.output;
+    }
 }
 
 }  // namespace
