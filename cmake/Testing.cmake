@@ -9,6 +9,11 @@ set(RATEPROBE_GTEST_SRC /usr/src/googletest CACHE PATH "GoogleTest sources")
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(RATEPROBE_FIXTURE_SCRIPT ${CMAKE_SOURCE_DIR}/tests/fixtures/fixture)
+# The time limit of a test that takes a machine lock (RATEPROBE_MACHINE_LOCK,
+# see cmake/wine-run). Its wait for the lock counts towards it, and another
+# test run on the machine may hold the lock for minutes (beside other runs
+# on a loaded machine, the whole loopback run waited nearly two for it).
+set(RATEPROBE_LOCKED_TEST_TIMEOUT 600)
 
 # rateprobe_add_test_executable(<name> SOURCES ... LIBS ... [FIXTURES ...]
 #                               [TIMEOUT s] [RUN_SERIAL_SUITES ...])

@@ -93,7 +93,21 @@ protected:
         if (!webfixture::SetAnswer("getServerIps.php", Answer(account, serverIpDown, down, up)))
             return false;
         Open();
-        return WaitForPage("switchInfo", 1, 8000);
+        // The lookup keeps the program's 3-second limit, which the loopback
+        // service can miss on a loaded machine (seen beside 8 busy loops):
+        // a failed one is asked again by its button, as a user would, twice
+        // at most. A lookup that never brings the account still fails here.
+        for (int retry = 0;; ++retry) {
+            if (!winharness::PumpUntil([&] { return Page("switchInfo") >= 1; }, 8000))
+                return false;
+            if (Page("switchInfo") == 1)
+                return true;
+            if (retry == 2 || !Enabled("bt_get_account"))
+                return false;
+            Click("bt_get_account");
+            if (!winharness::PumpUntil([&] { return Page("switchInfo") == 0; }, 3000))
+                return false;
+        }
     }
     // The result page of a test, and then the end of its measurement.
     bool WaitForTheEnd(DWORD ms = 30000) {

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace ProbeUI;
 using namespace uitest;
@@ -589,29 +591,24 @@ TEST_F(ManagerCleanup, RemovedControlOutlivesItsHandlerThroughANestedMessageLoop
 
 namespace {
 
-// The processor time this thread has used, in milliseconds.
-double ThreadMilliseconds() {
-    FILETIME created, exited, kernel, user;
-    ::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user);
-    auto ms = [](const FILETIME& t) {
-        return ((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime) /
-               10000.0;
-    };
-    return ms(kernel) + ms(user);
-}
-
 // Waits as a message box does: blocked in GetMessage, handling whatever
-// comes, until ms have passed.
-void WaitInAMessageLoop(UINT ms) {
+// comes, until ms have passed. Returns the messages it was woken for that
+// the framework can ask anything on, its timers and its own posted ones
+// (not the pointer's, nor the repaints that other tests' windows cause).
+std::vector<UINT> WaitInAMessageLoop(UINT ms) {
+    std::vector<UINT> woken;
     const UINT_PTR timer = ::SetTimer(nullptr, 0, ms, nullptr);
     MSG msg;
     while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
         if (msg.message == WM_TIMER && msg.hwnd == nullptr && msg.wParam == timer)
             break;
+        if (msg.message == WM_TIMER || msg.message >= WM_USER)
+            woken.push_back(msg.message);
         ::TranslateMessage(&msg);
         ::DispatchMessageA(&msg);
     }
     ::KillTimer(nullptr, timer);
+    return woken;
 }
 
 }  // namespace
@@ -642,25 +639,27 @@ TEST(ManagerCleanupWait, ARemovedPageWaitingForItsHandlerCostsNothingAndGoesWhen
     bool deleted = false;
     page->SetTag(reinterpret_cast<UINT_PTR>(&deleted));
     page->OnDestroy += kNoteDeletion;
-    double waitingMs = -1;
+    std::vector<UINT> woken;
     bool aliveInLoop = false;
     button->onEvent = [&](TUIEvent& e) {
         if (e.kind != EventButtonUp)
             return true;
         root->Remove(page);
-        const double before = ThreadMilliseconds();
-        WaitInAMessageLoop(1000);
-        waitingMs = ThreadMilliseconds() - before;
+        woken = WaitInAMessageLoop(1000);
         aliveInLoop = !deleted;
         return true;
     };
     host.SendMouse(WM_LBUTTONDOWN, 20, 10);
     host.SendMouse(WM_LBUTTONUP, 20, 10);
     EXPECT_TRUE(aliveInLoop);
-    // Two of the clock's hundredths at most: asking on a clock took seven
-    // of them, and more the more rows the page holds.
-    EXPECT_GE(waitingMs, 0);
-    EXPECT_LE(waitingMs, 20) << "processor time spent waiting";
+    // Asking costs a walk over every row each time the waiting thread is
+    // woken for it, so the wakings are counted, not the processor time they
+    // took, which a loaded machine blurs: the clean-up message the removal
+    // posted, two more to spare. Asking on a clock woke it dozens of times
+    // in the second.
+    std::string kinds;
+    for (UINT m : woken) kinds += std::to_string(m) + " ";
+    EXPECT_LE(woken.size(), 3u) << "messages while waiting: " << kinds;
     // Only the clean-up message that the handler's return asked for.
     MSG msg;
     while (::PeekMessageA(&msg, host.Hwnd(), UIMsgDelayedCleanup, UIMsgDelayedCleanup, PM_REMOVE))

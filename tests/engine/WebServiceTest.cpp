@@ -635,10 +635,13 @@ TEST_F(WebServiceRetry, TriesAreBoundedAndAFailedLeasedLineIsNotSent) {
     const DWORD took = GetTickCount() - start;
     EXPECT_EQ(TargetsOf("proxy_result.php").size(), static_cast<size_t>(ResultAttempts));
     EXPECT_EQ(TargetsOf("proxy_result.s92.php").size(), static_cast<size_t>(ResultAttempts));
-    // 3 + 6 + 12 + 24 seconds of pauses.
+    // 3 + 6 + 12 + 24 seconds of pauses. The ten transfers beside them took
+    // up to 6 s on a loaded machine; a pause after the last try would add
+    // the next one, 48 s: half of it is room enough.
     const DWORD pauses = FirstResultRetryPauseMs * ((1u << (ResultAttempts - 1)) - 1);
+    const DWORD nextPause = FirstResultRetryPauseMs << (ResultAttempts - 1);
     EXPECT_GE(took, pauses);
-    EXPECT_LT(took, pauses + 5000);
+    EXPECT_LT(took, pauses + nextPause / 2);
 
     ASSERT_TRUE(webfixture::ResetLane());
     ResultRecord leased = OrdinaryResult();
