@@ -124,14 +124,26 @@ bool TakeSocketBack(SOCKET s) {
     return false;
 }
 
+namespace {
+
+constexpr DWORD ThreadLeavingMs = 20;
+
+}  // namespace
+
 void EndProgram(UINT exitCode) {
     StopTransfers();
     const int32_t self = HeldHere > 0 ? 1 : 0;
     const bool stopped = WaitForCount(self, TransfersEndWaitMs);
     printf("transfer threads at end: %d\n", static_cast<int>(RunningTransferThreads() - self));
     fflush(nullptr);
-    if (stopped)
+    if (stopped) {
+        // A thread counts itself out as its transfer ends, a moment before
+        // the thread itself is gone (its C library data freed, the modules
+        // told of its end, under their locks): that moment passes before
+        // the teardown kills what is left.
+        Sleep(ThreadLeavingMs);
         ExitProcess(exitCode);
+    }
     // A thread still inside a transfer may hold the heap's or the C
     // library's locks; the process's teardown (which kills it where it
     // stands, then frees and flushes under those locks) can then wait on

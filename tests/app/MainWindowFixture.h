@@ -32,6 +32,19 @@ inline const bool configured = [] {
 
 inline constexpr char kCaption[] = "rateprobe under test";
 
+// Where a named control of the real program's window is: the same skin,
+// opened here for a moment and laid out; (-1, -1) when it cannot be.
+inline POINT ProgramControlMiddle(const char* name) {
+    ProbeUI::CManagerUI::SetInstance(GetModuleHandleA(nullptr));
+    UIFrame probe;
+    if (probe.Create(nullptr, "rateprobe measured", 0x10CE0000, 0) == nullptr)
+        return {-1, -1};
+    const POINT middle = ControlMiddle(probe.GetManager(), name);
+    DestroyWindow(probe.GetHWND());
+    winharness::PumpMessages(50);
+    return middle;
+}
+
 inline std::string Answer(const char* account, const char* serverIpDown, const char* down,
                           const char* up) {
     return std::string("{\"account\":\"") + account + "\",\"city\":\"" + u8"深圳" +

@@ -716,16 +716,7 @@ bool Above(HWND a, HWND b) {
 // dialog's: Escape closes it, and the main window takes input again.
 TEST(Program, SecondStartBringsAnOpenDialogForward) {
     ASSERT_EQ(FindProgramWindow(), nullptr) << "a copy of the program is running already";
-    // Where the settings button is, from the same skin opened here.
-    POINT settings = {-1, -1};
-    {
-        CManagerUI::SetInstance(GetModuleHandleA(nullptr));
-        UIFrame probe;
-        ASSERT_NE(probe.Create(nullptr, "rateprobe measured", 0x10CE0000, 0), nullptr);
-        settings = ControlMiddle(probe.GetManager(), "setbtn");
-        DestroyWindow(probe.GetHWND());
-        winharness::PumpMessages(50);
-    }
+    const POINT settings = ProgramControlMiddle("setbtn");
     ASSERT_GE(settings.x, 0);
     StartedProgram first;
     ASSERT_TRUE(StartProgram(&first.info));

@@ -254,16 +254,7 @@ TEST_F(EndDuringUpload, GoneWithNoTransferLeft) {
 }
 
 TEST_F(EndDuringReport, GoneWithNoTransferLeft) {
-    // Where the start button is, from the same skin opened here.
-    POINT start = {-1, -1};
-    {
-        ProbeUI::CManagerUI::SetInstance(GetModuleHandleA(nullptr));
-        UIFrame probe;
-        ASSERT_NE(probe.Create(nullptr, "rateprobe measured", 0x10CE0000, 0), nullptr);
-        start = ControlMiddle(probe.GetManager(), "bt_start_speed");
-        DestroyWindow(probe.GetHWND());
-        winharness::PumpMessages(50);
-    }
+    const POINT start = ProgramControlMiddle("bt_start_speed");
     ASSERT_GE(start.x, 0);
     DWORD clicked = 0;
     Run({"report", false,
