@@ -202,7 +202,6 @@ protected:
     // and see how the process ends.
     void Run(const Case& test) {
         ASSERT_EQ(FindProgramWindow(), nullptr) << "a copy of the program is running already";
-        BusyCores busy;
         int gone = 0, counted = 0;
         DWORD slowest = 0;
         for (int round = 1; round <= Rounds; ++round) {
@@ -216,9 +215,16 @@ protected:
             ASSERT_TRUE(winharness::PumpUntil([&] { return test.reached(window); }, ReachMs))
                 << "the transfer was not reached";
             ASSERT_FALSE(program.Ended()) << "the program ended by itself";
-            PostMessageA(window, WM_CLOSE, 0, 0);
-            const DWORD took = program.WaitForEnd(GoneWithinMs);
-            const bool ended = took <= GoneWithinMs || program.WaitForEnd(10000) <= 10000;
+            // Every core is busy while the program ends. Not before: the
+            // lookup that leads to the transfer keeps its 3-second limit.
+            DWORD took = 0;
+            bool ended = false;
+            {
+                BusyCores busy;
+                PostMessageA(window, WM_CLOSE, 0, 0);
+                took = program.WaitForEnd(GoneWithinMs);
+                ended = took <= GoneWithinMs || program.WaitForEnd(10000) <= 10000;
+            }
             const std::string left = program.EndCount();
             EXPECT_LE(took, GoneWithinMs) << (ended ? "ended late" : "still running 12 s on");
             EXPECT_EQ(left, "0") << "its output: \"" << program.Output() << "\"";
