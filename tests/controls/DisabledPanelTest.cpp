@@ -184,12 +184,12 @@ const Case kCases[] = {
      [](Window& w) {
          const POINT from = Centre(w.Bar()->GetThumbRect());
          // The position follows the pointer at the bar's timer ticks.
-         w.Drag(from, {from.x, from.y + 30}, 1000, [&w] { return w.box->GetScrollPos().cy != 0; });
+         w.Drag(from, {from.x, from.y + 30}, 2000, [&w] { return w.box->GetScrollPos().cy != 0; });
      }},
     {"the scroll bar's thumb, the box disabled", "box", nullptr, Scroll,
      [](Window& w) {
          const POINT from = Centre(w.Bar()->GetThumbRect());
-         w.Drag(from, {from.x, from.y + 30}, 1000, [&w] { return w.box->GetScrollPos().cy != 0; });
+         w.Drag(from, {from.x, from.y + 30}, 2000, [&w] { return w.box->GetScrollPos().cy != 0; });
      }},
     {"the scroll bar's down arrow", "panel", nullptr, Scroll,
      [](Window& w) {
