@@ -1,13 +1,15 @@
 // A press on a control inside a disabled container does nothing, in a real
 // window under Xvfb driven by mouse messages through the window procedure:
 // a list header's divider and caption, the arrows, thumb and track of a
-// box's scroll bar, a combo's button and a layout's separator, each read
-// back from the rectangles, scroll position and pixels it leaves. Each of
+// box's scroll bar, a combo's button, a layout's separator and a text's
+// link, each read back from the rectangles, scroll position, pixels and
+// notifications it leaves. Each of
 // them reads enabled by its own flag, as the user sees it greyed out by its
 // container. Enabled again, the same press acts.
 //
 // The window: a panel holding a list (columns 100, 80, 120), a box that
-// scrolls 300 pixels of rows in 100, a combo and a resizable layout.
+// scrolls 300 pixels of rows in 100, a combo, a resizable layout and a text
+// with a link.
 #include "UICommon.h"
 
 #include "UIBoxLayout.h"
@@ -16,6 +18,7 @@
 #include "UIListElements.h"
 #include "UIListHeader.h"
 #include "UIScrollBar.h"
+#include "UIText.h"
 
 #include "ControlTestSupport.h"
 #include "ListTestSupport.h"
@@ -37,7 +40,8 @@ const DWORD kComboNormal = 0x00FF00;
 const DWORD kComboPushed = 0xFF0000;
 
 struct Window {
-    Window() : host(400, 440), headerClicks("headerclick"), dropdowns("dropdown") {
+    Window()
+        : host(400, 440), headerClicks("headerclick"), dropdowns("dropdown"), links("link") {
         root = new CVerticalLayoutUI;
         panel = Named(new CVerticalLayoutUI, "panel");
         panel->SetFixedHeight(300);
@@ -82,11 +86,18 @@ struct Window {
         splitter->SetMinHeight(20);
         panel->Add(splitter);
 
+        text = Named(new CTextUI, "text");
+        text->SetFixedHeight(24);
+        text->SetShowHtml(true);
+        text->SetText("{a l0}a link to follow{/a}");
+        panel->Add(text);
+
         root->Add(panel);
         root->Add(new CControlUI);
         host.Manager().SetRootControl(root);
         host.Manager().AddNotifyListener(&headerClicks);
         host.Manager().AddNotifyListener(&dropdowns);
+        host.Manager().AddNotifyListener(&links);
         winharness::ActivateWindow(host.Hwnd());
         Settle();
     }
@@ -97,6 +108,7 @@ struct Window {
         }
         host.Manager().RemoveNotifyListener(&headerClicks);
         host.Manager().RemoveNotifyListener(&dropdowns);
+        host.Manager().RemoveNotifyListener(&links);
     }
     template <class T>
     T* Named(T* control, const char* name) {
@@ -130,6 +142,7 @@ struct Window {
     HostWindow host;
     layouttest::NotifyRecorder headerClicks;
     layouttest::NotifyRecorder dropdowns;
+    layouttest::NotifyRecorder links;
     CVerticalLayoutUI* root;
     CVerticalLayoutUI* panel;
     CListUI* list;
@@ -137,6 +150,7 @@ struct Window {
     CVerticalLayoutUI* box;
     CComboUI* combo;
     CVerticalLayoutUI* splitter;
+    CTextUI* text;
     dibfix::DibCanvas pixels{400, 440};
 };
 
@@ -232,6 +246,13 @@ const Case kCases[] = {
      [](Window& w) {
          const POINT at = Centre(w.splitter->GetSeparatorRect(false));
          w.Drag(at, {at.x, at.y + 20});
+     }},
+    {"a text's link", "panel", nullptr,
+     [](Window& w) { return std::to_string(w.links.m_seen.size()) + " link"; },
+     [](Window& w) {
+         const RECT rc = w.text->GetPos();
+         const POINT at = {rc.left + 12, (rc.top + rc.bottom) / 2};
+         w.Drag(at, at);
      }},
 };
 
