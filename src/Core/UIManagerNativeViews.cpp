@@ -136,6 +136,24 @@ bool CManagerUI::HoldsKeys(const CControlUI* control) const {
     return control != nullptr && control == m_focus.control && MayShow(control);
 }
 
+// THE KEYS STAY WHERE THE USER TYPES. A control given the focus takes the
+// system's keyboard focus (for its native window, its caret) only while its
+// window is the active one, or holds the keys already: in a window behind
+// another it is marked focused and no more, and takes the keys when its
+// window is activated again (the host's WM_SETFOCUS, GiveKeysToFocus).
+// The system's SetFocus would activate the window behind, under the hands
+// of a user typing in the front one. Every control that opens a native
+// window asks here before it gives that window the keys.
+bool CManagerUI::MayTakeKeys() const {
+    if (m_hWndHost == nullptr)
+        return false;
+    HWND top = ::GetAncestor(m_hWndHost, GA_ROOT);
+    HWND keys = ::GetFocus();
+    if (keys != nullptr && (keys == top || ::IsChild(top, keys)))
+        return true;
+    return ::GetActiveWindow() == top;
+}
+
 CManagerUI::Fate CManagerUI::GiveKeysToFocus() {
     CControlUI* focus = m_focus.control;
     if (focus == nullptr || m_hWndHost == nullptr || m_focus.ownChanges > 0)
@@ -256,8 +274,8 @@ void CManagerUI::TakeOut(CControlUI* control) {
         if (m_captured)
             ReleaseCapture();
     }
-    if (IsInside(m_focus.lostFrom, control))
-        m_focus.lostFrom = nullptr;
+    if (IsInside(m_focus.place, control))
+        m_focus.place = nullptr;
     if (IsInside(m_focus.control, control))
         SetFocus(nullptr);
 }
