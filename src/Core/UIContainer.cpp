@@ -26,8 +26,7 @@ bool Meets(const RECT& a, const RECT& b) {
 // is above the control that does; none when the focus is elsewhere.
 CControlUI* FocusHolder(const CControlUI* box, CManagerUI* manager, const CUIPtrArray& children) {
     CControlUI* holder = manager != nullptr ? manager->GetFocus() : nullptr;
-    while (holder != nullptr && holder->GetParent() != box)
-        holder = holder->GetParent();
+    while (holder != nullptr && holder->GetParent() != box) holder = holder->GetParent();
     return holder != nullptr && children.Find(holder) >= 0 ? holder : nullptr;
 }
 

@@ -311,7 +311,7 @@ void CManagerUI::HandFocusOn(CControlUI* from, CControlUI* preferred) {
 void CManagerUI::HandOwedFocusOn() {
     CUIWatchedPtr<CControlUI> from(m_focus.lostFrom);
     const bool handedOn = m_focus.lostHandedOn;
-    CControlUI* place = m_focus.place;
+    CUIWatchedPtr<CControlUI> place(m_focus.place);
     const bool inside = m_focus.placeInside;
     m_focus.owed = false;
     m_focus.lostFrom = nullptr;
@@ -328,7 +328,7 @@ void CManagerUI::HandOwedFocusOn() {
         if (m_focus.control != nullptr)
             return;
     }
-    CControlUI* next = FindTabStopAfter(place, inside);
+    CControlUI* next = FindTabStopAfter(place.Get(), inside);
     if (next != nullptr)
         GiveFocus(next, UIFocusHandedOn);
 }

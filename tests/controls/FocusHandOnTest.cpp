@@ -33,7 +33,8 @@ namespace {
 // writes down every "click" by the clicked control's name.
 struct Panel : public INotifyUI {
     explicit Panel(int x = 0) : host(300, 200) {
-        ::SetWindowPos(host.Hwnd(), nullptr, x, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SetWindowPos(host.Hwnd(), nullptr, x, 0, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         root = new CVerticalLayoutUI;
         root->SetBkColor(0xFFFFFFFF);
         host.Manager().SetRootControl(root);
@@ -206,8 +207,8 @@ TEST_P(FocusTakenOut, HandsTheFocusOnFromItsPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FocusTakenOut,
-                         ::testing::Range(0, static_cast<int>(sizeof kOutCases /
-                                                              sizeof kOutCases[0])),
+                         ::testing::Range(0,
+                                          static_cast<int>(sizeof kOutCases / sizeof kOutCases[0])),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(kOutCases[info.param].name);
                          });
@@ -294,10 +295,8 @@ struct BackCase {
 
 // (A date picker is no tab stop: a hand-on never lands on it.)
 const BackCase kBackCases[] = {
-    {"HandedOnToAnEdit", Field::Edit, false},
-    {"HandedOnToARichEdit", Field::RichEdit, false},
-    {"BackToAnEdit", Field::Edit, true},
-    {"BackToADatePicker", Field::DateTime, true},
+    {"HandedOnToAnEdit", Field::Edit, false},   {"HandedOnToARichEdit", Field::RichEdit, false},
+    {"BackToAnEdit", Field::Edit, true},        {"BackToADatePicker", Field::DateTime, true},
     {"BackToARichEdit", Field::RichEdit, true},
 };
 
