@@ -42,13 +42,21 @@ struct Panel : public INotifyUI {
     }
     ~Panel() { host.Manager().RemoveNotifyListener(this); }
 
-    CButtonUI* AddButton(const char* name) {
+    // A button in the box given, else in the column.
+    CButtonUI* AddButton(const char* name, CContainerUI* into = nullptr) {
         CButtonUI* button = new CButtonUI;
         button->SetName(name);
         button->SetText(name);
         button->SetFixedHeight(30);
-        root->Add(button);
+        (into != nullptr ? into : root)->Add(button);
         return button;
+    }
+    template <class TBox>
+    TBox* AddBox(int height) {
+        TBox* box = new TBox;
+        box->SetFixedHeight(height);
+        root->Add(box);
+        return box;
     }
     CControlUI* Add(CControlUI* control, const char* name) {
         control->SetName(name);
@@ -121,12 +129,8 @@ class FocusBusyGuard : public ::testing::TestWithParam<int> {};
 TEST_P(FocusBusyGuard, SpaceActsOnTheGuardedControlOrNothing) {
     const GuardCase& guard = kGuardCases[GetParam()];
     Panel p;
-    CHorizontalLayoutUI* box = new CHorizontalLayoutUI;
-    box->SetFixedHeight(30);
-    p.root->Add(box);
-    CButtonUI* save = new CButtonUI;
-    save->SetName("save");
-    box->Add(save);
+    CHorizontalLayoutUI* box = p.AddBox<CHorizontalLayoutUI>(30);
+    CButtonUI* save = p.AddButton("save", box);
     p.AddButton("delete");
     p.onClick["save"] = [&] {
         guard.off(save, box);
@@ -186,12 +190,8 @@ TEST_P(FocusTakenOut, HandsTheFocusOnFromItsPlace) {
     CVerticalLayoutUI* boxes[3];
     const char* names[3] = {"a", "b", "c"};
     for (int i = 0; i < 3; ++i) {
-        boxes[i] = new CVerticalLayoutUI;
-        boxes[i]->SetFixedHeight(30);
-        buttons[i] = new CButtonUI;
-        buttons[i]->SetName(names[i]);
-        boxes[i]->Add(buttons[i]);
-        p.root->Add(boxes[i]);
+        boxes[i] = p.AddBox<CVerticalLayoutUI>(30);
+        buttons[i] = p.AddButton(names[i], boxes[i]);
     }
     p.FocusOn(buttons[c.focused]);
     ASSERT_EQ(names[c.focused], p.FocusName());
@@ -217,15 +217,9 @@ INSTANTIATE_TEST_SUITE_P(Table, FocusTakenOut,
 // they leave.
 TEST(FocusHandOn, RemovedWithItsSiblingsHandsOnAfterTheirBox) {
     Panel p;
-    CVerticalLayoutUI* box = new CVerticalLayoutUI;
-    box->SetFixedHeight(60);
-    p.root->Add(box);
-    CButtonUI* a = new CButtonUI;
-    a->SetName("a");
-    CButtonUI* b = new CButtonUI;
-    b->SetName("b");
-    box->Add(a);
-    box->Add(b);
+    CVerticalLayoutUI* box = p.AddBox<CVerticalLayoutUI>(60);
+    p.AddButton("a", box);
+    CButtonUI* b = p.AddButton("b", box);
     p.AddButton("after");
     p.FocusOn(b);
     box->RemoveAll();
