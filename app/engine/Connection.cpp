@@ -129,11 +129,20 @@ struct TransferPlan {
 // when more than the first buffer crossed. Every second after the buffer's
 // last growth counts what the line carried; a growth holds the count back
 // until the bytes that fill the larger buffer are sent.
+//
+// That count is what crossed only while the buffer is full: a buffer that
+// refills when a third of it is free holds anything from two thirds of it
+// to all of it, and a count read in between runs behind by up to that third,
+// a sawtooth that one-second readings sample high and low in turn (their
+// best ten then read high). So it counts when a send finds the buffer full
+// (and UnfilledCountMs after its last count when it never does), and each
+// count is spread over the time since the one before (CountCrossed).
 class CrossedCount {
 public:
-    CrossedCount(SOCKET s, const TransferPlan& plan, std::atomic<uint64_t>* counter)
+    CrossedCount(SOCKET s, const TransferPlan& plan, PhaseBlock* phase, int i)
         : socket_(s),
-          counter_(counter),
+          phase_(phase),
+          index_(i),
           acknowledgedKnown_(plan.acknowledgedKnown),
           mayHoldAtMost_(SendBufferMayHold(plan.boundBytes)),
           mayHold_(FirstMayHold(plan.boundBytes)),
@@ -146,8 +155,12 @@ public:
         return most < FirstSendBufferBytes ? most : FirstSendBufferBytes;
     }
 
-    void Sent(int bytes) {
+    // The system took bytes of a send; full when it took fewer than it was
+    // offered (or none): its buffer holds all it can.
+    void Sent(int bytes, bool full) {
         sent_ += static_cast<uint64_t>(bytes);
+        if (!acknowledgedKnown_ && !full && timeGetTime() - lastCount_ < UnfilledCountMs)
+            return;
         Update();
         if (!acknowledgedKnown_ && mayHold_ < mayHoldAtMost_ &&
             counted_ >= static_cast<uint64_t>(mayHold_)) {
@@ -162,6 +175,8 @@ public:
 
 private:
     void Update() {
+        const DWORD now = timeGetTime();
+        lastCount_ = now;
         uint64_t crossed = 0;
         if (acknowledgedKnown_) {
             if (!AcknowledgedBytes(socket_, &crossed))
@@ -172,17 +187,19 @@ private:
         }
         if (crossed <= counted_)
             return;
-        counter_->fetch_add(crossed - counted_, std::memory_order_relaxed);
+        phase_->CountCrossed(index_, crossed - counted_, now);
         counted_ = crossed;
     }
 
     SOCKET socket_;
-    std::atomic<uint64_t>* counter_;
+    PhaseBlock* phase_;
+    int index_;
     bool acknowledgedKnown_;
     int mayHoldAtMost_;
     int mayHold_;
     uint64_t sent_;
     uint64_t counted_ = 0;
+    DWORD lastCount_ = timeGetTime();
 };
 
 // Whether a receive or send that returned result (below 1) was ended by the
@@ -227,15 +244,17 @@ public:
     Transfer(SOCKET s, PhaseBlock* phase, int i, const TransferPlan& plan)
         : s_(s),
           phase_(phase),
+          index_(i),
           met_(phase->met[i]),
-          bytes_(phase->ConnectionBytes[i]),
           plan_(plan),
           upload_(phase->isUpload != 0),
-          crossed_(s, plan, &phase->ConnectionBytes[i]),
+          crossed_(s, plan, phase, i),
           boundPending_(upload_ && plan.acknowledgedKnown),
           start_(timeGetTime()),
           lastPoll_(start_),
-          limit_(static_cast<DWORD>(phase->phaseSeconds > 0 ? phase->phaseSeconds : 0)) {}
+          limit_(static_cast<DWORD>(phase->phaseSeconds > 0 ? phase->phaseSeconds : 0)) {
+        phase->StartCounting(i, start_);
+    }
     ~Transfer() { delete[] receiveBuffer_; }
 
     void Run() {
@@ -299,13 +318,14 @@ private:
         for (;;) {
             const int sent = send(s_, UploadZeros, plan_.sendCallBytes, 0);
             if (sent > 0) {
-                crossed_.Sent(sent);
+                crossed_.Sent(sent, sent < plan_.sendCallBytes);
                 return true;
             }
             if (sent == 0 || WSAGetLastError() != WSAEWOULDBLOCK) {
                 NoteEnd(sent);
                 return false;
             }
+            crossed_.Sent(0, true);
             // No room for ConnectionTimeoutMs is a server gone quiet, not
             // one that ended the connection.
             if (!WaitForRoom())
@@ -331,7 +351,7 @@ private:
         if (status_.Status() == StatusPending && !HoldUntilStatus(received, &counted))
             return false;
         if (counted > 0)
-            bytes_.fetch_add(counted, std::memory_order_relaxed);
+            phase_->CountCrossed(index_, counted, timeGetTime());
         return true;
     }
 
@@ -379,8 +399,8 @@ private:
 
     SOCKET s_;
     PhaseBlock* phase_;
+    const int index_;
     PhaseBlock::Met& met_;
-    std::atomic<uint64_t>& bytes_;
     const TransferPlan& plan_;
     const bool upload_;
     CrossedCount crossed_;
@@ -524,10 +544,27 @@ PhaseBlock::PhaseBlock() {
 
 void PhaseBlock::ClearEntry(int i) {
     ConnectionBytes[i].store(0, std::memory_order_relaxed);
+    for (auto& second : SecondBytes) second[i].store(0, std::memory_order_relaxed);
     ConnectionFinished[i].store(0, std::memory_order_relaxed);
     met[i].connected.store(0, std::memory_order_relaxed);
     met[i].status.store(StatusNone, std::memory_order_relaxed);
     met[i].endedByServer.store(0, std::memory_order_relaxed);
+}
+
+void PhaseBlock::CountCrossed(int i, uint64_t bytes, DWORD now) {
+    if (bytes == 0)
+        return;
+    ConnectionBytes[i].fetch_add(bytes, std::memory_order_relaxed);
+    // Differences of the wrapping clock, read as signed: a count can come
+    // before the phase's recorded start only by a scheduling hair.
+    const auto sinceStart = [this](DWORD ms) {
+        return static_cast<int64_t>(static_cast<int32_t>(ms - startMs));
+    };
+    SpreadOverSeconds(bytes, sinceStart(lastCountMs_[i]), sinceStart(now), MaxPhaseSeconds,
+                      [this, i](int second, uint64_t share) {
+                          SecondBytes[second][i].fetch_add(share, std::memory_order_relaxed);
+                      });
+    lastCountMs_[i] = now;
 }
 
 void PhaseBlock::Release() {

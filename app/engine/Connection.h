@@ -27,6 +27,9 @@ int BindLocalAddress(const char* address, SOCKET s);
 constexpr int MaxConnections = 32;
 // The length of a phase in whole seconds, set again at the start of each phase.
 constexpr int DefaultPhaseSeconds = 15;
+// The longest phase whose seconds are kept (a phase runs PhaseSeconds of
+// them, and its connections a little past its end).
+constexpr int MaxPhaseSeconds = 60;
 constexpr int ConnectionTimeoutMs = 5000;
 constexpr int ReceiveBufferBytes = 524288;
 // One send call of an upload: this many zero bytes, again and again.
@@ -62,6 +65,10 @@ constexpr int RequestBufferBytes = 1024;
 constexpr int UploadDeclaredLength = 1073741824;
 // How often an upload looks, without waiting, for an answer of its server.
 constexpr int AnswerPollMs = 250;
+// Where an upload counts by the size of its send buffer, it counts when the
+// buffer is full (then what it was handed less what it holds is what
+// crossed), and at least this often when the buffer never fills.
+constexpr int UnfilledCountMs = 100;
 
 // The status of an HTTP answer, read from its first bytes ("HTTP/1.x NNN"): three digits,
 // then a blank or the line's end.
@@ -94,6 +101,38 @@ private:
     int status_ = StatusPending;
 };
 
+// What a connection counted at one moment crossed the line since its count
+// before: a download's receive returns what arrived while it was away (a
+// busy machine, or a hole in the stream that a retransmission fills at once),
+// an upload's count moves when its send buffer frees room. So the bytes are
+// spread evenly over the milliseconds from its last count (fromMs) to this one
+// (toMs), both counted from the phase's start, into its one-second slots:
+// add(second, bytes) for each share in the first `seconds` slots, the shares
+// of the whole interval summing to bytes exactly. Bytes before the start go
+// to the first second; an empty interval puts all of them in the second of
+// toMs.
+template <typename Add>
+void SpreadOverSeconds(uint64_t bytes, int64_t fromMs, int64_t toMs, int seconds, Add add) {
+    fromMs = fromMs < 0 ? 0 : fromMs;
+    toMs = toMs < 0 ? 0 : toMs;
+    if (toMs <= fromMs) {
+        if (toMs / 1000 < seconds)
+            add(static_cast<int>(toMs / 1000), bytes);
+        return;
+    }
+    const long double perMs = static_cast<long double>(bytes) / (toMs - fromMs);
+    uint64_t given = 0;
+    for (int64_t second = fromMs / 1000; second < seconds && second * 1000 < toMs; ++second) {
+        const int64_t end = (second + 1) * 1000 < toMs ? (second + 1) * 1000 : toMs;
+        // Whole shares up to the end of this second, so rounding loses no byte.
+        const uint64_t upToEnd =
+            end == toMs ? bytes : static_cast<uint64_t>(perMs * (end - fromMs));
+        if (upToEnd > given)
+            add(static_cast<int>(second), upToEnd - given);
+        given = upToEnd;
+    }
+}
+
 // Everything the connections of one phase read, and the counters they write.
 // When a phase starts, the measurement thread copies the process-wide engine
 // state of Measure.h into the phase's block: PhaseSeconds, IsUploadPhase,
@@ -123,6 +162,19 @@ struct PhaseBlock {
 
     std::atomic<uint64_t> ConnectionBytes[MaxConnections];
     std::atomic<int32_t> ConnectionFinished[MaxConnections];
+
+    // The millisecond clock at the phase's start, written before its
+    // connections start: second t of the phase is the thousand milliseconds
+    // from startMs + 1000 t.
+    DWORD startMs = 0;
+    // What connection i carried in each second of the phase, as its counts
+    // are spread (CountCrossed); what came after the last slot is in its
+    // ConnectionBytes entry only.
+    std::atomic<uint64_t> SecondBytes[MaxPhaseSeconds][MaxConnections];
+    // Connection i starts counting now: its first count is spread from here.
+    void StartCounting(int i, DWORD now) { lastCountMs_[i] = now; }
+    // Connection i counts bytes that crossed since its last count, now.
+    void CountCrossed(int i, uint64_t bytes, DWORD now);
 
     // What connection i met, written by that connection alone: whether it
     // connected, the final status its server answered (StatusNone while none
@@ -156,6 +208,7 @@ struct PhaseBlock {
 
 private:
     std::atomic<int32_t> refs{1};
+    DWORD lastCountMs_[MaxConnections] = {};  // written by connection i alone
 };
 
 // The send buffer one upload connection asks for: its share of the rate for

@@ -78,18 +78,18 @@ constexpr double UsableRateFloorMbps = 0.005;
 // counted could not be timed.
 constexpr int MinimumGoodSeconds = 4;
 
-// The longest phase whose seconds are kept for its result (a phase runs
-// PhaseSeconds, 15, of them).
-constexpr int MaxPhaseSeconds = 60;
-
-// Each connection's own bytes in each second of a phase, as the ticks read
-// them, and each tick's length: the seconds of the phase's result are made
-// from these at its end, once it is known which connections count.
+// Each connection's own bytes in each second of a phase, and each second's
+// length: the seconds of the phase's result are made from these at its end,
+// once it is known which connections count.
 struct PhaseSecondsRecord {
     int seconds = 0;  // ticks recorded
     uint64_t micros[MaxPhaseSeconds] = {};
     uint64_t bytes[MaxPhaseSeconds][MaxConnections] = {};
 };
+
+// Reads the first seconds of the phase's clock, as its first n connections
+// have counted them so far, into record.
+void ReadSeconds(const PhaseBlock& phase, int n, int seconds, PhaseSecondsRecord* record);
 
 // What an ended phase's connections moved and met, with the one rule for
 // what a connection counts applied once to all of it (PhaseBlock::Counts):
