@@ -130,13 +130,14 @@ struct TransferPlan {
 // last growth counts what the line carried; a growth holds the count back
 // until the bytes that fill the larger buffer are sent.
 //
-// That count is what crossed only while the buffer is full: a buffer that
-// refills when a third of it is free holds anything from two thirds of it
-// to all of it, and a count read in between runs behind by up to that third,
-// a sawtooth that one-second readings sample high and low in turn (their
-// best ten then read high). So it counts when a send finds the buffer full
-// (and UnfilledCountMs after its last count when it never does), and each
-// count is spread over the time since the one before (CountCrossed).
+// That count is what crossed, less a constant, only at moments when the
+// buffer is equally full: a buffer that refills when a third of it is free
+// holds anything from two thirds of it to all of it, and a count read at any
+// send runs behind by up to that third, a sawtooth that one-second readings
+// sample high and low in turn (their best ten then read high). So it counts
+// when a wait for room ends (and UnfilledCountMs after its last count when
+// the buffer never fills), and each count is spread over the time since the
+// one before (CountCrossed).
 class CrossedCount {
 public:
     CrossedCount(SOCKET s, const TransferPlan& plan, PhaseBlock* phase, int i)
@@ -155,8 +156,18 @@ public:
         return most < FirstSendBufferBytes ? most : FirstSendBufferBytes;
     }
 
-    // The system took bytes of a send; full when it took fewer than it was
-    // offered (or none): its buffer holds all it can.
+    // The bytes of the next send, of at most callBytes: where the count goes
+    // by the buffer's size, less than the third of it that the host frees
+    // before it wakes a writer.
+    int CallBytes(int callBytes) const {
+        if (acknowledgedKnown_)
+            return callBytes;
+        const int quarter = mayHold_ / 4 > 0 ? mayHold_ / 4 : 1;
+        return callBytes < quarter ? callBytes : quarter;
+    }
+
+    // The system took bytes of a send; full when its buffer held all it
+    // could until now.
     void Sent(int bytes, bool full) {
         sent_ += static_cast<uint64_t>(bytes);
         if (!acknowledgedKnown_ && !full && timeGetTime() - lastCount_ < UnfilledCountMs)
@@ -258,10 +269,7 @@ public:
     ~Transfer() { delete[] receiveBuffer_; }
 
     void Run() {
-        if (upload_) {
-            u_long noWait = 1;  // see SendOnce
-            ioctlsocket(s_, FIONBIO, &noWait);
-        } else {
+        if (!upload_) {
             receiveBuffer_ = new (std::nothrow) char[ReceiveBufferBytes];
             if (!receiveBuffer_)
                 return;
@@ -309,36 +317,43 @@ private:
         return NoteStatus();
     }
 
-    // An upload never blocks in send: a send blocked on a full buffer is
-    // not woken when the program's end closes the socket (under Wine not
-    // even by a shutdown), while a wait in select is. So the socket sends
-    // without blocking, and a full buffer is waited out in select, up to the
-    // time-out a blocking send had.
+    // An upload sends only into room a wait in select has seen: a send
+    // blocked on a full buffer is not woken when the program's end closes
+    // the socket (under Wine not even by a shutdown), while a wait in select
+    // is. The socket itself blocks: one that did not let the host take in
+    // far more than its send buffer's size under Wine on a deep queue (1.9 MB
+    // queued against 400 KB asked, at 20 Mbit/s with 500 ms of queue), which
+    // the count by the buffer's size took for bytes that had crossed. The
+    // host wakes a writer once a third of the buffer is free, and a send is
+    // smaller than that (CrossedCount::CallBytes), so it never waits there.
+    // A wait for room ends with the buffer as full as at every such end: the
+    // count is taken then.
     bool SendOnce() {
-        for (;;) {
-            const int sent = send(s_, UploadZeros, plan_.sendCallBytes, 0);
-            if (sent > 0) {
-                crossed_.Sent(sent, sent < plan_.sendCallBytes);
-                return true;
-            }
-            if (sent == 0 || WSAGetLastError() != WSAEWOULDBLOCK) {
-                NoteEnd(sent);
-                return false;
-            }
-            crossed_.Sent(0, true);
+        const int ready = SelectWritable(0);
+        if (ready == 0) {
             // No room for ConnectionTimeoutMs is a server gone quiet, not
             // one that ended the connection.
-            if (!WaitForRoom())
+            if (SelectWritable(ConnectionTimeoutMs) != 1)
                 return false;
+            crossed_.Sent(0, true);
+        } else if (ready != 1) {
+            return false;
         }
+        const int sent = send(s_, UploadZeros, crossed_.CallBytes(plan_.sendCallBytes), 0);
+        if (sent < 1) {
+            NoteEnd(sent);
+            return false;
+        }
+        crossed_.Sent(sent, false);
+        return true;
     }
 
-    bool WaitForRoom() const {
+    int SelectWritable(int waitMs) const {
         fd_set writable;
         FD_ZERO(&writable);
         FD_SET(s_, &writable);
-        timeval wait = {ConnectionTimeoutMs / 1000, (ConnectionTimeoutMs % 1000) * 1000};
-        return select(0, nullptr, &writable, nullptr, &wait) == 1;
+        timeval wait = {waitMs / 1000, (waitMs % 1000) * 1000};
+        return select(0, nullptr, &writable, nullptr, &wait);
     }
 
     bool ReceiveOnce() {
