@@ -135,9 +135,9 @@ struct TransferPlan {
 // holds anything from two thirds of it to all of it, and a count read at any
 // send runs behind by up to that third, a sawtooth that one-second readings
 // sample high and low in turn (their best ten then read high). So it counts
-// when a wait for room ends (and UnfilledCountMs after its last count when
-// the buffer never fills), and each count is spread over the time since the
-// one before (CountCrossed).
+// when a send has just filled the buffer (and UnfilledCountMs after its last
+// count when the buffer never fills), and each count is spread over the time
+// since the one before (CountCrossed).
 class CrossedCount {
 public:
     CrossedCount(SOCKET s, const TransferPlan& plan, PhaseBlock* phase, int i)
@@ -156,14 +156,19 @@ public:
         return most < FirstSendBufferBytes ? most : FirstSendBufferBytes;
     }
 
-    // The bytes of the next send, of at most callBytes: where the count goes
-    // by the buffer's size, less than the third of it that the host frees
-    // before it wakes a writer.
+    // The bytes of the next send, of at most callBytes. Where the count goes
+    // by the buffer's size, far less than the third of it that the host
+    // frees before it wakes a writer: the send that leaves no room may
+    // overfill the wake's level by up to its own size, and the count taken
+    // then is off by as much (a call of 16 KB against a 128 KB buffer made
+    // one connection's seconds at 5 Mbit/s swing by 1 %, and their ten best
+    // read 0.4 % high).
     int CallBytes(int callBytes) const {
         if (acknowledgedKnown_)
             return callBytes;
-        const int quarter = mayHold_ / 4 > 0 ? mayHold_ / 4 : 1;
-        return callBytes < quarter ? callBytes : quarter;
+        int small = mayHold_ / SendBufferCallShare;
+        small = small < MinCountedCallBytes ? MinCountedCallBytes : small;
+        return callBytes < small ? callBytes : small;
     }
 
     // The system took bytes of a send; full when its buffer held all it
@@ -326,16 +331,17 @@ private:
     // the count by the buffer's size took for bytes that had crossed. The
     // host wakes a writer once a third of the buffer is free, and a send is
     // smaller than that (CrossedCount::CallBytes), so it never waits there.
-    // A wait for room ends with the buffer as full as at every such end: the
-    // count is taken then.
+    // When a send has just left no room the buffer is as full as at every
+    // such moment, however late a busy machine wakes the wait: the count is
+    // taken then.
     bool SendOnce() {
         const int ready = SelectWritable(0);
         if (ready == 0) {
+            crossed_.Sent(0, true);
             // No room for ConnectionTimeoutMs is a server gone quiet, not
             // one that ended the connection.
             if (SelectWritable(ConnectionTimeoutMs) != 1)
                 return false;
-            crossed_.Sent(0, true);
         } else if (ready != 1) {
             return false;
         }

@@ -69,6 +69,11 @@ constexpr int AnswerPollMs = 250;
 // buffer is full (then what it was handed less what it holds is what
 // crossed), and at least this often when the buffer never fills.
 constexpr int UnfilledCountMs = 100;
+// There, each send is at most this share of what the buffer may hold (and
+// no smaller than the least below), so that the count taken when a send
+// fills the buffer is off by little.
+constexpr int SendBufferCallShare = 32;
+constexpr int MinCountedCallBytes = 2048;
 
 // The status of an HTTP answer, read from its first bytes ("HTTP/1.x NNN"): three digits,
 // then a blank or the line's end.
