@@ -2,15 +2,17 @@
 // speed-test server, sends one HTTP/1.1 request and then receives (download) or sends (upload) as
 // fast as the socket allows until its own clock reaches the phase length. A download adds what it
 // receives to its counter; an upload what crossed to its server, not what its own send buffer
-// still holds. A download reads the status of its answer before it counts: interim answers (1xx)
-// are passed over, a final answer other than success (an error page) counts nothing and ends the
-// connection; after a success the status lines and headers count as payload like everything else.
-// An upload looks for an answer now and then without waiting, and stops on a final one other than
-// success. What each connection met (connected, its final status, whether its server ended it
-// before its time) is noted in its own entry of its phase's block, beside its byte count, so the
-// phase is judged from what each of its connections met. A connection lends its socket to the
-// program's registry of transfers (Transfers.h) while it uses it, so the program's end closes it
-// under a blocked connect, send or receive, and the connection then ends at once.
+// still holds. Each count is spread over the time since the connection's last one into the
+// phase's one-second slots, so a second holds what crossed in it. A download reads the status of
+// its answer before it counts: interim answers (1xx) are passed over, a final answer other than
+// success (an error page) counts nothing and ends the connection; after a success the status lines
+// and headers count as payload like everything else. An upload looks for an answer now and then
+// without waiting, and stops on a final one other than success. What each connection met
+// (connected, its final status, whether its server ended it before its time) is noted in its own
+// entry of its phase's block, beside its byte count, so the phase is judged from what each of its
+// connections met. A connection lends its socket to the program's registry of transfers
+// (Transfers.h) while it uses it, so the program's end closes it under a blocked connect or
+// receive, or an upload's wait for room, and the connection then ends at once.
 #pragma once
 
 #include "EngineCommon.h"

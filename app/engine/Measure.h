@@ -1,11 +1,13 @@
 // The measurement run: one thread measures the download rate and then the
 // upload rate of the line against a speed-test server. Each phase starts up to
-// 32 connections (Connection.h) and lets them run for PhaseSeconds seconds;
-// once a second it reads what each of them has moved and reports the
-// second's rate. Once the phase's connections have stopped, each second is
-// made again from the connections that count; the ten best of those
-// one-second rates are kept (SampleStore), and their mean is the phase's
-// result. Every rate is reported through the job's callback as kbit/s.
+// 32 connections (Connection.h) and lets them run for PhaseSeconds seconds.
+// Each connection keeps what crossed in each second of the phase's clock
+// (spread over the time since its last count), and at the end of every
+// second the run reports that second's rate. Once the phase's connections
+// have stopped, each second is made again from the connections that count;
+// the ten best of those one-second rates are kept (SampleStore), and their
+// mean is the phase's result. Every rate is reported through the job's
+// callback as kbit/s.
 //
 // A phase is judged from what each of its connections met. A connection its
 // server answered with an error (or with no HTTP) counts nothing, whenever its
