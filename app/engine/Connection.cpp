@@ -325,10 +325,11 @@ private:
     // An upload sends only into room a wait in select has seen: a send
     // blocked on a full buffer is not woken when the program's end closes
     // the socket (under Wine not even by a shutdown), while a wait in select
-    // is. The socket itself blocks: one that did not let the host take in
-    // far more than its send buffer's size under Wine on a deep queue (1.9 MB
-    // queued against 400 KB asked, at 20 Mbit/s with 500 ms of queue), which
-    // the count by the buffer's size took for bytes that had crossed. The
+    // is. The socket itself blocks: under Wine, one that did not block let
+    // the host take in far more than its send buffer's size on a deep queue
+    // (1.9 MB queued against 400 KB asked, at 20 Mbit/s with 500 ms of
+    // queue), which the count by the buffer's size took for bytes that had
+    // crossed. The
     // host wakes a writer once a third of the buffer is free, and a send is
     // smaller than that (CrossedCount::CallBytes), so it never waits there.
     // When a send has just left no room the buffer is as full as at every
