@@ -76,39 +76,7 @@ size_t Differing(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b)
 // A mark is more than a stray pixel or two.
 const size_t kMarkPixels = 40;
 
-// Steps run one at a time from a thread timer, in whatever loop runs (the
-// program's, a modal dialog's, a message box's). A step that answers false
-// is asked again at the next tick: it waits for what it needs.
-class KeyScript {
-public:
-    explicit KeyScript(std::vector<std::function<bool()>> steps) : steps_(std::move(steps)) {
-        current_ = this;
-        timer_ = SetTimer(nullptr, 0, 60, Tick);
-    }
-    ~KeyScript() {
-        KillTimer(nullptr, timer_);
-        current_ = nullptr;
-    }
-    bool Done() const { return next_ == steps_.size(); }
-
-private:
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-        KeyScript* self = current_;
-        if (self == nullptr || self->running_ || self->Done())
-            return;
-        // A step may open a message box, whose loop ticks too.
-        self->running_ = true;
-        if (self->steps_[self->next_]())
-            ++self->next_;
-        self->running_ = false;
-    }
-    static KeyScript* current_;
-    std::vector<std::function<bool()>> steps_;
-    size_t next_ = 0;
-    bool running_ = false;
-    UINT_PTR timer_ = 0;
-};
-KeyScript* KeyScript::current_ = nullptr;
+using KeyScript = winharness::TimerSteps;
 
 // Script steps around the settings dialog: one that waits for it to open,
 // and a last one that waits (for a while) for every dialog to close and

@@ -311,9 +311,8 @@ TEST(Edit, AHeldReturnAnnouncesOnceAndAHeldBackspaceGoesOnDeleting) {
         EditFixture f;
         f.first->SetText("abcdef");
         f.ClickOn(f.first);
-        HWND native = f.Native(f.first);
-        ASSERT_NE(nullptr, native);
-        ASSERT_EQ(native, ::GetFocus());
+        HWND native = ::GetFocus();
+        ASSERT_EQ(f.Native(f.first), native);
         ::SendMessageA(native, EM_SETSEL, 6, 6);
         if (c.pressedHere)
             ::PostMessageA(native, WM_KEYDOWN, c.key, 0x00000001);

@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -525,43 +524,6 @@ TEST(KeyOrder, AfterAMessageBoxTheFocusedButtonTakesKeysAgain) {
     w.Manager().RemoveNotifyListener(&hook);
 }
 
-namespace {
-
-// Steps run one at a time from a thread timer, in whatever loop runs (a
-// message box's too); a step that answers false is asked again at the next
-// tick.
-class TimerSteps {
-public:
-    explicit TimerSteps(std::vector<std::function<bool()>> steps) : steps_(std::move(steps)) {
-        current_ = this;
-        timer_ = ::SetTimer(nullptr, 0, 50, Tick);
-    }
-    ~TimerSteps() {
-        ::KillTimer(nullptr, timer_);
-        current_ = nullptr;
-    }
-    bool Done() const { return next_ == steps_.size(); }
-
-private:
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-        TimerSteps* self = current_;
-        if (self == nullptr || self->running_ || self->Done())
-            return;
-        self->running_ = true;
-        if (self->steps_[self->next_]())
-            ++self->next_;
-        self->running_ = false;
-    }
-    static TimerSteps* current_;
-    std::vector<std::function<bool()>> steps_;
-    size_t next_ = 0;
-    bool running_ = false;
-    UINT_PTR timer_ = 0;
-};
-TimerSteps* TimerSteps::current_ = nullptr;
-
-}  // namespace
-
 // A message box that a button's press shows takes the keys from the moment
 // it shows: the key that pressed the button, still held, does nothing
 // there - neither its repeats (Return would press "OK") nor its release
@@ -582,7 +544,7 @@ TEST(KeyOrder, AMessageBoxTakesNothingOfAKeyPressedBeforeIt) {
         HWND box = nullptr;
         bool stayed = false;
         int ticks = 0;
-        TimerSteps steps({
+        winharness::TimerSteps steps({
             [&] { return (box = winharness::FindProcessWindow("#32770", caption)) != nullptr; },
             [&] {
                 HWND focus = ::GetFocus();
