@@ -2,7 +2,8 @@
 //
 // The native window (CEditWnd) lives only while the edit has the focus. It
 // is created by the focus or a click (or by the manager's repair, TakeKeys),
-// holds the keyboard focus, and closes when the edit loses the manager's
+// holds the keyboard focus (in a window behind another, once that window is
+// activated: CManagerUI::MayTakeKeys), and closes when the edit loses the manager's
 // focus; a loss of the keyboard focus alone (a message box, another window,
 // a click on the host) closes it only when the edit no longer holds the
 // manager's focus. The caret and selection it had when it closed stay with
@@ -130,7 +131,7 @@ bool CEditWnd::Init(CEditUI* owner) {
     const LONG current = ::GetWindowLongA(m_hWnd, GWL_STYLE);
     ::SetWindowLongA(m_hWnd, GWL_STYLE, current | static_cast<LONG>(owner->m_editStyle));
     ::ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
-    ::SetFocus(m_hWnd);
+    TakeKeyboard();
     // From here on changes are the user's: the text set above is not one.
     m_initialised = true;
     return true;

@@ -180,6 +180,14 @@ protected:
             LeaveKeysWithHost();
         PostMessage(WM_CLOSE);
     }
+    // Opened for its owner's focus: it takes the keys only where they stay
+    // with the user's typing (CManagerUI::MayTakeKeys); in a window behind
+    // another it gets them when its window is activated.
+    void TakeKeyboard() {
+        if (m_owner != nullptr && m_owner->m_manager != nullptr &&
+            m_owner->m_manager->MayTakeKeys() && ::GetFocus() != GetHWND())
+            ::SetFocus(GetHWND());
+    }
     // It, or a window of its own (a calendar, a list), has the keyboard.
     bool HoldsKeyboard() const {
         HWND keys = ::GetFocus();
