@@ -180,8 +180,11 @@ LRESULT CEditWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             break;
         case WM_KEYDOWN:
+            // A held Return says it once; its repeats go nowhere (the
+            // system edit would only beep).
             if ((wParam & 0xFF) == VK_RETURN) {
-                if (m_owner != nullptr && m_owner->m_manager != nullptr)
+                if (m_owner != nullptr && m_owner->m_manager != nullptr &&
+                    !m_owner->m_manager->IsKeyRepeat())
                     m_owner->m_manager->SendNotify(m_owner, "return");
                 return 0;
             }

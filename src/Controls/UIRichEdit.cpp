@@ -244,7 +244,8 @@ HRESULT CRichEditUI::TxSendMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESU
         return S_FALSE;
     if (msg == WM_KEYDOWN && LOBYTE(wParam) == VK_RETURN) {
         if (ReturnNotifies()) {
-            if (m_manager != nullptr)
+            // Once for a held Return.
+            if (m_manager != nullptr && !m_manager->IsKeyRepeat())
                 m_manager->SendNotify(this, "return");
             return S_OK;
         }

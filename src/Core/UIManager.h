@@ -23,6 +23,7 @@
 
 #include <commctrl.h>
 
+#include "UIKeyPresses.h"
 #include "UILifeWatch.h"
 #include "UIPtrArray.h"
 #include "UIRect.h"
@@ -30,7 +31,6 @@
 #include "UIStringMap.h"
 #include "UIZip.h"
 
-#include <bitset>
 #include <unordered_set>
 #include <vector>
 
@@ -397,8 +397,31 @@ public:
     // control that was pressed, or none.
     CControlUI* EndPressWithin(CControlUI* outer);
     // The key being handled is an auto-repeat (one press, one action: the
-    // rule at DropsKey); Activate refuses then.
+    // rule at DropsKey). A key announces once: Activate refuses then, and
+    // so does every other announcement a key makes ("return").
     bool IsKeyRepeat() const;
+    // One press, one action (UIManagerMessages.cpp): true for a key message
+    // that acts on nothing in this window, its controls' native windows and
+    // pop-ups included. last: the message has reached the handler of its
+    // own window (a release then forgets its press); the queue's offer
+    // (PreDispatchMessage) is not last. The host window and the native
+    // windows ask it as each message reaches them.
+    bool DropsKey(UINT message, WPARAM wParam, LPARAM lParam, bool last);
+    // Raises IsKeyRepeat for as long as it lives when the message it is
+    // handling is an auto-repeat: the one place a repeat is marked, for the
+    // window's own messages and those of its native windows alike.
+    class CKeyRepeatMark {
+    public:
+        CKeyRepeatMark(CManagerUI* manager, UINT message, LPARAM lParam);
+        ~CKeyRepeatMark();
+        CKeyRepeatMark(const CKeyRepeatMark&) = delete;
+        CKeyRepeatMark& operator=(const CKeyRepeatMark&) = delete;
+
+    private:
+        CManagerUI* m_manager;
+        CUILifeWatch m_alive;
+        bool m_outer;
+    };
     void SetCapture();
     void ReleaseCapture();
     bool IsCaptured() const;
@@ -680,10 +703,6 @@ private:
     void LoseFocusAt(CControlUI* control, CControlUI* place, bool inside);
     // The owed focus is settled (SettleFocus): back where it was lost, else on.
     void HandOwedFocusOn();
-    // One press, one action (UIManagerMessages.cpp): true for a key message
-    // that acts on nothing here. last: the message goes no further in this
-    // window (a release then forgets its press).
-    bool DropsKey(UINT message, WPARAM wParam, LPARAM lParam, bool last);
     // Each scrolling container above the control scrolls to show it.
     Fate ScrollIntoView(CControlUI* control);
     bool IsWinTimerIdTaken(UINT winTimerId) const;
@@ -784,7 +803,7 @@ private:
     CControlUI* m_key;
     // The keys whose press this window saw, and whether the key being
     // handled is an auto-repeat of one (DropsKey).
-    std::bitset<256> m_keysPressed;
+    CUIKeyPresses m_keysPressed;
     bool m_keyRepeat = false;
     POINT m_lastMousePos;
 
