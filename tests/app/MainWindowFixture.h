@@ -69,9 +69,8 @@ protected:
         ASSERT_TRUE(configured);
         ASSERT_NE(webfixture::Lane(), 0) << "web service fixture not reachable";
         ASSERT_TRUE(webfixture::WarmUp([] {
-            const std::string url =
-                "https://" + webfixture::LaneAddress() + ":" +
-                std::to_string(webfixture::WebPort) + "/warm.php";
+            const std::string url = "https://" + webfixture::LaneAddress() + ":" +
+                                    std::to_string(webfixture::WebPort) + "/warm.php";
             char out[16] = "";
             return HttpGet(url.c_str(), out, sizeof out) == 0;
         })) << "the web service never answered";

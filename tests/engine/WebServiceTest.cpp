@@ -120,8 +120,8 @@ protected:
         if (NeedsWarmService()) {
             ASSERT_TRUE(webfixture::WarmUp([] {
                 char out[16] = "";
-                return HttpGet(WebUrl(webfixture::WebPort, "warm.php").c_str(), out,
-                               sizeof out) == 0;
+                return HttpGet(WebUrl(webfixture::WebPort, "warm.php").c_str(), out, sizeof out) ==
+                       0;
             })) << "the web service never answered";
         }
         ASSERT_TRUE(webfixture::ResetLane());
@@ -374,9 +374,7 @@ constexpr DWORD StopBoundMs = 1500;
 // reads the system's certificates: nothing reads them before.
 class TransfersStopChild : public WebServiceTest {
 protected:
-    bool NeedsWarmService() const override {
-        return ChildCase(StopChildVariable) != "firsttls";
-    }
+    bool NeedsWarmService() const override { return ChildCase(StopChildVariable) != "firsttls"; }
 };
 
 ResultRecord OrdinaryResult();
