@@ -199,7 +199,7 @@ TEST_F(AccountRetry, WaitsOutItsPauseAndComesBack) {
     ASSERT_TRUE(webfixture::SetAnswer("getServerIps.php", Answer("back01", "", "100", "20")));
     ASSERT_TRUE(Enabled("bt_get_account"));
     Click("bt_get_account");
-    ASSERT_TRUE(WaitForPage("switchInfo", 1, 12000));
+    ASSERT_TRUE(AccountFound());
     EXPECT_EQ(Text("info_acc"), "back01");
     EXPECT_EQ(frame->FailedLookups(), 0);
 }

@@ -15,6 +15,7 @@
 #include "AppTestSupport.h"
 
 #include "WebFixture.h"
+#include "WebService.h"
 #include "WindowHarness.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,12 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(configured);
         ASSERT_NE(webfixture::Lane(), 0) << "web service fixture not reachable";
+        ASSERT_TRUE(webfixture::WarmUp([] {
+            const std::string url = "https://" + webfixture::LaneAddress() + ":" +
+                                    std::to_string(webfixture::WebPort) + "/warm.php";
+            char out[16] = "";
+            return HttpGet(url.c_str(), out, sizeof out) == 0;
+        })) << "the web service never answered";
         ASSERT_TRUE(webfixture::ResetLane());
         ProbeUI::CManagerUI::SetInstance(GetModuleHandleA(nullptr));
     }
@@ -106,20 +113,30 @@ protected:
         if (!webfixture::SetAnswer("getServerIps.php", Answer(account, serverIpDown, down, up)))
             return false;
         Open();
-        // The lookup keeps the program's 3-second limit, which the loopback
-        // service can miss on a loaded machine (seen beside 8 busy loops):
-        // a failed one is asked again by its button, as a user would, twice
-        // at most. A lookup that never brings the account still fails here.
-        for (int retry = 0;; ++retry) {
-            if (!winharness::PumpUntil([&] { return Page("switchInfo") >= 1; }, 8000))
+        return AccountFound();
+    }
+    // The window's lookup has brought the account. It keeps the program's
+    // 3-second limit, which the loopback service can miss on a loaded
+    // machine (seen beside 8 busy loops): a failed one is asked again by its
+    // button, as a user would, twice at most. A lookup that never brings the
+    // account still fails here. A lookup has ended when its page shows, or
+    // when one more failed: the next may be over within the click's own
+    // pumping, the loading page never seen.
+    bool AccountFound() {
+        for (int tries = 1, failed = -1;; ++tries) {
+            if (!winharness::PumpUntil(
+                    [&] {
+                        return Page("switchInfo") == 1 ||
+                               (Page("switchInfo") == 2 && frame->FailedLookups() > failed);
+                    },
+                    8000))
                 return false;
             if (Page("switchInfo") == 1)
                 return true;
-            if (retry == 2 || !Enabled("bt_get_account"))
+            if (tries == 3 || !Enabled("bt_get_account"))
                 return false;
+            failed = frame->FailedLookups();
             Click("bt_get_account");
-            if (!winharness::PumpUntil([&] { return Page("switchInfo") == 0; }, 3000))
-                return false;
         }
     }
     // The result page of a test, and then the end of its measurement.

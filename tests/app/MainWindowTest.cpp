@@ -42,7 +42,7 @@ TEST_F(MainWindow, AnAccountAnswerFillsTheAccountAndChoosesTheServers) {
     Open();
     ASSERT_NE(Tab("switch"), nullptr);
     EXPECT_EQ(Page("switch"), 0);
-    ASSERT_TRUE(WaitForPage("switchInfo", 1, 8000));
+    ASSERT_TRUE(AccountFound());
     EXPECT_STREQ(frame->Account().account, "acc001");
     EXPECT_EQ(frame->FailedLookups(), 0);
     EXPECT_EQ(Text("info_acc"), "acc001");
@@ -98,7 +98,7 @@ TEST_F(MainWindow, ALeasedLineShowsItsNameAndTheCityAsLeased) {
         "getServerIps.php", std::string("{\"cirName\":\"ZX-0001\",\"city\":\"") + u8"广州" +
                                 "\",\"bandwidthDown\":\"1000\",\"bandwidthUp\":\"1000\"}"));
     Open();
-    ASSERT_TRUE(WaitForPage("switchInfo", 1, 8000));
+    ASSERT_TRUE(AccountFound());
     EXPECT_EQ(Text("info_acc"), "ZX-0001");
     EXPECT_EQ(Text("name_acc"), "接入号");
     EXPECT_EQ(Text("info_city"), "广州 - 专线");
@@ -268,7 +268,7 @@ TEST_F(MainWindow, TheSidePanelIsOneColumnWithoutHoles) {
     ASSERT_TRUE(webfixture::SetAnswer("getServerIps.php", Answer("acc003", "", "100", "20")));
     Open();
     EXPECT_EQ(Text("perf_delay"), "时延  --");
-    ASSERT_TRUE(WaitForPage("switchInfo", 1, 8000));
+    ASSERT_TRUE(AccountFound());
     winharness::PumpMessages(100);
     const char* rows[] = {"info_city",    "name_acc",     "info_bw",        "info_ip",
                           "perf_serv",    "perf_delay",   "perf_wan_speed", "perf_wan_info",
@@ -494,7 +494,7 @@ TEST_F(MeasurementRoad, RunsToTheUploadedResult) {
     ASSERT_TRUE(
         webfixture::SetAnswer("getServerIps.php", Answer("road01", "127.0.0.1", "100", "20")));
     Open();
-    ASSERT_TRUE(WaitForPage("switchInfo", 1, 8000));
+    ASSERT_TRUE(AccountFound());
     HWND hwnd = frame->GetHWND();
 
     Click("bt_start_speed");
@@ -534,7 +534,7 @@ TEST_F(MeasurementRoad, ANewTestStartsAtOnceAfterAnEarlyResult) {
     ASSERT_TRUE(
         webfixture::SetAnswer("getServerIps.php", Answer("refuse01", "127.0.0.3", "100", "20")));
     Open();
-    ASSERT_TRUE(WaitForPage("switchInfo", 1, 8000));
+    ASSERT_TRUE(AccountFound());
     for (int round = 1; round <= 2; ++round) {
         Click("bt_start_speed");
         ASSERT_EQ(Page("switch"), 1) << round;

@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -210,14 +211,28 @@ protected:
         DWORD slowest = 0;
         for (int round = 1; round <= Rounds; ++round) {
             SCOPED_TRACE(std::string(test.name) + ", round " + std::to_string(round));
-            ASSERT_TRUE(webfixture::ResetLane());
-            ASSERT_TRUE(test.prepare());
-            StartedProgram program;
-            ASSERT_TRUE(program.Start(test.debugRun));
-            HWND window = program.WaitForWindow();
-            ASSERT_NE(window, nullptr) << "the program's window did not open";
-            ASSERT_TRUE(winharness::PumpUntil([&] { return test.reached(window); }, ReachMs))
-                << "the transfer was not reached";
+            // The program's first lookup reads the system's certificates
+            // within its 3-second limit: on a busy machine it can run out
+            // before its request goes (the account service is asked
+            // instead), and the program asks no more by itself. The round
+            // then starts it again (the copy before ends with its object).
+            std::unique_ptr<StartedProgram> started;
+            HWND window = nullptr;
+            bool reached = false;
+            for (int start = 1; start <= 4 && !reached; ++start) {
+                started.reset();
+                ASSERT_TRUE(webfixture::ResetLane());
+                ASSERT_TRUE(test.prepare());
+                started.reset(new StartedProgram);
+                ASSERT_TRUE(started->Start(test.debugRun));
+                window = started->WaitForWindow();
+                ASSERT_NE(window, nullptr) << "the program's window did not open";
+                winharness::PumpUntil(
+                    [&] { return test.reached(window) || ServiceGot("getAccessNum.do"); }, ReachMs);
+                reached = test.reached(window);
+            }
+            ASSERT_TRUE(reached) << "the transfer was not reached";
+            StartedProgram& program = *started;
             ASSERT_FALSE(program.Ended()) << "the program ended by itself";
             // Every core is busy while the program ends. Not before: the
             // lookup that leads to the transfer keeps its 3-second limit.

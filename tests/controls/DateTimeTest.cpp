@@ -303,7 +303,7 @@ TEST(DateTimePicker, AReleaseWithoutItsPressDoesNothing) {
     const std::string before = f.date->GetText().GetData();
     // A message box over the focused picker, closed by Escape's press; the
     // release comes once the box is gone and the picker has the keys back.
-    std::atomic<bool> done(false);
+    std::atomic<bool> done(false), lostActivation(false);
     std::thread user([&] {
         HWND box = nullptr;
         for (int i = 0; i < 300 && box == nullptr; ++i, ::Sleep(10))
@@ -314,6 +314,16 @@ TEST(DateTimePicker, AReleaseWithoutItsPressDoesNothing) {
         Key(VK_ESCAPE, true);
         for (int i = 0; i < 300 && ::IsWindow(box); ++i) ::Sleep(10);
         for (int i = 0; i < 300 && ::GetForegroundWindow() != f.host.Hwnd(); ++i) ::Sleep(10);
+        // Without a window manager Wine follows the X server's focus, whose
+        // events come late on a busy machine: a stale one can take the
+        // activation from the window the box handed it back to, leaving no
+        // window active. The user clicks the window to come back to it; its
+        // keys go where it keeps them, which is what is judged.
+        if (::GetForegroundWindow() != f.host.Hwnd()) {
+            lostActivation = true;
+            ::SetForegroundWindow(f.host.Hwnd());
+            for (int i = 0; i < 300 && ::GetForegroundWindow() != f.host.Hwnd(); ++i) ::Sleep(10);
+        }
         ::Sleep(200);
         Key(VK_ESCAPE, false);
         done = true;
@@ -324,7 +334,8 @@ TEST(DateTimePicker, AReleaseWithoutItsPressDoesNothing) {
     RunLoop(200);
     ASSERT_TRUE(done.load());
     EXPECT_TRUE(::IsWindow(picker));
-    EXPECT_EQ(picker, ::GetFocus());
+    EXPECT_EQ(picker, ::GetFocus()) << "active window " << ::GetActiveWindow() << ", the host "
+                                    << f.host.Hwnd() << (lostActivation ? ", brought back" : "");
     EXPECT_EQ(before, f.date->GetText().GetData());
 
     // The picker's own Escape, pressed and released in it, still closes it.

@@ -85,14 +85,50 @@ private:
     char previous_[MAX_PATH] = "";
 };
 
+// The children that tests below run in processes of their own: each learns
+// its case from the environment.
+const char StopChildVariable[] = "RATEPROBE_TEST_STOP_CHILD";
+const char DebugCaseVariable[] = "RATEPROBE_TEST_DEBUG_CASE";
+
+std::string ChildCase(const char* variable) {
+    char kind[16] = "";
+    GetEnvironmentVariableA(variable, kind, sizeof kind);
+    return kind;
+}
+
+// Where a child's reports and lookups go when not to its lane's service: a
+// server that takes the connection, reads and never answers (the stalling
+// one of tests/fixtures/badservers), so a TLS handshake never ends; or a
+// port where nothing listens. The configuration reads the host once, at its
+// first use (the warm-up's), so it is named before.
+std::string ChildWebServiceHost() {
+    const std::string stop = ChildCase(StopChildVariable);
+    if (stop == "midtls" || stop == "firsttls")
+        return "127.78.0.1:12347";
+    if (ChildCase(DebugCaseVariable) == "refused")
+        return webfixture::LaneAddress() + ":1";
+    return "";
+}
+
 class WebServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(webfixture::Lane(), 0) << "the webservice fixture is not running";
+        const std::string host = ChildWebServiceHost();
+        if (!host.empty())
+            SetEnvironmentVariableA("RATEPROBE_WEB_SERVICE_HOST", host.c_str());
+        if (NeedsWarmService()) {
+            ASSERT_TRUE(webfixture::WarmUp([] {
+                char out[16] = "";
+                return HttpGet(WebUrl(webfixture::WebPort, "warm.php").c_str(), out, sizeof out) ==
+                       0;
+            })) << "the web service never answered";
+        }
         ASSERT_TRUE(webfixture::ResetLane());
         DebugMode = 0;
     }
     void TearDown() override { DebugMode = 0; }
+    virtual bool NeedsWarmService() const { return true; }
 };
 
 class WebServiceLookup : public WebServiceTest {};
@@ -329,12 +365,17 @@ TEST(TransfersAtExit, TheProcessEndsCleanly) {
 
 // A report and a lookup whose services keep them waiting (silent, or stuck
 // in the TLS handshake) end soon after the program's end stops them, and no
-// transfer starts after the stop.
-const char StopChildVariable[] = "RATEPROBE_TEST_STOP_CHILD";
+// transfer starts after the stop. Stopped in the process's first TLS set-up,
+// they end once it has read the system's certificates, at a time printed.
 // Far more than a stop takes, and still within the program's end's wait.
 constexpr DWORD StopBoundMs = 1500;
 
-class TransfersStopChild : public WebServiceTest {};
+// Its first-TLS case stops the transfers while the first of them still
+// reads the system's certificates: nothing reads them before.
+class TransfersStopChild : public WebServiceTest {
+protected:
+    bool NeedsWarmService() const override { return ChildCase(StopChildVariable) != "firsttls"; }
+};
 
 ResultRecord OrdinaryResult();
 ResultRecord StopChildRecord;
@@ -348,20 +389,13 @@ unsigned __stdcall ReportThread(void*) {
 }
 
 TEST_F(TransfersStopChild, Scenario) {
-    char kind[16] = "";
-    if (GetEnvironmentVariableA(StopChildVariable, kind, sizeof kind) == 0)
+    const std::string kind = ChildCase(StopChildVariable);
+    if (kind.empty())
         GTEST_SKIP() << "run by TransfersStop in a process of its own";
-    const bool midTls = strcmp(kind, "midtls") == 0;
-    if (midTls) {
-        // A server that takes the connection, reads and never answers (the
-        // stalling one of tests/fixtures/badservers): the TLS handshake
-        // never ends. The host is read on first use, still to come here.
-        SetEnvironmentVariableA("RATEPROBE_WEB_SERVICE_HOST", "127.78.0.1:12347");
-        // The system's certificates are read by a first transfer that gets
-        // through (see WebService.cpp), not within the handshakes stopped here.
-        char out[16] = "";
-        ASSERT_EQ(HttpGet(WebUrl(webfixture::WebPort, "probe.php").c_str(), out, sizeof out), 0);
-    } else {
+    const bool midTls = kind == "midtls", firstTls = kind == "firsttls";
+    // Mid-TLS, the system's certificates were read by the fixture's first
+    // transfer (see WebService.cpp), not within the handshakes stopped here.
+    if (!midTls && !firstTls) {
         for (const char* file : {"getServerIps.php", "proxy_result.s92.php", "proxy_result.php"})
             ASSERT_TRUE(webfixture::SetAnswer(file, "", 60000));
     }
@@ -373,12 +407,21 @@ TEST_F(TransfersStopChild, Scenario) {
     }
     // The lookup and both copies of the report are under way: their
     // requests have reached the service, or they are in the handshake.
-    const size_t waiting = midTls ? 1u : 3u;  // mid-TLS: the first transfer's
+    const size_t waiting = midTls || firstTls ? 0u : 3u;  // in TLS: none reach the service
     for (DWORD start = GetTickCount();
          webfixture::Requests().size() < waiting && GetTickCount() - start < 10000;)
         Sleep(20);
     ASSERT_EQ(webfixture::Requests().size(), waiting);
-    Sleep(midTls ? 1000 : 300);
+    if (firstTls) {
+        // Soon after: the first of them is reading the certificates
+        // (connected at once, on loopback).
+        for (DWORD start = GetTickCount();
+             RunningTransferThreads() < 3 && GetTickCount() - start < 10000;)
+            Sleep(1);
+        Sleep(30);
+    } else {
+        Sleep(midTls ? 1000 : 300);
+    }
     // The lookup's thread, the report's and its second copy's.
     EXPECT_EQ(RunningTransferThreads(), 3);
 
@@ -387,8 +430,13 @@ TEST_F(TransfersStopChild, Scenario) {
     while (RunningTransferThreads() > 0 && GetTickCount() - stop < 10000) Sleep(5);
     const DWORD took = GetTickCount() - stop;
     EXPECT_EQ(RunningTransferThreads(), 0);
-    EXPECT_LT(took, StopBoundMs);
-    printf("%s: the transfers ended %lu ms after the stop\n", kind,
+    // A read of the certificates under way goes on to its end (it is one
+    // step of the transfer, which the stop cannot reach): how long that
+    // takes is the machine's speed, which only the figure tells.
+    if (!firstTls) {
+        EXPECT_LT(took, StopBoundMs);
+    }
+    printf("%s: the transfers ended %lu ms after the stop\n", kind.c_str(),
            static_cast<unsigned long>(took));
 
     // Nothing starts after the stop.
@@ -404,7 +452,7 @@ TEST_F(TransfersStopChild, Scenario) {
 }
 
 TEST(TransfersStop, EachTransferEndsSoonAfterTheStop) {
-    for (const char* kind : {"silent", "midtls"}) {
+    for (const char* kind : {"silent", "midtls", "firsttls"}) {
         const winharness::ChildResult child =
             winharness::RunSelf("TransfersStopChild.Scenario", StopChildVariable, kind, 60000);
         EXPECT_TRUE(EndedWithNoTransferRunning(child)) << kind;
@@ -780,8 +828,6 @@ bool IsLogTime(const std::string& t) {
     return true;
 }
 
-// How the debug-run child finds its service: the environment names the case.
-const char DebugCaseVariable[] = "RATEPROBE_TEST_DEBUG_CASE";
 // The child's clock (GetTickCount, one clock for every process) when its test
 // ended, written beside its log.
 const char TestEndFile[] = "test-end.txt";
@@ -795,9 +841,7 @@ TEST_F(WebServiceUpload, DISABLED_DebugUploadChild) {
     GetEnvironmentVariableA(DebugCaseVariable, kind, sizeof kind);
     ResultRecord r = OrdinaryResult();
     if (strcmp(kind, "refused") == 0) {
-        // Read on first use, which is still to come in this process.
-        SetEnvironmentVariableA("RATEPROBE_WEB_SERVICE_HOST",
-                                (webfixture::LaneAddress() + ":1").c_str());
+        // Its host named by the fixture (ChildWebServiceHost).
         r.downloadMbps = 0.0;
         strcpy(r.failureValue, "download-http503");
         strcpy(r.downloadFailed, "download-http503");

@@ -129,6 +129,20 @@ bool ResetLane() {
     return ok;
 }
 
+bool WarmUp(const std::function<bool()>& transfer, unsigned long ms) {
+    static bool warm = false;
+    if (warm)
+        return true;
+    const DWORD start = GetTickCount();
+    while (!transfer()) {
+        if (GetTickCount() - start >= ms)
+            return false;
+        Sleep(200);
+    }
+    warm = true;
+    return true;
+}
+
 std::string Request::Header(const std::string& name) const {
     for (const std::string& h : headers)
         if (h.compare(0, name.size() + 1, name + ":") == 0)

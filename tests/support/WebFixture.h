@@ -8,6 +8,7 @@
 // by a test inherits the lane.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,15 @@ bool CutConnections(int count, int readBytes, int holdMs);
 int CutsToCome();
 // Forget this lane's answers, cuts and recorded requests.
 bool ResetLane();
+
+// Warms the web service for the tests of this process that need it warm, at
+// the first call: a process's first HTTPS transfer reads the system's
+// certificates, which on a loaded machine where nothing has run yet takes
+// longer than a transfer's 3-second limit. transfer (true when it got its
+// answer) is tried again until it gets through, within ms (its requests are
+// left in the lane's record). The tests' own transfers keep the program's
+// limit. False when it never got through.
+bool WarmUp(const std::function<bool()>& transfer, unsigned long ms = 60000);
 
 struct Request {
     int port = 0;
