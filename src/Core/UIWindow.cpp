@@ -297,6 +297,13 @@ LRESULT CWindowWnd::DispatchToObject(HWND hWnd, UINT message, WPARAM wParam, LPA
         if (window->m_bSubclassed)
             window->Unsubclass();
         window->m_hWnd = nullptr;
+        // A window that ends inside a sent message (a close sent from
+        // another thread or process) leaves its modal loop, and any loop
+        // inside it (a message box's), waiting for a message that may
+        // never come: one is posted, so each loop wakes and sees its
+        // window gone.
+        if (IsInModalLoop(hWnd))
+            ::PostThreadMessageA(::GetCurrentThreadId(), WM_NULL, 0, 0);
         window->OnWindowDestroyed(hWnd);
         return result;
     } catch (...) {
