@@ -13,6 +13,11 @@
 //     test is started by a click; its servers refuse, so the report follows
 //     at once);
 //   - lookup: the web service takes the account lookup and says nothing.
+//
+// And a close asked while the program waits in a window of its own over
+// its main window (the settings dialog, the adapter notice, the dialog's
+// refusal of a bandwidth), by command 250 or WM_CLOSE, posted or sent: the
+// program ends the same way, the window it waited in cancelled.
 #include "UICommon.h"
 
 #include "UIFrame.h"
@@ -451,9 +456,9 @@ private:
 std::function<bool()> AnswerFor(WayIn& way, bool gigabit) {
     return [&way, gigabit] {
         way.Reset();
-        return webfixture::SetAnswer("getServerIps.php", Answer("acc-close", "127.0.0.3",
-                                                                gigabit ? "2000" : "",
-                                                                gigabit ? "20" : ""));
+        return webfixture::SetAnswer(
+            "getServerIps.php",
+            Answer("acc-close", "127.0.0.3", gigabit ? "2000" : "", gigabit ? "20" : ""));
     };
 }
 
@@ -482,10 +487,13 @@ TEST_F(CloseDuringMessageBox, EndsTheProgramEveryTime) {
     ASSERT_TRUE(way.Measured());
     for (const bool notice : {true, false}) {
         for (const UINT message : {WM_COMMAND, WM_CLOSE}) {
-            const std::string name = std::string(message == WM_COMMAND ? "command 250" : "WM_CLOSE") +
-                                     (notice ? " during the adapter notice" : " during the refusal");
+            const std::string name =
+                std::string(message == WM_COMMAND ? "command 250" : "WM_CLOSE") +
+                (notice ? " during the adapter notice" : " during the refusal");
             Run({name.c_str(), false, AnswerFor(way, notice),
-                 [&](HWND window) { return notice ? way.NoticeOpen(window) : way.RefusalOpen(window); },
+                 [&](HWND window) {
+                     return notice ? way.NoticeOpen(window) : way.RefusalOpen(window);
+                 },
                  CloseBy(message, message == WM_COMMAND ? 250 : 0), 2});
         }
     }
