@@ -129,11 +129,21 @@ struct TransferPlan {
 // when more than the first buffer crossed. Every second after the buffer's
 // last growth counts what the line carried; a growth holds the count back
 // until the bytes that fill the larger buffer are sent.
+//
+// That count is what crossed, less a constant, only at moments when the
+// buffer is equally full: a buffer that refills when a third of it is free
+// holds anything from two thirds of it to all of it, and a count read at any
+// send runs behind by up to that third, a sawtooth that one-second readings
+// sample high and low in turn (their best ten then read high). So it counts
+// when a send has just filled the buffer (and UnfilledCountMs after its last
+// count when the buffer never fills), and each count is spread over the time
+// since the one before (CountCrossed).
 class CrossedCount {
 public:
-    CrossedCount(SOCKET s, const TransferPlan& plan, std::atomic<uint64_t>* counter)
+    CrossedCount(SOCKET s, const TransferPlan& plan, PhaseBlock* phase, int i)
         : socket_(s),
-          counter_(counter),
+          phase_(phase),
+          index_(i),
           acknowledgedKnown_(plan.acknowledgedKnown),
           mayHoldAtMost_(SendBufferMayHold(plan.boundBytes)),
           mayHold_(FirstMayHold(plan.boundBytes)),
@@ -146,8 +156,27 @@ public:
         return most < FirstSendBufferBytes ? most : FirstSendBufferBytes;
     }
 
-    void Sent(int bytes) {
+    // The bytes of the next send, of at most callBytes. Where the count goes
+    // by the buffer's size, far less than the third of it that the host
+    // frees before it wakes a writer: the send that leaves no room may
+    // overfill the wake's level by up to its own size, and the count taken
+    // then is off by as much (a call of 16 KB against a 128 KB buffer made
+    // one connection's seconds at 5 Mbit/s swing by 1 %, and their ten best
+    // read 0.4 % high).
+    int CallBytes(int callBytes) const {
+        if (acknowledgedKnown_)
+            return callBytes;
+        int small = mayHold_ / SendBufferCallShare;
+        small = small < MinCountedCallBytes ? MinCountedCallBytes : small;
+        return callBytes < small ? callBytes : small;
+    }
+
+    // The system took bytes of a send; full when its buffer held all it
+    // could until now.
+    void Sent(int bytes, bool full) {
         sent_ += static_cast<uint64_t>(bytes);
+        if (!acknowledgedKnown_ && !full && timeGetTime() - lastCount_ < UnfilledCountMs)
+            return;
         Update();
         if (!acknowledgedKnown_ && mayHold_ < mayHoldAtMost_ &&
             counted_ >= static_cast<uint64_t>(mayHold_)) {
@@ -162,6 +191,8 @@ public:
 
 private:
     void Update() {
+        const DWORD now = timeGetTime();
+        lastCount_ = now;
         uint64_t crossed = 0;
         if (acknowledgedKnown_) {
             if (!AcknowledgedBytes(socket_, &crossed))
@@ -172,17 +203,19 @@ private:
         }
         if (crossed <= counted_)
             return;
-        counter_->fetch_add(crossed - counted_, std::memory_order_relaxed);
+        phase_->CountCrossed(index_, crossed - counted_, now);
         counted_ = crossed;
     }
 
     SOCKET socket_;
-    std::atomic<uint64_t>* counter_;
+    PhaseBlock* phase_;
+    int index_;
     bool acknowledgedKnown_;
     int mayHoldAtMost_;
     int mayHold_;
     uint64_t sent_;
     uint64_t counted_ = 0;
+    DWORD lastCount_ = timeGetTime();
 };
 
 // Whether a receive or send that returned result (below 1) was ended by the
@@ -227,22 +260,21 @@ public:
     Transfer(SOCKET s, PhaseBlock* phase, int i, const TransferPlan& plan)
         : s_(s),
           phase_(phase),
+          index_(i),
           met_(phase->met[i]),
-          bytes_(phase->ConnectionBytes[i]),
           plan_(plan),
           upload_(phase->isUpload != 0),
-          crossed_(s, plan, &phase->ConnectionBytes[i]),
+          crossed_(s, plan, phase, i),
           boundPending_(upload_ && plan.acknowledgedKnown),
           start_(timeGetTime()),
           lastPoll_(start_),
-          limit_(static_cast<DWORD>(phase->phaseSeconds > 0 ? phase->phaseSeconds : 0)) {}
+          limit_(static_cast<DWORD>(phase->phaseSeconds > 0 ? phase->phaseSeconds : 0)) {
+        phase->StartCounting(i, start_);
+    }
     ~Transfer() { delete[] receiveBuffer_; }
 
     void Run() {
-        if (upload_) {
-            u_long noWait = 1;  // see SendOnce
-            ioctlsocket(s_, FIONBIO, &noWait);
-        } else {
+        if (!upload_) {
             receiveBuffer_ = new (std::nothrow) char[ReceiveBufferBytes];
             if (!receiveBuffer_)
                 return;
@@ -290,35 +322,45 @@ private:
         return NoteStatus();
     }
 
-    // An upload never blocks in send: a send blocked on a full buffer is
-    // not woken when the program's end closes the socket (under Wine not
-    // even by a shutdown), while a wait in select is. So the socket sends
-    // without blocking, and a full buffer is waited out in select, up to the
-    // time-out a blocking send had.
+    // An upload sends only into room a wait in select has seen: a send
+    // blocked on a full buffer is not woken when the program's end closes
+    // the socket (under Wine not even by a shutdown), while a wait in select
+    // is. The socket itself blocks: under Wine, one that did not block let
+    // the host take in far more than its send buffer's size on a deep queue
+    // (1.9 MB queued against 400 KB asked, at 20 Mbit/s with 500 ms of
+    // queue), which the count by the buffer's size took for bytes that had
+    // crossed. The
+    // host wakes a writer once a third of the buffer is free, and a send is
+    // smaller than that (CrossedCount::CallBytes), so it never waits there.
+    // When a send has just left no room the buffer is as full as at every
+    // such moment, however late a busy machine wakes the wait: the count is
+    // taken then.
     bool SendOnce() {
-        for (;;) {
-            const int sent = send(s_, UploadZeros, plan_.sendCallBytes, 0);
-            if (sent > 0) {
-                crossed_.Sent(sent);
-                return true;
-            }
-            if (sent == 0 || WSAGetLastError() != WSAEWOULDBLOCK) {
-                NoteEnd(sent);
-                return false;
-            }
+        const int ready = SelectWritable(0);
+        if (ready == 0) {
+            crossed_.Sent(0, true);
             // No room for ConnectionTimeoutMs is a server gone quiet, not
             // one that ended the connection.
-            if (!WaitForRoom())
+            if (SelectWritable(ConnectionTimeoutMs) != 1)
                 return false;
+        } else if (ready != 1) {
+            return false;
         }
+        const int sent = send(s_, UploadZeros, crossed_.CallBytes(plan_.sendCallBytes), 0);
+        if (sent < 1) {
+            NoteEnd(sent);
+            return false;
+        }
+        crossed_.Sent(sent, false);
+        return true;
     }
 
-    bool WaitForRoom() const {
+    int SelectWritable(int waitMs) const {
         fd_set writable;
         FD_ZERO(&writable);
         FD_SET(s_, &writable);
-        timeval wait = {ConnectionTimeoutMs / 1000, (ConnectionTimeoutMs % 1000) * 1000};
-        return select(0, nullptr, &writable, nullptr, &wait) == 1;
+        timeval wait = {waitMs / 1000, (waitMs % 1000) * 1000};
+        return select(0, nullptr, &writable, nullptr, &wait);
     }
 
     bool ReceiveOnce() {
@@ -331,7 +373,7 @@ private:
         if (status_.Status() == StatusPending && !HoldUntilStatus(received, &counted))
             return false;
         if (counted > 0)
-            bytes_.fetch_add(counted, std::memory_order_relaxed);
+            phase_->CountCrossed(index_, counted, timeGetTime());
         return true;
     }
 
@@ -379,8 +421,8 @@ private:
 
     SOCKET s_;
     PhaseBlock* phase_;
+    const int index_;
     PhaseBlock::Met& met_;
-    std::atomic<uint64_t>& bytes_;
     const TransferPlan& plan_;
     const bool upload_;
     CrossedCount crossed_;
@@ -524,10 +566,27 @@ PhaseBlock::PhaseBlock() {
 
 void PhaseBlock::ClearEntry(int i) {
     ConnectionBytes[i].store(0, std::memory_order_relaxed);
+    for (auto& second : SecondBytes) second[i].store(0, std::memory_order_relaxed);
     ConnectionFinished[i].store(0, std::memory_order_relaxed);
     met[i].connected.store(0, std::memory_order_relaxed);
     met[i].status.store(StatusNone, std::memory_order_relaxed);
     met[i].endedByServer.store(0, std::memory_order_relaxed);
+}
+
+void PhaseBlock::CountCrossed(int i, uint64_t bytes, DWORD now) {
+    if (bytes == 0)
+        return;
+    ConnectionBytes[i].fetch_add(bytes, std::memory_order_relaxed);
+    // Differences of the wrapping clock, read as signed: a count can come
+    // before the phase's recorded start only by a scheduling hair.
+    const auto sinceStart = [this](DWORD ms) {
+        return static_cast<int64_t>(static_cast<int32_t>(ms - startMs));
+    };
+    SpreadOverSeconds(bytes, sinceStart(lastCountMs_[i]), sinceStart(now), MaxPhaseSeconds,
+                      [this, i](int second, uint64_t share) {
+                          SecondBytes[second][i].fetch_add(share, std::memory_order_relaxed);
+                      });
+    lastCountMs_[i] = now;
 }
 
 void PhaseBlock::Release() {

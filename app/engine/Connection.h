@@ -2,15 +2,17 @@
 // speed-test server, sends one HTTP/1.1 request and then receives (download) or sends (upload) as
 // fast as the socket allows until its own clock reaches the phase length. A download adds what it
 // receives to its counter; an upload what crossed to its server, not what its own send buffer
-// still holds. A download reads the status of its answer before it counts: interim answers (1xx)
-// are passed over, a final answer other than success (an error page) counts nothing and ends the
-// connection; after a success the status lines and headers count as payload like everything else.
-// An upload looks for an answer now and then without waiting, and stops on a final one other than
-// success. What each connection met (connected, its final status, whether its server ended it
-// before its time) is noted in its own entry of its phase's block, beside its byte count, so the
-// phase is judged from what each of its connections met. A connection lends its socket to the
-// program's registry of transfers (Transfers.h) while it uses it, so the program's end closes it
-// under a blocked connect, send or receive, and the connection then ends at once.
+// still holds. Each count is spread over the time since the connection's last one into the
+// phase's one-second slots, so a second holds what crossed in it. A download reads the status of
+// its answer before it counts: interim answers (1xx) are passed over, a final answer other than
+// success (an error page) counts nothing and ends the connection; after a success the status lines
+// and headers count as payload like everything else. An upload looks for an answer now and then
+// without waiting, and stops on a final one other than success. What each connection met
+// (connected, its final status, whether its server ended it before its time) is noted in its own
+// entry of its phase's block, beside its byte count, so the phase is judged from what each of its
+// connections met. A connection lends its socket to the program's registry of transfers
+// (Transfers.h) while it uses it, so the program's end closes it under a blocked connect or
+// receive, or an upload's wait for room, and the connection then ends at once.
 #pragma once
 
 #include "EngineCommon.h"
@@ -27,6 +29,9 @@ int BindLocalAddress(const char* address, SOCKET s);
 constexpr int MaxConnections = 32;
 // The length of a phase in whole seconds, set again at the start of each phase.
 constexpr int DefaultPhaseSeconds = 15;
+// The longest phase whose seconds are kept (a phase runs PhaseSeconds of
+// them, and its connections a little past its end).
+constexpr int MaxPhaseSeconds = 60;
 constexpr int ConnectionTimeoutMs = 5000;
 constexpr int ReceiveBufferBytes = 524288;
 // One send call of an upload: this many zero bytes, again and again.
@@ -62,6 +67,15 @@ constexpr int RequestBufferBytes = 1024;
 constexpr int UploadDeclaredLength = 1073741824;
 // How often an upload looks, without waiting, for an answer of its server.
 constexpr int AnswerPollMs = 250;
+// Where an upload counts by the size of its send buffer, it counts when the
+// buffer is full (then what it was handed less what it holds is what
+// crossed), and at least this often when the buffer never fills.
+constexpr int UnfilledCountMs = 100;
+// There, each send is at most this share of what the buffer may hold (and
+// no smaller than the least below), so that the count taken when a send
+// fills the buffer is off by little.
+constexpr int SendBufferCallShare = 32;
+constexpr int MinCountedCallBytes = 2048;
 
 // The status of an HTTP answer, read from its first bytes ("HTTP/1.x NNN"): three digits,
 // then a blank or the line's end.
@@ -94,6 +108,38 @@ private:
     int status_ = StatusPending;
 };
 
+// What a connection counted at one moment crossed the line since its count
+// before: a download's receive returns what arrived while it was away (a
+// busy machine, or a hole in the stream that a retransmission fills at once),
+// an upload's count moves when its send buffer frees room. So the bytes are
+// spread evenly over the milliseconds from its last count (fromMs) to this one
+// (toMs), both counted from the phase's start, into its one-second slots:
+// add(second, bytes) for each share in the first `seconds` slots, the shares
+// of the whole interval summing to bytes exactly. Bytes before the start go
+// to the first second; an empty interval puts all of them in the second of
+// toMs.
+template <typename Add>
+void SpreadOverSeconds(uint64_t bytes, int64_t fromMs, int64_t toMs, int seconds, Add add) {
+    fromMs = fromMs < 0 ? 0 : fromMs;
+    toMs = toMs < 0 ? 0 : toMs;
+    if (toMs <= fromMs) {
+        if (toMs / 1000 < seconds)
+            add(static_cast<int>(toMs / 1000), bytes);
+        return;
+    }
+    const long double perMs = static_cast<long double>(bytes) / (toMs - fromMs);
+    uint64_t given = 0;
+    for (int64_t second = fromMs / 1000; second < seconds && second * 1000 < toMs; ++second) {
+        const int64_t end = (second + 1) * 1000 < toMs ? (second + 1) * 1000 : toMs;
+        // Whole shares up to the end of this second, so rounding loses no byte.
+        const uint64_t upToEnd =
+            end == toMs ? bytes : static_cast<uint64_t>(perMs * (end - fromMs));
+        if (upToEnd > given)
+            add(static_cast<int>(second), upToEnd - given);
+        given = upToEnd;
+    }
+}
+
 // Everything the connections of one phase read, and the counters they write.
 // When a phase starts, the measurement thread copies the process-wide engine
 // state of Measure.h into the phase's block: PhaseSeconds, IsUploadPhase,
@@ -123,6 +169,19 @@ struct PhaseBlock {
 
     std::atomic<uint64_t> ConnectionBytes[MaxConnections];
     std::atomic<int32_t> ConnectionFinished[MaxConnections];
+
+    // The millisecond clock at the phase's start, written before its
+    // connections start: second t of the phase is the thousand milliseconds
+    // from startMs + 1000 t.
+    DWORD startMs = 0;
+    // What connection i carried in each second of the phase, as its counts
+    // are spread (CountCrossed); what came after the last slot is in its
+    // ConnectionBytes entry only.
+    std::atomic<uint64_t> SecondBytes[MaxPhaseSeconds][MaxConnections];
+    // Connection i starts counting now: its first count is spread from here.
+    void StartCounting(int i, DWORD now) { lastCountMs_[i] = now; }
+    // Connection i counts bytes that crossed since its last count, now.
+    void CountCrossed(int i, uint64_t bytes, DWORD now);
 
     // What connection i met, written by that connection alone: whether it
     // connected, the final status its server answered (StatusNone while none
@@ -156,6 +215,7 @@ struct PhaseBlock {
 
 private:
     std::atomic<int32_t> refs{1};
+    DWORD lastCountMs_[MaxConnections] = {};  // written by connection i alone
 };
 
 // The send buffer one upload connection asks for: its share of the rate for

@@ -11,6 +11,10 @@ constexpr bool IsHttpStatus(int status) {
 constexpr bool IsInterimStatus(int status) {
     return IsHttpStatus(status) && status < 200;
 }
+// The answer to the request itself, after any interim ones.
+constexpr bool IsFinalStatus(int status) {
+    return status >= 200;
+}
 // The service or server did what was asked: any 2xx.
 constexpr bool IsSuccessStatus(int status) {
     return status >= 200 && status < 300;

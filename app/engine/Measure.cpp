@@ -1,11 +1,16 @@
 // The measurement run (see Measure.h for the overall design).
 //
 // A phase: set-up (URL split and checked, host resolved, fresh counters), the
-// connections started, then up to PhaseSeconds ticks of one second each. A
-// tick reads each connection's counter and keeps what each moved in that
-// second (PhaseSecondsRecord), turns the bytes of the connections that count
-// so far into Mbit/s over the time really elapsed and reports it. When every
-// connection has ended the phase ends after that tick.
+// connections started, then up to PhaseSeconds ticks, one at the end of each
+// second of the phase's clock. The seconds are the connections' own: each
+// connection spreads what it counts over the time since its last count into
+// the phase's one-second slots (PhaseBlock::CountCrossed), so a second holds
+// what crossed in it, not what a connection happened to count in it; a
+// tick's reading of bursty counters would make the seconds jump from high to
+// low, and the ten best of them read high. A tick reports the second just
+// ended from the connections that count so far; bytes a connection has not
+// yet counted reach it only in the phase's result. When every connection has
+// ended the phase ends after that tick.
 //
 // The phase's end waits, within PhaseEndWaitMs, for its connections to stop
 // by their own clocks, so an answer or the bytes of their last moments are
@@ -91,6 +96,7 @@ int SetUpPhase(const char* url, int upload, int requested, int* n, uint32_t* res
 PhaseBlock* StartPhase(const MeasureJob* job, int n, int32_t roundTripMs) {
     PhaseBlock* phase = SampleStore::Current();
     phase->uploadBandwidthMbps = job->uploadBandwidthMbps;
+    phase->startMs = timeGetTime();
     phase->connections = n;
     phase->fastestConnectMs.store(roundTripMs);
     phase->phaseSeconds = PhaseSeconds.load();
@@ -115,32 +121,30 @@ void CountingNow(const PhaseBlock* phase, int n, bool* counts) {
     for (int i = 0; i < n; ++i) counts[i] = phase->Counts(i);
 }
 
+// Waits for the end of second t of the phase's clock; false when the
+// program's end stopped the run meanwhile. A tick that comes late (a busy
+// machine) only reads its second later.
+bool SleepToEndOfSecond(const PhaseBlock* phase, int t) {
+    const DWORD end = phase->startMs + static_cast<DWORD>(t + 1) * 1000u;
+    const auto left = static_cast<int32_t>(end - timeGetTime());
+    return StopAwareSleep(left > 0 ? static_cast<DWORD>(left) : 0);
+}
+
 // The ticks of one phase; returns the tick counter at the end of the loop,
 // or -1 when the program's end stopped the run.
 int RunTicks(const MeasureJob* job, PhaseBlock* phase, int n, int32_t code,
              PhaseSecondsRecord* record) {
     double beforeDip = -1.0, previous = -1.0;
-    const DWORD first = timeGetTime();
-    DWORD lastTime = first;
-    uint64_t seen[MaxConnections] = {};
     const int seconds = std::min(std::max(phase->phaseSeconds, 0), MaxPhaseSeconds);
     int tick = 0;
     while (tick < seconds) {
-        if (!StopAwareSleep(1000))
+        const int t = record->seconds;
+        if (!SleepToEndOfSecond(phase, t))
             return -1;
-        const int t = record->seconds++;
         int done = 0;
-        for (int i = 0; i < n; ++i) {
-            const uint64_t bytes = phase->ConnectionBytes[i].load(std::memory_order_relaxed);
-            record->bytes[t][i] = bytes - seen[i];
-            seen[i] = bytes;
-            if (phase->ConnectionFinished[i].load(std::memory_order_acquire) == 1)
-                ++done;
-        }
-        const DWORD now = timeGetTime();
-        // The clock wraps every 49.7 days: the unsigned difference stays right.
-        record->micros[t] = static_cast<uint64_t>(static_cast<DWORD>(now - lastTime)) * 1000u;
-        lastTime = now;
+        for (int i = 0; i < n; ++i)
+            done += phase->ConnectionFinished[i].load(std::memory_order_acquire) == 1;
+        ReadSeconds(*phase, n, t + 1, record);
         bool counts[MaxConnections];
         CountingNow(phase, n, counts);
         const double rate = SecondRate(*record, t, counts, n);
@@ -203,11 +207,22 @@ bool RunPhase(MeasureJob* job, PhaseBlock* phase, int n, bool upload) {
     const int ticks = RunTicks(job, phase, n, upload ? UploadRate : DownloadRate, &record);
     if (ticks < 0 || !WaitForConnections(phase, n))
         return false;
+    // The seconds once the connections have made their last counts.
+    ReadSeconds(*phase, n, record.seconds, &record);
     EndPhase(job, phase, record, ticks, upload);
     return true;
 }
 
 }  // namespace
+
+void ReadSeconds(const PhaseBlock& phase, int n, int seconds, PhaseSecondsRecord* record) {
+    record->seconds = std::min(std::max(seconds, 0), MaxPhaseSeconds);
+    for (int t = 0; t < record->seconds; ++t) {
+        record->micros[t] = 1000000u;
+        for (int i = 0; i < n && i < MaxConnections; ++i)
+            record->bytes[t][i] = phase.SecondBytes[t][i].load(std::memory_order_relaxed);
+    }
+}
 
 PhaseTally TallyPhase(const PhaseBlock& phase) {
     PhaseTally tally;

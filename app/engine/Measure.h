@@ -1,11 +1,13 @@
 // The measurement run: one thread measures the download rate and then the
 // upload rate of the line against a speed-test server. Each phase starts up to
-// 32 connections (Connection.h) and lets them run for PhaseSeconds seconds;
-// once a second it reads what each of them has moved and reports the
-// second's rate. Once the phase's connections have stopped, each second is
-// made again from the connections that count; the ten best of those
-// one-second rates are kept (SampleStore), and their mean is the phase's
-// result. Every rate is reported through the job's callback as kbit/s.
+// 32 connections (Connection.h) and lets them run for PhaseSeconds seconds.
+// Each connection keeps what crossed in each second of the phase's clock
+// (spread over the time since its last count), and at the end of every
+// second the run reports that second's rate. Once the phase's connections
+// have stopped, each second is made again from the connections that count;
+// the ten best of those one-second rates are kept (SampleStore), and their
+// mean is the phase's result. Every rate is reported through the job's
+// callback as kbit/s.
 //
 // A phase is judged from what each of its connections met. A connection its
 // server answered with an error (or with no HTTP) counts nothing, whenever its
@@ -78,18 +80,18 @@ constexpr double UsableRateFloorMbps = 0.005;
 // counted could not be timed.
 constexpr int MinimumGoodSeconds = 4;
 
-// The longest phase whose seconds are kept for its result (a phase runs
-// PhaseSeconds, 15, of them).
-constexpr int MaxPhaseSeconds = 60;
-
-// Each connection's own bytes in each second of a phase, as the ticks read
-// them, and each tick's length: the seconds of the phase's result are made
-// from these at its end, once it is known which connections count.
+// Each connection's own bytes in each second of a phase, and each second's
+// length: the seconds of the phase's result are made from these at its end,
+// once it is known which connections count.
 struct PhaseSecondsRecord {
     int seconds = 0;  // ticks recorded
     uint64_t micros[MaxPhaseSeconds] = {};
     uint64_t bytes[MaxPhaseSeconds][MaxConnections] = {};
 };
+
+// Reads the first seconds of the phase's clock, as its first n connections
+// have counted them so far, into record.
+void ReadSeconds(const PhaseBlock& phase, int n, int seconds, PhaseSecondsRecord* record);
 
 // What an ended phase's connections moved and met, with the one rule for
 // what a connection counts applied once to all of it (PhaseBlock::Counts):

@@ -171,18 +171,57 @@ void KeepTrusted(TrustSlot& slot) {
 // How a transfer ended, as far as its caller needs to know.
 struct TransferEnd {
     CURLcode code = CURLE_FAILED_INIT;
-    long status = 0;         // the answer's final HTTP status; 0 when none came
-    bool sentWhole = false;  // the request went out whole on an open connection
+    long status = 0;         // the last HTTP status that came (an interim one too); 0: none
+    bool sentWhole = false;  // its whole request was handed to the connection
     bool stopped = false;    // the program's end stopped it
+};
+
+// What one transfer may take, and what its request carries after its head.
+struct TransferPlan {
+    long timeLimitMs;          // the whole transfer
+    long sendLimitMs = 0;      // of that, until its whole request is out; 0: none of its own
+    curl_off_t bodyBytes = 0;  // none for a GET
+};
+
+// How much of a request libcurl has handed to its connection, read from its
+// debug stream, which shows what each send took: the head is out with its
+// blank line, the body with its last byte. libcurl's own count
+// (CURLINFO_REQUEST_SIZE) only says that the first send took something, as a
+// request cut midway also did.
+class RequestOut {
+public:
+    explicit RequestOut(curl_off_t bodyBytes) : bodyLeft_(bodyBytes) {}
+    bool Whole() const { return headEndSeen_ == 4 && bodyLeft_ <= 0; }
+    // libcurl's debug function (its data: the RequestOut).
+    static int Note(CURL*, curl_infotype type, char* data, size_t size, void* self) {
+        auto* out = static_cast<RequestOut*>(self);
+        if (type == CURLINFO_HEADER_OUT) {
+            static const char headEnd[] = "\r\n\r\n";
+            for (size_t i = 0; i < size && out->headEndSeen_ < 4; ++i) {
+                if (data[i] == headEnd[out->headEndSeen_])
+                    ++out->headEndSeen_;
+                else  // a CR may begin the end again; nothing else may
+                    out->headEndSeen_ = data[i] == '\r' ? 1 : 0;
+            }
+        } else if (type == CURLINFO_DATA_OUT) {
+            out->bodyLeft_ -= static_cast<curl_off_t>(size);
+        }
+        return 0;
+    }
+
+private:
+    int headEndSeen_ = 0;  // how much of the head's closing "\r\n\r\n" went last
+    curl_off_t bodyLeft_;
 };
 
 // Runs the handle's transfer on a multi handle of its own, which never
 // blocks: between its steps the transfer waits at most StopLookMs and looks
 // whether the program is ending, so a stop ends it wherever it stands, with
-// no socket closed under libcurl. CURLOPT_QUICK_EXIT (set by the caller)
+// no socket closed under libcurl, and whether its request is out within
+// sendLimitMs (0: no such bound). CURLOPT_QUICK_EXIT (set by the caller)
 // keeps the clean-up of a stopped transfer from waiting for a name
 // resolution still under way on libcurl's resolver thread.
-CURLcode RunToEnd(CURL* handle, bool* stopped) {
+CURLcode RunToEnd(CURL* handle, const RequestOut& request, long sendLimitMs, bool* stopped) {
     CURLM* multi = curl_multi_init();
     if (multi == nullptr)
         return CURLE_OUT_OF_MEMORY;
@@ -191,10 +230,16 @@ CURLcode RunToEnd(CURL* handle, bool* stopped) {
         return CURLE_FAILED_INIT;
     }
     CURLcode rc = CURLE_FAILED_INIT;
+    const DWORD began = GetTickCount();
     for (bool done = false; !done;) {
         if (TransfersStopping()) {
             *stopped = true;
             rc = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        if (sendLimitMs > 0 && !request.Whole() &&
+            GetTickCount() - began >= static_cast<DWORD>(sendLimitMs)) {
+            rc = CURLE_OPERATION_TIMEDOUT;
             break;
         }
         int running = 0;
@@ -217,13 +262,13 @@ CURLcode RunToEnd(CURL* handle, bool* stopped) {
     return rc;
 }
 
-// One transfer on a handle of its own: the URL and the time limit, then the
+// One transfer on a handle of its own: the URL and the time limits, then the
 // caller's options, then the collection of the answer. Reports and returns -1
 // on failure; otherwise copies the answer into out. Refused (-1) once the
 // program is ending.
 template <size_t CollectSize, typename Options>
-int Transfer(const char* url, char* out, unsigned outSize, long timeoutMs, Options setOptions,
-             TransferEnd* ended = nullptr) {
+int Transfer(const char* url, char* out, unsigned outSize, const TransferPlan& plan,
+             Options setOptions, TransferEnd* ended = nullptr) {
     TransferEnd own;
     TransferEnd& end = ended != nullptr ? *ended : own;
     end = TransferEnd();
@@ -245,21 +290,21 @@ int Transfer(const char* url, char* out, unsigned outSize, long timeoutMs, Optio
     if (handle == nullptr)
         return -1;
     curl_easy_setopt(handle, CURLOPT_URL, url);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, plan.timeLimitMs);
     curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L);
+    RequestOut request(plan.bodyBytes);
+    curl_easy_setopt(handle, CURLOPT_DEBUGFUNCTION, RequestOut::Note);
+    curl_easy_setopt(handle, CURLOPT_DEBUGDATA, &request);
+    curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L);
     TrustSlot trust;
     curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, &trust);
     setOptions(handle);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteCallback);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &collected);
-    const CURLcode rc = RunToEnd(handle, &end.stopped);
+    const CURLcode rc = RunToEnd(handle, request, plan.sendLimitMs, &end.stopped);
     end.code = rc;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &end.status);
-    // What the request's first send put on the connection; a request cut
-    // while its rest was being sent ends in CURLE_SEND_ERROR.
-    long requestBytes = 0;
-    curl_easy_getinfo(handle, CURLINFO_REQUEST_SIZE, &requestBytes);
-    end.sentWhole = requestBytes > 0 && rc != CURLE_SEND_ERROR;
+    end.sentWhole = request.Whole();
     curl_easy_cleanup(handle);
     KeepTrusted(trust);
     if (end.stopped)
@@ -286,7 +331,7 @@ void VerifiedGet(CURL* handle) {
         curl_easy_setopt(handle, CURLOPT_CAINFO, ExtraCaFile());
 }
 
-int JsonPostStatus(const char* body, const char* url, char* out, long timeoutMs,
+int JsonPostStatus(const char* body, const char* url, char* out, TransferPlan plan,
                    TransferEnd* ended);
 
 // How one try of a report ended.
@@ -299,26 +344,19 @@ enum class TryEnd {
     Stopped,    // the program is ending
 };
 
-// The one rule for a report, read from what libcurl did. A request that went
-// out whole on an open connection has reached the service: its try waits
-// for the answer as long as the connection stays open (its time limit is all
-// the time the report has left), and it is sent again only when the
-// connection was closed without an answer or the answer was not a success.
-//  - An HTTP status arrived (CURLINFO_RESPONSE_CODE, whatever ended the
-//    transfer after it, a cut body too): 2xx taken, anything else sent again.
-//  - No status, request sent whole (CURLINFO_REQUEST_SIZE above 0, no
-//    CURLE_SEND_ERROR):
-//      CURLE_OPERATION_TIMEDOUT: the connection was still open when the
-//        report's time ran out; the service has it, it is never sent again;
-//      CURLE_GOT_NOTHING, CURLE_RECV_ERROR (closed or reset with no answer),
-//        or anything else: sent again.
-//  - Not sent whole (CURLE_COULDNT_RESOLVE_HOST, CURLE_COULDNT_CONNECT,
-//    CURLE_SSL_CONNECT_ERROR, a refused certificate, CURLE_SEND_ERROR, a time
-//    limit reached before the request went out): sent again.
+// The one rule for a report. A request that went out whole on a connection
+// still open has reached the service, and a copy sent again would be a
+// second result: its try waits for the answer as long as the report may
+// (ResultSendLimitMs), and nothing but a final answer is one (an interim 1xx
+// only says more is to come). Any other try left the service without the
+// report, or with one it refused, and the report goes again: a request not
+// out whole within its try's own bound (ResultTrySendMs, so a try stuck
+// before it reaches the service leaves the other tries their time), a
+// connection closed without an answer, an answer other than 2xx.
 TryEnd ReadTry(const TransferEnd& end) {
     if (end.stopped)
         return TryEnd::Stopped;
-    if (IsHttpStatus(static_cast<int>(end.status)))
+    if (IsFinalStatus(static_cast<int>(end.status)))
         return IsSuccessStatus(static_cast<int>(end.status)) ? TryEnd::Taken : TryEnd::SendAgain;
     if (end.sentWhole && end.code == CURLE_OPERATION_TIMEDOUT)
         return TryEnd::Awaited;
@@ -350,7 +388,8 @@ struct Report {
 
 // Tries one report until a try ends other than SendAgain: at most
 // ResultAttempts times, pausing between tries (each pause twice the last),
-// and only within the window, whose rest is each try's time limit.
+// and only within the window, whose rest is each try's time limit (and
+// ResultTrySendMs of it until its request is out).
 template <typename Send>
 void SendUntilTaken(Report& report, const SendWindow& window, const Send& send) {
     report.end = TryEnd::SendAgain;
@@ -359,7 +398,8 @@ void SendUntilTaken(Report& report, const SendWindow& window, const Send& send) 
         const DWORD left = window.Left();
         if (left == 0)
             break;
-        report.end = send(report.target, static_cast<long>(left));
+        report.end = send(report.target, TransferPlan{static_cast<long>(left),
+                                                      static_cast<long>(ResultTrySendMs)});
         if (report.end != TryEnd::SendAgain || attempt == ResultAttempts || pause >= window.Left())
             break;
         if (!StopAwareSleep(pause)) {
@@ -429,9 +469,9 @@ void UploadOrdinary(const ResultRecord& r, const SendWindow& window) {
     }
     if (count == 0)
         return;
-    SendAll(reports, count, window, [](const char* url, long limitMs) {
+    SendAll(reports, count, window, [](const char* url, const TransferPlan& plan) {
         TransferEnd end;
-        Transfer<HttpGetCollectSize>(url, nullptr, 0, limitMs, VerifiedGet, &end);
+        Transfer<HttpGetCollectSize>(url, nullptr, 0, plan, VerifiedGet, &end);
         return ReadTry(end);
     });
 }
@@ -473,10 +513,10 @@ void UploadLeasedLine(const ResultRecord& r, const SendWindow& window) {
     report.name = "sendZDMessage.do";
     report.end = TryEnd::SendAgain;
     CopyBounded(report.target, sizeof report.target, 0, url);
-    SendAll(&report, 1, window, [&body](const char* to, long limitMs) {
+    SendAll(&report, 1, window, [&body](const char* to, const TransferPlan& plan) {
         char answer[ServerAnswerSize];
         TransferEnd end;
-        JsonPostStatus(body, to, answer, limitMs, &end);
+        JsonPostStatus(body, to, answer, plan, &end);
         return ReadTry(end);
     });
 }
@@ -494,8 +534,10 @@ std::string LoggedPhase(const char (&failed)[N], double mbps) {
 
 void LogResult(const ResultRecord& r) {
     char when[128] = "";
-    time_t now = time(nullptr);
-    if (const tm* local = localtime(&now))
+    // A record that no test filled (a test rig's) has no start: the time
+    // it is logged stands in.
+    const time_t started = r.testStart != 0 ? static_cast<time_t>(r.testStart) : time(nullptr);
+    if (const tm* local = localtime(&started))
         strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", local);
     char text[512];
     snprintf(text, sizeof text,
@@ -534,19 +576,20 @@ size_t WriteCallback(char* data, size_t size, size_t count, void* buffer) {
 }
 
 int HttpGet(const char* url, char* out, unsigned outSize) {
-    return Transfer<HttpGetCollectSize>(url, out, outSize, LookupTimeoutMs, VerifiedGet);
+    return Transfer<HttpGetCollectSize>(url, out, outSize, {LookupTimeoutMs}, VerifiedGet);
 }
 
 int JsonPost(const char* body, const char* url, char* out) {
-    return JsonPostStatus(body, url, out, LookupTimeoutMs, nullptr);
+    return JsonPostStatus(body, url, out, {LookupTimeoutMs}, nullptr);
 }
 
 namespace {
 
-int JsonPostStatus(const char* body, const char* url, char* out, long timeoutMs,
+int JsonPostStatus(const char* body, const char* url, char* out, TransferPlan plan,
                    TransferEnd* ended) {
     if (body == nullptr)
         body = "";
+    plan.bodyBytes = static_cast<curl_off_t>(strlen(body));
     curl_slist* headers =
         curl_slist_append(nullptr, "Content-Type:application/json; charset=UTF-8");
     curl_slist* both =
@@ -558,7 +601,7 @@ int JsonPostStatus(const char* body, const char* url, char* out, long timeoutMs,
         return -1;
     }
     int rc = Transfer<JsonPostCollectSize>(
-        url, out, out != nullptr ? ServerAnswerSize : 0, timeoutMs,
+        url, out, out != nullptr ? ServerAnswerSize : 0, plan,
         [body, both](CURL* handle) {
             curl_easy_setopt(handle, CURLOPT_HTTPHEADER, both);
             curl_easy_setopt(handle, CURLOPT_POST, 1L);

@@ -9,10 +9,11 @@
 // Every transfer stands alone: libcurl's global state is set up, one handle
 // makes one request within its time limit (3 seconds for a lookup; for a
 // result report, whose service may be slow to answer, as long as the report
-// may still be sent), and both are released again. The answer is collected
-// into a fixed buffer (a longer one is cut, never failed) and copied out. TLS
-// verifies the peer and the host name against the system's certificate
-// store, plus the CA file a test rig names (EngineConfig.h).
+// may still be sent, with a bound of its own until its request is out), and
+// both are released again. The answer is collected into a fixed buffer (a
+// longer one is cut, never failed) and copied out. TLS verifies the peer and
+// the host name against the system's certificate store, plus the CA file a
+// test rig names (EngineConfig.h).
 //
 // Every transfer is one of the program's transfers (Transfers.h): it is
 // counted while it runs, never starts once the program is ending, and ends
@@ -39,6 +40,8 @@ struct ResultRecord {
     int32_t connType;  // 0 wireless, 1 wired or dial-up, 2 other
     char cirName[32];  // leased-line name; empty for an ordinary account
     char localIp[36];
+    // When the test began (time()); 0 in a record no test filled.
+    int64_t testStart;
     // What failed in the test, for the operator; empty for a measured test
     // (see FailureValue in the main window's test logic).
     char failureValue[64];
@@ -88,6 +91,15 @@ unsigned __stdcall ServerApiThread(void* handler);
 // second try is the first below, and each pause after it twice the last.
 constexpr int ResultAttempts = 5;
 constexpr DWORD FirstResultRetryPauseMs = 3000;
+// A try that has not got its whole request out this long after it began
+// (name, connection and TLS handshake included) is stuck on its way and ends,
+// to be tried again. A sound line gets a report out in a second or two: a
+// slow resolver, a lost SYN (resent after up to 3 s) and a handshake over a
+// satellite round trip together stay well within it, and it is more than
+// three times the lookups' whole 3 seconds. Yet five stuck tries and their
+// pauses (3 + 6 + 12 + 24 s) take 95 s, well within ResultSendLimitMs, so
+// every try the report is promised gets its turn.
+constexpr DWORD ResultTrySendMs = 10000;
 // Sending a report ends this long after it began, tries and pauses included:
 // a retry that would start later is given up, and a try still waiting for
 // its answer then ends.
@@ -102,8 +114,9 @@ constexpr DWORD DebugRunEndMs = 3000;
 // service for a leased line. Each request goes its own way at once, beside
 // the other. One that went out whole waits for its answer as long as its
 // connection stays open, and is never sent again unless the service closed
-// the connection without answering or answered other than 2xx; one that did
-// not get through is sent again after a pause; up to ResultAttempts tries
+// the connection without answering or answered other than 2xx (a 1xx is no
+// answer); one that did not get through, its whole request not out within
+// ResultTrySendMs, is sent again after a pause; up to ResultAttempts tries
 // within ResultSendLimitMs (the rule is in WebService.cpp, ReadTry). The
 // failureValue of an ordinary result carries what failed; the leased-line
 // message has no place for it, so a leased-line test with a failed phase is

@@ -6,6 +6,7 @@
 #include "WorkerThread.h"
 
 #include <cstring>
+#include <ctime>
 #include <new>
 
 MeasureJob CurrentJob;
@@ -145,6 +146,8 @@ bool TestRun::Claim() {
 }
 
 void TestRun::Start(HWND window) {
+    // The result is logged and sent when the test ends, half a minute on.
+    CurrentResult.testStart = static_cast<int64_t>(time(nullptr));
     reports->window.store(window);
     std::atomic_store(&Reporting(), reports);
     CurrentJob.callback = MeasureCallback;

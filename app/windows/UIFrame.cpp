@@ -4,6 +4,7 @@
 
 #include "UIControl.h"
 #include "UILifeWatch.h"
+#include "UIMessageBox.h"
 
 #include "Adapters.h"
 #include "EngineConfig.h"
@@ -453,7 +454,7 @@ void UIFrame::StartMeasurement() {
         // Owned by the window, so it stays above it (without a window
         // manager an ownerless box opens beneath) and the window takes no
         // input while it waits.
-        MessageBoxA(m_hWnd, choice.text.c_str(), "2000M测速启用网卡", MB_OK);
+        UIMessageBox(m_hWnd, choice.text.c_str(), "2000M测速启用网卡", MB_OK);
         // The window may have been closed while the notice waited: the
         // program is ending, and no test starts.
         if (!::IsWindow(m_hWnd))

@@ -7,6 +7,7 @@
 #include "UIEdit.h"
 #include "UIListElements.h"
 #include "UIListInterfaces.h"
+#include "UIMessageBox.h"
 
 #include "EngineConfig.h"
 
@@ -189,7 +190,7 @@ void UIUserInfo::Save() {
 
     BandwidthCheck check = CheckBandwidths(down, up);
     if (check != BandwidthOk) {
-        MessageBoxA(m_hWnd, BandwidthMessage(check), "错误提示", MB_OK);
+        UIMessageBox(m_hWnd, BandwidthMessage(check), "错误提示", MB_OK);
         FocusField(check == BandwidthBadDown ? "EditBandDown" : "EditBandUp");
         return;
     }

@@ -384,7 +384,9 @@ void CComboUI::HandleEvent(TUIEvent& event) {
             Invalidate();
             break;
         case EventButtonDown:
-            if (IsEnabled()) {
+            // Activate would open nothing in a disabled panel, but the
+            // button would stay drawn pushed.
+            if (IsEnabledInTree()) {
                 CUILifeWatch watch(m_life);
                 Activate();
                 if (watch.Dead())

@@ -94,7 +94,7 @@ bool CDateTimeWnd::Init(CDateTimeUI* owner) {
         ::GetLocalTime(&owner->m_time);
     SendMessage(DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&owner->m_time));
     ::ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
-    ::SetFocus(m_hWnd);
+    TakeKeyboard();
     m_initialised = true;
     return true;
 }

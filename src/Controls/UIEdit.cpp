@@ -2,7 +2,8 @@
 //
 // The native window (CEditWnd) lives only while the edit has the focus. It
 // is created by the focus or a click (or by the manager's repair, TakeKeys),
-// holds the keyboard focus, and closes when the edit loses the manager's
+// holds the keyboard focus (in a window behind another, once that window is
+// activated: CManagerUI::MayTakeKeys), and closes when the edit loses the manager's
 // focus; a loss of the keyboard focus alone (a message box, another window,
 // a click on the host) closes it only when the edit no longer holds the
 // manager's focus. The caret and selection it had when it closed stay with
@@ -130,7 +131,7 @@ bool CEditWnd::Init(CEditUI* owner) {
     const LONG current = ::GetWindowLongA(m_hWnd, GWL_STYLE);
     ::SetWindowLongA(m_hWnd, GWL_STYLE, current | static_cast<LONG>(owner->m_editStyle));
     ::ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
-    ::SetFocus(m_hWnd);
+    TakeKeyboard();
     // From here on changes are the user's: the text set above is not one.
     m_initialised = true;
     return true;
@@ -179,8 +180,11 @@ LRESULT CEditWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             break;
         case WM_KEYDOWN:
+            // A held Return says it once; its repeats go nowhere (the
+            // system edit would only beep).
             if ((wParam & 0xFF) == VK_RETURN) {
-                if (m_owner != nullptr && m_owner->m_manager != nullptr)
+                if (m_owner != nullptr && m_owner->m_manager != nullptr &&
+                    !m_owner->m_manager->IsKeyRepeat())
                     m_owner->m_manager->SendNotify(m_owner, "return");
                 return 0;
             }

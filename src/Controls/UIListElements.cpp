@@ -481,7 +481,7 @@ void CListTextElementUI::HandleEvent(TUIEvent& event) {
         ::SetCursor(::LoadCursorA(nullptr, IDC_HAND));
         return;
     }
-    if (event.kind == EventButtonUp && IsEnabled()) {
+    if (event.kind == EventButtonUp && IsEnabledInTree()) {
         const int link = LinkAt(event.mousePos);
         if (link >= 0) {
             if (m_manager != nullptr)

@@ -133,7 +133,9 @@ void CListHeaderItemUI::HandleEvent(TUIEvent& event) {
             return;
         case EventButtonDown:
         case EventDblClick:
-            if (!IsEnabled())
+            // Inside a disabled list or panel the item reads enabled by its
+            // own flag, yet neither clicks nor resizes.
+            if (!IsEnabledInTree())
                 return;
             if (!::PtInRect(&zone, pt)) {
                 m_buttonState |= UIStatePushed;
@@ -175,7 +177,7 @@ void CListHeaderItemUI::HandleEvent(TUIEvent& event) {
             return;
         }
         case EventSetCursor:
-            if (IsEnabled() && m_dragable && ::PtInRect(&zone, pt)) {
+            if (IsEnabledInTree() && m_dragable && ::PtInRect(&zone, pt)) {
                 ::SetCursor(::LoadCursorA(nullptr, IDC_SIZEWE));
                 return;
             }

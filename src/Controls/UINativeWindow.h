@@ -27,11 +27,15 @@
 // taken out of the window has its window dismissed.
 //
 // The keys never end up nowhere, and act only where they were pressed (the
-// rules at LeaveKeysWithHost and IsStrayRelease, kept here for every native
+// rules at LeaveKeysWithHost and DropsKey, kept here for every native
 // window): a window that goes - hidden, dismissed, closed by its own key or
 // anything else - while it holds the keyboard focus leaves it with the host
-// window, not with no window, and a key release whose press it did not see
-// does nothing.
+// window, not with no window; and the window is part of its owner's window
+// for the keys: a press in it is seen there (a Down that closes a combo's
+// list goes on stepping the combo), and a repeat or release of a key whose
+// press neither saw does nothing. A repeat it handles is marked as such in
+// the owner's manager (IsKeyRepeat), so what it announces on a key it
+// announces once.
 #pragma once
 
 #include "UICommon.h"
@@ -40,7 +44,6 @@
 #include "UIManager.h"
 #include "UIWindow.h"
 
-#include <bitset>
 #include <new>
 
 namespace ProbeUI {
@@ -93,8 +96,10 @@ public:
     }
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) final {
-        if (IsStrayRelease(message, wParam))
+        CManagerUI* keys = m_owner != nullptr ? m_owner->m_manager : nullptr;
+        if (keys != nullptr && keys->DropsKey(message, wParam, lParam, true))
             return 0;
+        CManagerUI::CKeyRepeatMark mark(keys, message, lParam);
         ++m_handling;
         // The user sees the field the keys go to: one that types, and one
         // that changes what the window holds, whichever key the native
@@ -175,6 +180,14 @@ protected:
             LeaveKeysWithHost();
         PostMessage(WM_CLOSE);
     }
+    // Opened for its owner's focus: it takes the keys only where they stay
+    // with the user's typing (CManagerUI::MayTakeKeys); in a window behind
+    // another it gets them when its window is activated.
+    void TakeKeyboard() {
+        if (m_owner != nullptr && m_owner->m_manager != nullptr &&
+            m_owner->m_manager->MayTakeKeys() && ::GetFocus() != GetHWND())
+            ::SetFocus(GetHWND());
+    }
     // It, or a window of its own (a calendar, a list), has the keyboard.
     bool HoldsKeyboard() const {
         HWND keys = ::GetFocus();
@@ -231,32 +244,6 @@ protected:
     }
 
 private:
-    // A key acts where it was pressed: the release of a key whose press
-    // this window did not see since it got the keys is no word of the user
-    // to it (a message box over it closes on Escape's press and hands the
-    // keys back before the release, which would close it as its own
-    // Escape). True for such a release, which goes nowhere.
-    bool IsStrayRelease(UINT message, WPARAM wParam) {
-        const size_t key = static_cast<size_t>(wParam & 0xFF);
-        switch (message) {
-            case WM_KEYDOWN:
-                m_pressed.set(key);
-                return false;
-            case WM_KEYUP:
-                if (!m_pressed.test(key))
-                    return true;
-                m_pressed.reset(key);
-                return false;
-            case WM_KILLFOCUS:
-                m_pressed.reset();
-                return false;
-            default:
-                return false;
-        }
-    }
-
-    // Keys pressed while this window held the keys and not yet released.
-    std::bitset<256> m_pressed;
     // Messages of this window being handled right now (nested sends count).
     int m_handling = 0;
     // The window ended inside one of them.

@@ -85,7 +85,23 @@ void* CRichEditUI::GetInterface(const char* name) {
         return static_cast<CRichEditUI*>(this);
     if (name != nullptr && strcmp(name, "WantTab") == 0)
         return static_cast<IWantTabUI*>(this);
+    if (name != nullptr && strcmp(name, "KeyWindow") == 0)
+        return static_cast<IKeyWindowUI*>(this);
     return CContainerUI::GetInterface(name);
+}
+
+bool CRichEditUI::CaretIsAnothers() const {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    return ::GetGUIThreadInfo(::GetCurrentThreadId(), &info) && info.hwndCaret != nullptr &&
+           m_manager != nullptr && info.hwndCaret != m_manager->GetHostWindow();
+}
+
+void CRichEditUI::TakeKeys() {
+    if (!m_servicesFocusOwed || !m_focused || m_host == nullptr)
+        return;
+    m_servicesFocusOwed = false;
+    Send(WM_SETFOCUS);
 }
 
 UINT CRichEditUI::GetControlFlags() const {
@@ -228,7 +244,8 @@ HRESULT CRichEditUI::TxSendMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESU
         return S_FALSE;
     if (msg == WM_KEYDOWN && LOBYTE(wParam) == VK_RETURN) {
         if (ReturnNotifies()) {
-            if (m_manager != nullptr)
+            // Once for a held Return.
+            if (m_manager != nullptr && !m_manager->IsKeyRepeat())
                 m_manager->SendNotify(this, "return");
             return S_OK;
         }
@@ -485,7 +502,22 @@ void CRichEditUI::HandleEvent(TUIEvent& event) {
                 // whole text out again (seconds for a long one under Wine).
                 if (!(m_host->GetFlags() & CTxtWinHost::FlagInPlaceActive))
                     m_host->ActivateInPlace(nullptr);
-                Send(focus ? WM_SETFOCUS : WM_KILLFOCUS);
+                // Behind another window the services learn of the focus when
+                // the keys come (TakeKeys). And they destroy the thread's
+                // caret as they lose it, whichever window holds it now: not
+                // while another does (the host's WM_SETFOCUS tells them).
+                if (focus) {
+                    m_servicesKillOwed = false;
+                    m_servicesFocusOwed = m_manager != nullptr && !m_manager->MayTakeKeys();
+                    if (!m_servicesFocusOwed)
+                        Send(WM_SETFOCUS);
+                } else if (m_servicesFocusOwed) {
+                    m_servicesFocusOwed = false;  // they never heard of it
+                } else if (CaretIsAnothers()) {
+                    m_servicesKillOwed = true;
+                } else {
+                    Send(WM_KILLFOCUS);
+                }
                 if (alive.Dead())
                     return;
             }
@@ -523,6 +555,10 @@ void CRichEditUI::HandleEvent(TUIEvent& event) {
 }
 
 LRESULT CRichEditUI::FilterMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
+    if (msg == WM_SETFOCUS && m_servicesKillOwed && m_host != nullptr && !m_focused) {
+        m_servicesKillOwed = false;
+        Send(WM_KILLFOCUS);
+    }
     if (m_host == nullptr || m_manager == nullptr || !IsVisible() || !IsEnabled())
         return 0;
     const bool mouse = InRange(msg, WM_MOUSEMOVE, WM_MOUSEHWHEEL) || msg == WM_SETCURSOR;

@@ -21,7 +21,10 @@
 
 namespace ProbeUI {
 
-class CRichEditUI : public CContainerUI, public IMessageFilterUI, public IWantTabUI {
+class CRichEditUI : public CContainerUI,
+                    public IMessageFilterUI,
+                    public IWantTabUI,
+                    public IKeyWindowUI {
 public:
     CRichEditUI();
     ~CRichEditUI() override;
@@ -33,6 +36,11 @@ public:
     UINT GetControlFlags() const override;
 
     bool IsWantTab() override;
+    // The text services hear of a focus that came while the window was
+    // behind another, now that the keys are the window's.
+    void TakeKeys() override;
+    // The thread's caret stands in a window other than the host.
+    bool CaretIsAnothers() const;
     void SetWantTab(bool want);
     bool IsWantReturn() const;
     void SetWantReturn(bool want);
@@ -178,6 +186,12 @@ private:
     bool m_filterAdded;
     // SetWordWrap was called before the host existed.
     bool m_wordWrapChosen;
+    // The text services' caret is the thread's one, which another window
+    // may hold: focused in a window behind another, they are not yet told
+    // (FocusOwed); the focus gone while another window holds the caret,
+    // they are told when the keys come back to this window (KillOwed).
+    bool m_servicesFocusOwed = false;
+    bool m_servicesKillOwed = false;
 };
 
 }  // namespace ProbeUI

@@ -60,13 +60,15 @@ void CTextUI::HandleEvent(TUIEvent& event) {
             break;
         case EventButtonDown:
         case EventDblClick:
-            if ((event.kind == EventButtonDown || IsEnabled()) && LinkAt(event.mousePos) >= 0) {
+            if ((event.kind == EventButtonDown || IsEnabledInTree()) &&
+                LinkAt(event.mousePos) >= 0) {
                 Invalidate();
                 return;
             }
             break;
         case EventButtonUp:
-            if (IsEnabled()) {
+            // Greyed out by its container, a link follows nothing.
+            if (IsEnabledInTree()) {
                 const int link = LinkAt(event.mousePos);
                 if (link >= 0) {
                     // The handler may delete this control: nothing after it.

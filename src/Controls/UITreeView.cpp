@@ -184,7 +184,7 @@ void CTreeNodeUI::HandleEvent(TUIEvent& event) {
         return;
     switch (event.kind) {
         case EventDblClick:
-            if (!IsEnabled())
+            if (!IsEnabledInTree())
                 return;
             if (m_manager != nullptr) {
                 m_manager->SendNotify(this, "itemdbclick");

@@ -110,7 +110,7 @@ void CBoxLayoutUI::HandleEvent(TUIEvent& event) {
     switch (event.kind) {
         case EventButtonDown: {
             const RECT band = GetSeparatorRect(false);
-            if (!IsEnabled() || !::PtInRect(&band, pt))
+            if (!IsEnabledInTree() || !::PtInRect(&band, pt))
                 break;
             m_buttonState |= UIStateCaptured;
             m_lastMousePos = pt;
@@ -135,7 +135,7 @@ void CBoxLayoutUI::HandleEvent(TUIEvent& event) {
             return;
         case EventSetCursor: {
             const RECT band = GetSeparatorRect(false);
-            if (!IsEnabled() || !::PtInRect(&band, pt))
+            if (!IsEnabledInTree() || !::PtInRect(&band, pt))
                 break;
             ::SetCursor(::LoadCursorA(nullptr, m_vertical ? IDC_SIZENS : IDC_SIZEWE));
             return;

@@ -22,6 +22,27 @@ bool Meets(const RECT& a, const RECT& b) {
     return ::IntersectRect(&tmp, &a, &b) != FALSE;
 }
 
+// The child of the box (one of children) that holds the manager's focus or
+// is above the control that does; none when the focus is elsewhere.
+CControlUI* FocusHolder(const CControlUI* box, CManagerUI* manager, const CUIPtrArray& children) {
+    CControlUI* holder = manager != nullptr ? manager->GetFocus() : nullptr;
+    while (holder != nullptr && holder->GetParent() != box) holder = holder->GetParent();
+    return holder != nullptr && children.Find(holder) >= 0 ? holder : nullptr;
+}
+
+// A focused control taken out hands the focus on as a hidden one does, from
+// the place it left in the box (before: the child now before that place,
+// none when it was the first). The handlers that run may delete the box
+// (false) or the child (gone).
+bool LetFocusGo(CControlUI* box, CManagerUI* manager, CControlUI* child, CControlUI* before,
+                bool& gone) {
+    CUILifeWatch self(box->GetLifeToken());
+    CUIWatchedPtr<CControlUI> watched(child);
+    manager->LoseFocusOut(child, box, before);
+    gone = !watched;
+    return !self.Dead();
+}
+
 }  // namespace
 
 CContainerUI::CContainerUI()
@@ -124,6 +145,11 @@ bool CContainerUI::Remove(CControlUI* control) {
         return false;
     RequestLayout();
     const bool removed = m_items.Remove(index);
+    bool gone = false;
+    if (m_manager != nullptr && CManagerUI::IsInside(m_manager->GetFocus(), control) &&
+        (!LetFocusGo(this, m_manager, control, index > 0 ? ChildAt(index - 1) : nullptr, gone) ||
+         gone))
+        return removed;
     if (m_autoDestroy)
         DisposeChild(control);
     else if (m_manager != nullptr)
@@ -141,6 +167,13 @@ bool CContainerUI::RemoveAt(int index) {
 void CContainerUI::RemoveAll() {
     CUIPtrArray children(m_items);
     m_items.Empty();
+    if (CControlUI* holder = FocusHolder(this, m_manager, children)) {
+        bool gone = false;
+        if (!LetFocusGo(this, m_manager, holder, nullptr, gone))
+            return;
+        if (gone)
+            children.Remove(children.Find(holder));
+    }
     if (m_autoDestroy) {
         for (int i = 0; i < children.GetSize(); ++i)
             DisposeChild(static_cast<CControlUI*>(children.GetAt(i)));
@@ -153,6 +186,9 @@ void CContainerUI::RemoveAll() {
 int CContainerUI::RemoveChildren(const std::vector<CControlUI*>& doomed) {
     std::unordered_set<CControlUI*> wanted(doomed.begin(), doomed.end());
     CUIPtrArray kept(m_items.GetSize());
+    CControlUI* holder = FocusHolder(this, m_manager, m_items);
+    CControlUI* beforeHolder = nullptr;
+    bool holderGoes = false;
     int first = -1;
     for (int i = 0; i < m_items.GetSize(); ++i) {
         CControlUI* child = ChildAt(i);
@@ -160,6 +196,11 @@ int CContainerUI::RemoveChildren(const std::vector<CControlUI*>& doomed) {
         if (wanted.erase(child) != 0) {
             if (first < 0)
                 first = i;
+            if (child == holder) {
+                holderGoes = true;
+                if (!kept.IsEmpty())
+                    beforeHolder = static_cast<CControlUI*>(kept.GetAt(kept.GetSize() - 1));
+            }
             continue;
         }
         kept.Add(child);
@@ -168,6 +209,14 @@ int CContainerUI::RemoveChildren(const std::vector<CControlUI*>& doomed) {
         return -1;
     RequestLayout();
     m_items = kept;
+    if (holderGoes) {
+        bool gone = false;
+        if (!LetFocusGo(this, m_manager, holder, beforeHolder, gone))
+            return first;
+        // Gone already: neither disposed of nor taken out below.
+        if (gone)
+            wanted.insert(holder);
+    }
     if (m_autoDestroy) {
         // Only those taken out go back into the set, so each goes once.
         for (CControlUI* control : doomed) {

@@ -23,6 +23,7 @@
 
 #include <commctrl.h>
 
+#include "UIKeyPresses.h"
 #include "UILifeWatch.h"
 #include "UIPtrArray.h"
 #include "UIRect.h"
@@ -30,7 +31,6 @@
 #include "UIStringMap.h"
 #include "UIZip.h"
 
-#include <bitset>
 #include <unordered_set>
 #include <vector>
 
@@ -376,6 +376,16 @@ public:
     // focus leaves it now and is handed on once the change is over (the
     // rule at HandFocusOn), unless code places it first.
     void LoseFocus(CControlUI* control);
+    // The same for a control taken out of container (to be deleted, or
+    // kept): the place it leaves lies after before, the child now before
+    // it there, or at the container's start when before is none.
+    void LoseFocusOut(CControlUI* control, CControlUI* container, CControlUI* before);
+    // The control may hold this manager's focus: it is visible and enabled,
+    // in its tree, inside this manager's tree (not taken out).
+    bool CanTakeFocus(const CControlUI* control) const;
+    // The rule at the definition: whether a control given the focus may take
+    // the system's keyboard focus now.
+    bool MayTakeKeys() const;
     // Where a lost focus goes: the rule is written above the definition.
     // preferred, when it takes the focus, is the window's own choice.
     void HandFocusOn(CControlUI* from, CControlUI* preferred = nullptr);
@@ -387,8 +397,31 @@ public:
     // control that was pressed, or none.
     CControlUI* EndPressWithin(CControlUI* outer);
     // The key being handled is an auto-repeat (one press, one action: the
-    // rule at DropsKey); Activate refuses then.
+    // rule at DropsKey). A key announces once: Activate refuses then, and
+    // so does every other announcement a key makes ("return").
     bool IsKeyRepeat() const;
+    // One press, one action (UIManagerMessages.cpp): true for a key message
+    // that acts on nothing in this window, its controls' native windows and
+    // pop-ups included. last: the message has reached the handler of its
+    // own window (a release then forgets its press); the queue's offer
+    // (PreDispatchMessage) is not last. The host window and the native
+    // windows ask it as each message reaches them.
+    bool DropsKey(UINT message, WPARAM wParam, LPARAM lParam, bool last);
+    // Raises IsKeyRepeat for as long as it lives when the message it is
+    // handling is an auto-repeat: the one place a repeat is marked, for the
+    // window's own messages and those of its native windows alike.
+    class CKeyRepeatMark {
+    public:
+        CKeyRepeatMark(CManagerUI* manager, UINT message, LPARAM lParam);
+        ~CKeyRepeatMark();
+        CKeyRepeatMark(const CKeyRepeatMark&) = delete;
+        CKeyRepeatMark& operator=(const CKeyRepeatMark&) = delete;
+
+    private:
+        CManagerUI* m_manager;
+        CUILifeWatch m_alive;
+        bool m_outer;
+    };
     void SetCapture();
     void ReleaseCapture();
     bool IsCaptured() const;
@@ -662,13 +695,14 @@ private:
     // The focus move still waiting for a paint (MoveFocus, SetFocusDeferred)
     // is done before a key: keys act in the order typed.
     Fate SettleFocus();
-    // The tab stop after the control's place in the tab order (the control
-    // itself may be hidden or disabled), wrapping; none when none.
-    CControlUI* FindTabStopAfter(const CControlUI* from) const;
-    // One press, one action (UIManagerMessages.cpp): true for a key message
-    // that acts on nothing here. last: the message goes no further in this
-    // window (a release then forgets its press).
-    bool DropsKey(UINT message, WPARAM wParam, LPARAM lParam, bool last);
+    // The tab stop after the place in the tab order: after from and what
+    // is inside it (from may be hidden or disabled), or, with inside set,
+    // after from itself, its children first; wrapping; none when none.
+    CControlUI* FindTabStopAfter(const CControlUI* from, bool inside = false) const;
+    // LoseFocus and LoseFocusOut: place and inside as FindTabStopAfter's.
+    void LoseFocusAt(CControlUI* control, CControlUI* place, bool inside);
+    // The owed focus is settled (SettleFocus): back where it was lost, else on.
+    void HandOwedFocusOn();
     // Each scrolling container above the control scrolls to show it.
     Fate ScrollIntoView(CControlUI* control);
     bool IsWinTimerIdTaken(UINT winTimerId) const;
@@ -745,9 +779,11 @@ private:
     // the focus leaving it is an arrival, announced. The manager's own
     // changes are counted while they run (ownChanges, CFocusMove): the
     // host's WM_SETFOCUS they cause is theirs, not the keys coming back.
-    // A focus whose control hides or is disabled is owed (lostFrom: that
-    // control, whose place the hand-on starts from) until it is handed on
-    // or code places it; handedOn: the focus control got it so.
+    // A focus whose control hides, is disabled or is taken out is owed
+    // (lostFrom: that control, and whether it held the focus handed on;
+    // place and placeInside: where in the tree the hand-on starts, as
+    // FindTabStopAfter reads them) until it is handed on or placed;
+    // handedOn: the focus control got it so.
     struct TFocusState {
         CControlUI* control = nullptr;
         bool silent = false;
@@ -756,6 +792,9 @@ private:
         bool owed = false;
         bool handedOn = false;
         CControlUI* lostFrom = nullptr;
+        bool lostHandedOn = false;
+        CControlUI* place = nullptr;
+        bool placeInside = false;
     };
     class CFocusMove;
     TFocusState m_focus;
@@ -764,7 +803,7 @@ private:
     CControlUI* m_key;
     // The keys whose press this window saw, and whether the key being
     // handled is an auto-repeat of one (DropsKey).
-    std::bitset<256> m_keysPressed;
+    CUIKeyPresses m_keysPressed;
     bool m_keyRepeat = false;
     POINT m_lastMousePos;
 

@@ -88,18 +88,11 @@ void CManagerUI::GiveFocus(CControlUI* control, UIFocusCause cause) {
         m_focus.silent = false;
         m_focus.control = nullptr;
     }
-    // A focus placed settles one that was owed; dropping one that is gone
-    // already changes nothing of it.
-    if (control != nullptr) {
-        m_focus.owed = false;
-        m_focus.lostFrom = nullptr;
-    }
     m_focus.handedOn = control != nullptr && cause == UIFocusHandedOn;
     // The keys go with a control that is given the focus. Dropping the focus
     // leaves them where they are: another window the user typed in keeps
     // them, and a native window that closes with its control hands them to
-    // the host itself. A focus handed on takes no keys either: the window
-    // may be behind another that holds them.
+    // the host itself. A focus handed on takes no keys (MayTakeKeys).
     if (control != nullptr && m_hWndHost && ::GetFocus() != m_hWndHost &&
         control != m_focus.control && cause != UIFocusHandedOn)
         ::SetFocus(m_hWndHost);
@@ -110,8 +103,13 @@ void CManagerUI::GiveFocus(CControlUI* control, UIFocusCause cause) {
     CUIWatchedPtr<CControlUI> taker(control);
     if (TakeFocusAway(taker.Get()) == ManagerGone)
         return;
-    if (taker && taker->GetManager() == this && taker->IsVisible() && taker->IsEnabledInTree()) {
+    // A focus placed settles one that was owed; a control that cannot take
+    // it leaves it owed, to be handed on still.
+    if (taker && CanTakeFocus(taker.Get())) {
         m_focus.control = taker.Get();
+        m_focus.owed = false;
+        m_focus.lostFrom = nullptr;
+        m_focus.place = nullptr;
         TUIEvent event = MakeEvent(EventSetFocus, taker.Get(), m_lastMousePos);
         event.wParam = cause;
         taker->ReceiveEvent(event);
@@ -222,7 +220,7 @@ CManagerUI::Fate CManagerUI::SettleFocus() {
         return MoveFocusNow(true, UIFocusByCode);
     if (m_focus.owed && m_focus.control == nullptr) {
         CUILifeWatch alive(m_life);
-        HandFocusOn(m_focus.lostFrom);
+        HandOwedFocusOn();
         return alive.Dead() ? ManagerGone : ManagerLives;
     }
     m_focus.owed = false;
@@ -230,6 +228,17 @@ CManagerUI::Fate CManagerUI::SettleFocus() {
 }
 
 void CManagerUI::LoseFocus(CControlUI* control) {
+    LoseFocusAt(control, control, false);
+}
+
+void CManagerUI::LoseFocusOut(CControlUI* control, CControlUI* container, CControlUI* before) {
+    if (before != nullptr)
+        LoseFocusAt(control, before, false);
+    else
+        LoseFocusAt(control, container, true);
+}
+
+void CManagerUI::LoseFocusAt(CControlUI* control, CControlUI* place, bool inside) {
     if (control == nullptr || !IsInside(m_focus.control, control))
         return;
     if (m_focus.silent) {
@@ -239,27 +248,53 @@ void CManagerUI::LoseFocus(CControlUI* control) {
     }
     CUILifeWatch alive(m_life);
     CUIWatchedPtr<CControlUI> from(m_focus.control);
+    CUIWatchedPtr<CControlUI> at(place);
+    const bool handedOn = m_focus.handedOn;
     SetFocus(nullptr);
     if (alive.Dead() || m_focus.control != nullptr)
         return;
     m_focus.owed = true;
     m_focus.lostFrom = from.Get();
+    m_focus.lostHandedOn = handedOn;
+    m_focus.place = at.Get();
+    m_focus.placeInside = inside;
+}
+
+bool CManagerUI::CanTakeFocus(const CControlUI* control) const {
+    if (control == nullptr || control->GetManager() != this || !control->IsVisible() ||
+        !control->IsEnabledInTree())
+        return false;
+    // A control taken out still names the container it left.
+    const CControlUI* top = control;
+    for (const CControlUI* c = control; c != nullptr; c = c->GetParent()) {
+        if (!m_keptOut.empty() && m_keptOut.count(const_cast<CControlUI*>(c)) != 0)
+            return false;
+        top = c;
+    }
+    return top == m_root;
 }
 
 // WHERE A LOST FOCUS GOES. A control that hides or is disabled, itself or
-// through a container above it, holds the focus no more; the focus does not
-// stay on no control for it: once the change is over (at the next paint,
-// or before the next key, SettleFocus) it goes to the next control that
-// takes it, as Tab would go from the lost control's place, wrapping. A
-// page or code that places the focus meanwhile settles it instead (a tab
-// layout gives its new page the focus, a window its page's main action),
-// and so does a window that names its own choice here (preferred). The
-// keys stay where they are: a window behind a dialog gets its focus ready
-// for when the keys come back. A control that got the focus so holds it
-// handed on (IsFocusHandedOn) until the user or code moves it.
+// through a container above it, or is taken out of its container (to be
+// deleted, or kept), holds the focus no more; the focus does not stay on
+// no control for it. Once the change is over (at the next paint, or before
+// the next key, SettleFocus) it goes back to that control when it can take
+// it again by then (a handler that disabled it, worked and enabled it
+// again, or hid and showed it: the user's next key acts where it was
+// aimed), as it held it; else to the next control that takes it, as Tab
+// would go from the lost control's place (where it was taken out from),
+// wrapping. A page or code that places the focus meanwhile settles it
+// instead (a tab layout gives its new page the focus, a window its page's
+// main action), and so does a window that names its own choice here
+// (preferred); a request for the focus that no control can take leaves it
+// owed. A hand-on moves no activation and takes no keys: a window behind
+// another gets its focus ready for when the keys come back (MayTakeKeys).
+// A control that got the focus so holds it handed on (IsFocusHandedOn)
+// until the user or code moves it.
 void CManagerUI::HandFocusOn(CControlUI* from, CControlUI* preferred) {
     m_focus.owed = false;
     m_focus.lostFrom = nullptr;
+    m_focus.place = nullptr;
     // A placement: the move a page change left waiting is done by it.
     m_focus.movePending = false;
     CUILifeWatch alive(m_life);
@@ -273,6 +308,31 @@ void CManagerUI::HandFocusOn(CControlUI* from, CControlUI* preferred) {
         GiveFocus(next, UIFocusHandedOn);
 }
 
+void CManagerUI::HandOwedFocusOn() {
+    CUIWatchedPtr<CControlUI> from(m_focus.lostFrom);
+    const bool handedOn = m_focus.lostHandedOn;
+    CUIWatchedPtr<CControlUI> place(m_focus.place);
+    const bool inside = m_focus.placeInside;
+    m_focus.owed = false;
+    m_focus.lostFrom = nullptr;
+    m_focus.place = nullptr;
+    CUILifeWatch alive(m_life);
+    if (from && CanTakeFocus(from.Get())) {
+        GiveFocus(from.Get(), UIFocusHandedOn);
+        if (alive.Dead())
+            return;
+        if (from && m_focus.control == from.Get()) {
+            m_focus.handedOn = handedOn;
+            return;
+        }
+        if (m_focus.control != nullptr)
+            return;
+    }
+    CControlUI* next = FindTabStopAfter(place.Get(), inside);
+    if (next != nullptr)
+        GiveFocus(next, UIFocusHandedOn);
+}
+
 bool CManagerUI::IsFocusHandedOn() const {
     return m_focus.handedOn && m_focus.control != nullptr;
 }
@@ -281,6 +341,7 @@ namespace {
 
 struct TPlaceSearch {
     const CControlUI* from;
+    bool inside;  // what is inside from comes after it
     bool passed;
 };
 
@@ -293,12 +354,14 @@ CControlUI* FindTabStopAfterProc(CControlUI* control, void* data) {
     if (!search->passed || !(control->GetControlFlags() & UIFlagTabStop) || !control->IsVisible() ||
         !control->IsEnabledInTree())
         return nullptr;
+    if (!search->inside && CManagerUI::IsInside(control, search->from))
+        return nullptr;
     return control;
 }
 
 }  // namespace
 
-CControlUI* CManagerUI::FindTabStopAfter(const CControlUI* from) const {
+CControlUI* CManagerUI::FindTabStopAfter(const CControlUI* from, bool inside) const {
     if (!m_root)
         return nullptr;
     // A control taken out of the tree has no place in it: from the start.
@@ -307,7 +370,7 @@ CControlUI* CManagerUI::FindTabStopAfter(const CControlUI* from) const {
     if (from != nullptr) {
         // The whole tree, hidden parts too: the lost control's place is
         // where it hid.
-        TPlaceSearch search = {from, false};
+        TPlaceSearch search = {from, inside, false};
         if (CControlUI* found = m_root->FindControl(FindTabStopAfterProc, &search, FindMeFirst))
             return found;
     }

@@ -45,72 +45,60 @@ bool KeyForDisabledWindow(HWND hwnd, UINT message) {
            !::IsWindowEnabled(::GetAncestor(hwnd, GA_ROOT));
 }
 
-// lParam of a key message: the key was down already (an auto-repeat).
-const LPARAM kKeyWasDown = 0x40000000;
-
-bool IsAutoRepeat(UINT message, LPARAM lParam) {
-    return (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) && (lParam & kKeyWasDown) != 0;
-}
-
-// Handles an auto-repeat with the manager's flag (IsKeyRepeat) raised, and
-// lowers it again unless the handling ended the manager.
-template <typename Handle>
-bool AsAutoRepeat(bool& flag, CUILifeToken& life, Handle handle) {
-    CUILifeWatch alive(life);
-    const bool outer = flag;
-    flag = true;
-    const bool handled = handle();
-    if (!alive.Dead())
-        flag = outer;
-    return handled;
-}
-
 }  // namespace
 
 // ONE PRESS, ONE ACTION. A key acts in the window where it was pressed, and
 // a held key acts once. A window that did not see a key's press (it went to
 // another window: the dialog the press opened, or a message box that closed
 // on it) does nothing with its auto-repeats or its release, whatever
-// window of this one's they are queued for. The repeats of a key it saw go
-// on to the focus control, so a held arrow still moves and a held Backspace
-// still deletes, but no control acts on them: Activate refuses while an
-// auto-repeat is handled (IsKeyRepeat), so a held Return or Space presses a
-// button, option or check box once. The presses seen are forgotten when the
-// keys leave for another window: a key pressed there, and held, arrives
-// here with no press of its own.
+// window of this one's they are queued for (the rule at CUIKeyPresses). A
+// press in a native window that a control of this window opened - a
+// field, a picker, a combo's open list - is seen here: the native window
+// asks this record too, so a Down pressed in the open list, which closes
+// it, goes on stepping the combo. The repeats of a key seen go on to the
+// focus control, so a held arrow still moves and a held Backspace still
+// deletes, but nothing announces on them: Activate refuses while an
+// auto-repeat is handled (IsKeyRepeat), so a held Return or Space presses
+// a button, option or check box once, and an edit says "return" once. The
+// presses seen are forgotten when the keys leave for another window: a
+// key pressed there, and held, arrives here with no press of its own.
 bool CManagerUI::DropsKey(UINT message, WPARAM wParam, LPARAM lParam, bool last) {
-    const size_t key = static_cast<size_t>(wParam & 0xFF);
+    HWND taker = nullptr;
     switch (message) {
-        case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
-            if ((lParam & kKeyWasDown) != 0)
-                return !m_keysPressed.test(key);
-            m_keysPressed.set(key);
-            return false;
-        case WM_KEYUP:
-        case WM_SYSKEYUP:
-            if (!m_keysPressed.test(key))
-                return true;
-            if (last)
-                m_keysPressed.reset(key);
-            return false;
-        case WM_KILLFOCUS: {
-            HWND taker = reinterpret_cast<HWND>(wParam);
-            if (taker == nullptr || (taker != m_hWndHost && !::IsChild(m_hWndHost, taker)))
-                m_keysPressed.reset();
-            return false;
-        }
+        case WM_KILLFOCUS:
+            taker = reinterpret_cast<HWND>(wParam);
+            break;
         case WM_ACTIVATE:
-            if (LOWORD(wParam) == WA_INACTIVE)
-                m_keysPressed.reset();
-            return false;
+            // A pop-up of this window's own (a combo's list) hands the keys
+            // back as it goes, and that is no leaving.
+            if (LOWORD(wParam) != WA_INACTIVE)
+                return false;
+            taker = reinterpret_cast<HWND>(lParam);
+            break;
         default:
-            return false;
+            return m_keysPressed.Drops(message, wParam, lParam, last);
     }
+    if (taker == nullptr || (taker != m_hWndHost && !::IsChild(m_hWndHost, taker)))
+        m_keysPressed.Forget();
+    return false;
 }
 
 bool CManagerUI::IsKeyRepeat() const {
     return m_keyRepeat;
+}
+
+CManagerUI::CKeyRepeatMark::CKeyRepeatMark(CManagerUI* manager, UINT message, LPARAM lParam)
+    : m_manager(manager),
+      m_alive(manager != nullptr ? &manager->m_life : nullptr),
+      m_outer(manager != nullptr && manager->m_keyRepeat) {
+    // Anything else handled inside a repeat's handling is part of it.
+    if (manager != nullptr && CUIKeyPresses::IsAutoRepeat(message, lParam))
+        manager->m_keyRepeat = true;
+}
+
+CManagerUI::CKeyRepeatMark::~CKeyRepeatMark() {
+    if (m_manager != nullptr && !m_alive.Dead())
+        m_manager->m_keyRepeat = m_outer;
 }
 
 // ------------------------------------------------------------ messages
@@ -137,10 +125,8 @@ bool CManagerUI::HandleWindowMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         lRes = 0;
         return true;
     }
-    if (!IsAutoRepeat(uMsg, lParam))
-        return HandleMessageCases(uMsg, wParam, lParam, lRes);
-    return AsAutoRepeat(m_keyRepeat, m_life,
-                        [&] { return HandleMessageCases(uMsg, wParam, lParam, lRes); });
+    CKeyRepeatMark mark(this, uMsg, lParam);
+    return HandleMessageCases(uMsg, wParam, lParam, lRes);
 }
 
 bool CManagerUI::HandleMessageCases(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
@@ -566,12 +552,8 @@ bool CManagerUI::PreTranslate(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& 
             found->SetFocus();
             if (alive.Dead() || !found)
                 return true;
-            // A held Alt+letter presses its control once.
-            const bool outer = m_keyRepeat;
-            m_keyRepeat = (lParam & kKeyWasDown) != 0;
+            // A held Alt+letter presses its control once (CKeyRepeatMark).
             found->Activate();
-            if (!alive.Dead())
-                m_keyRepeat = outer;
             return true;
         }
         default:
@@ -605,14 +587,11 @@ bool CManagerUI::RemoveTranslateAccelerator(ITranslateAccelerator* translator) {
 // The accelerators and pre-filters see an auto-repeat as such too: a window's
 // own key (a dialog's Return that presses its default button) acts once.
 bool CManagerUI::OfferQueuedMessage(const MSG* msg) {
-    const auto offer = [&] {
-        if (TranslateAccelerator(const_cast<MSG*>(msg)))
-            return true;
-        LRESULT lRes = 0;
-        return PreTranslate(msg->message, msg->wParam, msg->lParam, lRes);
-    };
-    return IsAutoRepeat(msg->message, msg->lParam) ? AsAutoRepeat(m_keyRepeat, m_life, offer)
-                                                   : offer();
+    CKeyRepeatMark mark(this, msg->message, msg->lParam);
+    if (TranslateAccelerator(const_cast<MSG*>(msg)))
+        return true;
+    LRESULT lRes = 0;
+    return PreTranslate(msg->message, msg->wParam, msg->lParam, lRes);
 }
 
 // A queued message belongs to the manager of the nearest window up its chain
@@ -630,8 +609,7 @@ bool CManagerUI::PreDispatchMessage(const MSG* msg) {
             CManagerUI* manager = static_cast<CManagerUI*>(managers.GetAt(i));
             if (manager->GetHostWindow() == window)
                 return KeyForDisabledWindow(msg->hwnd, msg->message) ||
-                       manager->DropsKey(msg->message, msg->wParam, msg->lParam,
-                                         msg->hwnd != window) ||
+                       manager->DropsKey(msg->message, msg->wParam, msg->lParam, false) ||
                        manager->OfferQueuedMessage(msg);
         }
         if ((::GetWindowLongA(window, GWL_STYLE) & WS_CHILD) == 0)

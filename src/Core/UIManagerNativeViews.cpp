@@ -136,24 +136,34 @@ bool CManagerUI::HoldsKeys(const CControlUI* control) const {
     return control != nullptr && control == m_focus.control && MayShow(control);
 }
 
+// THE KEYS STAY WHERE THE USER TYPES. A control given the focus gives its
+// native window (or its caret) the system's keyboard focus only where the
+// keys would otherwise be lost: on the host window itself (put there by a
+// click on the host, by code that placed the focus, by a native window that
+// closed, by a message box closed or the window activated), or on no window
+// while this window is active. A window that holds them keeps them: another
+// child window the user clicked into, the window in front, another
+// program's. So a focus handed on in a window behind another marks its
+// control focused and no more, and the control takes the keys when its
+// window is activated (the host's WM_SETFOCUS brings GiveKeysToFocus): the
+// system's SetFocus would activate the window behind under the hands of a
+// user typing in the front one. Every control that opens a native window
+// asks here before it gives that window the keys.
+bool CManagerUI::MayTakeKeys() const {
+    if (m_hWndHost == nullptr)
+        return false;
+    const HWND keys = ::GetFocus();
+    return keys == m_hWndHost ||
+           (keys == nullptr && ::GetActiveWindow() == ::GetAncestor(m_hWndHost, GA_ROOT));
+}
+
+// The repair of the state "focused, no native window holding the keys".
 CManagerUI::Fate CManagerUI::GiveKeysToFocus() {
     CControlUI* focus = m_focus.control;
     if (focus == nullptr || m_hWndHost == nullptr || m_focus.ownChanges > 0)
         return ManagerLives;
     IKeyWindowUI* part = static_cast<IKeyWindowUI*>(focus->GetInterface("KeyWindow"));
-    if (part == nullptr || !focus->IsEnabled() || !MayShow(focus))
-        return ManagerLives;
-    // Only where the keys would otherwise be lost: on the host window itself
-    // (a click on the host, a message box closed, the user back from another
-    // program), or on no window while this one is active (the window that
-    // had them went away). A window that holds them keeps them: another
-    // child window the user clicked into is where the user sends the keys,
-    // and another program's would see this window activated under the
-    // user's hands. This window's WM_SETFOCUS brings the repair back when
-    // they return.
-    HWND keys = ::GetFocus();
-    if (keys != m_hWndHost &&
-        (keys != nullptr || ::GetActiveWindow() != ::GetAncestor(m_hWndHost, GA_ROOT)))
+    if (part == nullptr || !focus->IsEnabled() || !MayShow(focus) || !MayTakeKeys())
         return ManagerLives;
     CUILifeWatch alive(m_life);
     part->TakeKeys();
@@ -256,8 +266,8 @@ void CManagerUI::TakeOut(CControlUI* control) {
         if (m_captured)
             ReleaseCapture();
     }
-    if (IsInside(m_focus.lostFrom, control))
-        m_focus.lostFrom = nullptr;
+    if (IsInside(m_focus.place, control))
+        m_focus.place = nullptr;
     if (IsInside(m_focus.control, control))
         SetFocus(nullptr);
 }

@@ -695,6 +695,8 @@ void CManagerUI::ForgetControl(CControlUI* control) {
     }
     if (m_focus.lostFrom == control)
         m_focus.lostFrom = nullptr;
+    if (m_focus.place == control)
+        m_focus.place = nullptr;
     KillTimer(control);
     const CUIString name = control->GetName();
     if (!name.IsEmpty() && m_nameTable.Find(name, false) == control)

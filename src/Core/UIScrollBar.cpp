@@ -251,7 +251,9 @@ void CScrollBarUI::HandleEvent(TUIEvent& event) {
             return;
         case EventButtonDown:
         case EventDblClick:
-            if (!IsEnabled())
+            // An owned bar is disabled with its box, whose flag it does not
+            // share: arrows, thumb and track all go by the tree.
+            if (!IsEnabledInTree())
                 return;
             m_lastScrollOffset = 0;
             m_scrollRepeatDelay = 0;

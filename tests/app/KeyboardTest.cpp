@@ -43,10 +43,11 @@ const bool configured = [] {
 }();
 
 // Nothing listens on 127.0.0.3: a test there ends within seconds.
-std::string Answer(const char* account) {
+std::string Answer(const char* account, const char* down = "100", const char* up = "20") {
     return std::string("{\"account\":\"") + account + "\",\"city\":\"" + u8"深圳" +
            "\",\"localIp\":\"127.0.0.1\",\"serverIpDown\":\"127.0.0.3\","
-           "\"bandwidthDown\":\"100\",\"bandwidthUp\":\"20\"}";
+           "\"bandwidthDown\":\"" +
+           down + "\",\"bandwidthUp\":\"" + up + "\"}";
 }
 
 // A key as the system queues it: for the window with the keyboard focus
@@ -75,39 +76,7 @@ size_t Differing(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b)
 // A mark is more than a stray pixel or two.
 const size_t kMarkPixels = 40;
 
-// Steps run one at a time from a thread timer, in whatever loop runs (the
-// program's, a modal dialog's, a message box's). A step that answers false
-// is asked again at the next tick: it waits for what it needs.
-class KeyScript {
-public:
-    explicit KeyScript(std::vector<std::function<bool()>> steps) : steps_(std::move(steps)) {
-        current_ = this;
-        timer_ = SetTimer(nullptr, 0, 60, Tick);
-    }
-    ~KeyScript() {
-        KillTimer(nullptr, timer_);
-        current_ = nullptr;
-    }
-    bool Done() const { return next_ == steps_.size(); }
-
-private:
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-        KeyScript* self = current_;
-        if (self == nullptr || self->running_ || self->Done())
-            return;
-        // A step may open a message box, whose loop ticks too.
-        self->running_ = true;
-        if (self->steps_[self->next_]())
-            ++self->next_;
-        self->running_ = false;
-    }
-    static KeyScript* current_;
-    std::vector<std::function<bool()>> steps_;
-    size_t next_ = 0;
-    bool running_ = false;
-    UINT_PTR timer_ = 0;
-};
-KeyScript* KeyScript::current_ = nullptr;
+using KeyScript = winharness::TimerSteps;
 
 // Script steps around the settings dialog: one that waits for it to open,
 // and a last one that waits (for a while) for every dialog to close and
@@ -149,9 +118,10 @@ protected:
     }
     // The main window, once it shows the account (or, for none, that the
     // lookup failed).
-    void Open(const char* account) {
+    void Open(const char* account, const char* down = "100", const char* up = "20") {
         const bool none = account[0] == '\0';
-        ASSERT_TRUE(webfixture::SetAnswer("getServerIps.php", none ? "{}" : Answer(account)));
+        ASSERT_TRUE(
+            webfixture::SetAnswer("getServerIps.php", none ? "{}" : Answer(account, down, up)));
         frame.reset(new UIFrame);
         ASSERT_NE(frame->Create(nullptr, "rateprobe by keyboard", 0x10CE0000, 0), nullptr);
         hwnd = frame->GetHWND();
@@ -389,6 +359,67 @@ TEST_F(Keyboard, AHeldReturnActsOnce) {
     EXPECT_NE(dialog, nullptr) << "the settings dialog did not open";
     EXPECT_EQ(open, 1u) << "the repeats of the press that opened the dialog closed it";
     EXPECT_FALSE(left) << "Escape did not close the dialog";
+}
+
+// A message box of the program held under a key pressed before it showed:
+// the script waits for the box, sends it the key's repeats and release as
+// the system would, and after a while looks whether the box is still there
+// (stayed); if so a new press and release of the key follow, which should
+// close it. A box the keys leave open is closed (left), so the test goes on.
+struct HeldKeyOverBox {
+    const char* caption;
+    WPARAM key;
+    HWND box = nullptr;
+    bool stayed = false;
+    bool left = false;
+    int ticks = 0;
+
+    std::vector<std::function<bool()>> Steps() {
+        return {
+            [this] { return (box = winharness::FindProcessWindow("#32770", caption)) != nullptr; },
+            [this] {
+                KeyRepeatsAndRelease(GetFocus(), key);
+                return true;
+            },
+            [this] { return ++ticks == 6; },
+            [this] {
+                stayed = IsWindow(box) != FALSE;
+                if (stayed) {
+                    KeyPressed(GetFocus(), key);
+                    PostMessageA(GetFocus(), WM_KEYUP, key, 0xC0000001);
+                }
+                return true;
+            },
+            [this] {
+                if (IsWindow(box) && ++ticks < 40)
+                    return false;
+                if (IsWindow(box)) {
+                    PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+                    left = true;
+                }
+                return true;
+            },
+        };
+    }
+};
+
+// Return held on "开始测速" for a 2000/500 line shows the adapter notice;
+// neither the Return's repeats nor its release press the notice's "确定",
+// unseen; a new Return does, and the test starts.
+TEST_F(Keyboard, AHeldReturnLeavesTheAdapterNoticeToTheNextPress) {
+    Open("keys12", "2000", "500");
+    Press(VK_TAB);
+    ExpectFocusOn("bt_start_speed", "the first Tab");
+    HeldKeyOverBox held{"2000M测速启用网卡", VK_RETURN};
+    KeyScript script(held.Steps());
+    KeyPressed(hwnd, VK_RETURN);
+    PumpLikeTheProgram(150);
+    winharness::PumpUntil([&] { return script.Done(); }, 8000);
+    EXPECT_NE(held.box, nullptr) << "no notice";
+    EXPECT_TRUE(held.stayed) << "the held Return closed the notice";
+    EXPECT_FALSE(held.left) << "a new Return did not close the notice";
+    EXPECT_EQ(Page("switch"), 1) << "the test did not start after the notice";
+    ASSERT_TRUE(winharness::PumpUntil([&] { return !frame->TestRunning(); }, 30000));
 }
 
 // A lookup retried by Return takes the focus away with the retry's page.
@@ -692,6 +723,38 @@ TEST_F(KeyboardDialog, AHeldReturnSavesOnce) {
     EXPECT_EQ(result, 1u);
     EXPECT_TRUE(script.Done());
     EXPECT_STREQ(d.dialog->bandwidthDown, "50") << "a repeat of the Return saved again";
+}
+
+// Return held on "设置" with "0" for the downstream bandwidth: the refusal's
+// "错误提示" stays under the held key, and a new Return closes it; the
+// dialog stays open with the field refused. The same for Space, whose
+// release would click the box's button.
+TEST_F(KeyboardDialog, AHeldKeyLeavesTheRefusalToTheNextPress) {
+    for (WPARAM key : {WPARAM(VK_RETURN), WPARAM(VK_SPACE)}) {
+        SCOPED_TRACE(key == VK_RETURN ? "Return" : "Space");
+        DialogUnderKeys d;
+        HeldKeyOverBox held{"错误提示", key};
+        std::vector<std::function<bool()>> steps = {[&] {
+            d.pm().FindControl("EditBandDown")->SetText("0");
+            d.pm().FindControl("ButtonUISave")->SetFocus();
+            KeyPressed(GetFocus(), key);
+            return true;
+        }};
+        for (auto& step : held.Steps()) steps.push_back(step);
+        bool stillOpen = false;
+        steps.push_back([&] {
+            stillOpen = IsWindow(d.dialog->GetHWND()) != FALSE;
+            d.dialog->Close(IDCANCEL);
+            return true;
+        });
+        KeyScript script(std::move(steps));
+        d.dialog->ShowModal();
+        EXPECT_TRUE(script.Done());
+        EXPECT_NE(held.box, nullptr) << "no refusal";
+        EXPECT_TRUE(held.stayed) << "the held key closed the refusal";
+        EXPECT_FALSE(held.left) << "a new press did not close the refusal";
+        EXPECT_TRUE(stillOpen);
+    }
 }
 
 TEST_F(KeyboardDialog, ARefusedBandwidthLeadsBackToItsFieldWithTheTextSelected) {

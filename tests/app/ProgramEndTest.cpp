@@ -18,6 +18,9 @@
 // its main window (the settings dialog, the adapter notice, the dialog's
 // refusal of a bandwidth), by command 250 or WM_CLOSE, posted or sent: the
 // program ends the same way, the window it waited in cancelled.
+//
+// The unattended run's own end is read back too: the log it leaves names
+// the moment its test started, not the moment it was written.
 #include "UICommon.h"
 
 #include "UIFrame.h"
@@ -26,6 +29,7 @@
 #include "AppTestSupport.h"
 #include "MainWindowFixture.h"
 
+#include "Connection.h"
 #include "LoopbackFixtures.h"
 #include "WebFixture.h"
 #include "WindowHarness.h"
@@ -565,6 +569,67 @@ TEST_F(CloseWithSettingsOpen, EndsTheWindowAndCancelsTheDialog) {
         EXPECT_EQ(frame->ServerIndex(), -1) << "the dialog was saved";
         EXPECT_STREQ(frame->DownloadUrl2(), "");
     }
+}
+
+// Seconds on the local clock, from a SYSTEMTIME.
+long long LocalSeconds(const SYSTEMTIME& when) {
+    FILETIME file = {};
+    if (!SystemTimeToFileTime(&when, &file))
+        return -1;
+    return ((static_cast<long long>(file.dwHighDateTime) << 32) | file.dwLowDateTime) / 10000000;
+}
+
+// The program's log, beside it, as it stands.
+std::string ProgramLog() {
+    std::string path = RATEPROBE_EXE;
+    path = path.substr(0, path.rfind('\\') + 1) + "speed.log";
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The unattended run logs its result when its test has ended, both phases
+// later: the log's start line is the moment the test began, between the
+// program's start and both phases before its end.
+TEST(UnattendedRun, ItsLogNamesTheTestsStart) {
+    ASSERT_TRUE(configured);
+    ASSERT_NE(webfixture::Lane(), 0) << "web service fixture not reachable";
+    ASSERT_TRUE(webfixture::ResetLane());
+    ASSERT_TRUE(
+        webfixture::SetAnswer("getServerIps.php", Answer("start01", "127.0.0.1", "100", "20")));
+    ASSERT_EQ(FindProgramWindow(), nullptr) << "a copy of the program is running already";
+    // The log grows by each run's lines.
+    const size_t before = ProgramLog().size();
+    SYSTEMTIME launched = {}, ended = {};
+    GetLocalTime(&launched);
+    {
+        StartedProgram program;
+        ASSERT_TRUE(program.Start(true));
+        ASSERT_LE(program.WaitForEnd(180000), 180000u) << "the unattended run did not end";
+        GetLocalTime(&ended);
+        EXPECT_EQ(program.ExitCode(), 0u);
+    }
+    const std::string all = ProgramLog();
+    const std::string log = all.size() > before ? all.substr(before) : std::string();
+
+    const std::string head = "测试开始时间:";
+    const size_t at = log.find(head);
+    ASSERT_NE(at, std::string::npos) << "the run's log: \"" << log << "\"";
+    SYSTEMTIME started = {};
+    ASSERT_EQ(
+        sscanf(log.c_str() + at + head.size(), "%4hu-%2hu-%2hu %2hu:%2hu:%2hu", &started.wYear,
+               &started.wMonth, &started.wDay, &started.wHour, &started.wMinute, &started.wSecond),
+        6)
+        << log;
+    // Both phases measured: each took its whole time.
+    EXPECT_EQ(log.find("失败"), std::string::npos) << log;
+    const long long logged = LocalSeconds(started);
+    EXPECT_GE(logged, LocalSeconds(launched)) << log;
+    EXPECT_LE(logged, LocalSeconds(ended) - 2 * DefaultPhaseSeconds)
+        << "the start line holds a time after the test began: " << log;
+    printf("the test started %lld s after the program, %lld s before its end\n",
+           logged - LocalSeconds(launched), LocalSeconds(ended) - logged);
 }
 
 }  // namespace

@@ -694,6 +694,31 @@ TEST(ComboKeys, AKeyThatChangesTheChoiceBringsTheComboBack) {
     }
 }
 
+// Down held in the open list: the press chooses the next item and closes
+// the list, and its repeats, which come to the combo's window once the list
+// has gone, go on stepping the closed combo - the press went to the
+// combo's own list, so its window saw it. Released, the key is done: a
+// repeat without a new press steps nothing.
+TEST(ComboKeys, DownHeldInTheOpenListStepsOnAfterItCloses) {
+    ComboWindow w;
+    w.OpenList();
+    ASSERT_NE(nullptr, w.combo->GetDropWindow()) << "the click opened no list";
+    HWND list = w.combo->GetDropWindow()->GetHWND();
+    ASSERT_EQ(list, ::GetFocus());
+    ::PostMessageA(list, WM_KEYDOWN, VK_DOWN, 0x00000001);
+    ASSERT_TRUE(w.WaitClosed()) << "Down left the list open";
+    EXPECT_EQ(1, w.combo->GetCurSel()) << "the press";
+    ASSERT_EQ(w.host.Hwnd(), ::GetFocus()) << "the window did not get the keys back";
+    for (int i = 0; i < 2; ++i) ::PostMessageA(w.host.Hwnd(), WM_KEYDOWN, VK_DOWN, 0x40000001);
+    ::PostMessageA(w.host.Hwnd(), WM_KEYUP, VK_DOWN, static_cast<LPARAM>(0xC0000001u));
+    w.Settle();
+    EXPECT_EQ(3, w.combo->GetCurSel()) << "the repeats after the list closed";
+    EXPECT_STREQ("combo", w.Focus());
+    ::PostMessageA(w.host.Hwnd(), WM_KEYDOWN, VK_UP, 0x40000001);
+    w.Settle();
+    EXPECT_EQ(3, w.combo->GetCurSel()) << "a repeat of a key never pressed";
+}
+
 // The open list is a window of its own, over the combo's window: minimised,
 // that window takes the list off the screen with it. Restored, the combo
 // still holds the focus and its window the keys; the list is closed.

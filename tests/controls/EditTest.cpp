@@ -288,3 +288,38 @@ TEST(EditRegression, DeletedByItsOwnReturnHandler) {
     f.Pump();
     f.host.Manager().RemoveNotifyListener(&deleter);
 }
+
+// One press, one action in the native window: a Return held in the field
+// announces "return" once, a held Backspace deletes on every repeat, and a
+// Return pressed in another window and held into the field announces
+// nothing. The keys come as the system queues them and the program's loop
+// takes them.
+TEST(Edit, AHeldReturnAnnouncesOnceAndAHeldBackspaceGoesOnDeleting) {
+    const struct {
+        const char* what;
+        WPARAM key;
+        bool pressedHere;
+        size_t returns;
+        const char* text;
+    } cases[] = {
+        {"Return held", VK_RETURN, true, 1, "abcdef"},
+        {"Return pressed elsewhere", VK_RETURN, false, 0, "abcdef"},
+        {"Backspace held", VK_BACK, true, 0, "a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditFixture f;
+        f.first->SetText("abcdef");
+        f.ClickOn(f.first);
+        HWND native = ::GetFocus();
+        ASSERT_EQ(f.Native(f.first), native);
+        ::SendMessageA(native, EM_SETSEL, 6, 6);
+        if (c.pressedHere)
+            ::PostMessageA(native, WM_KEYDOWN, c.key, 0x00000001);
+        for (int i = 0; i < 4; ++i) ::PostMessageA(native, WM_KEYDOWN, c.key, 0x40000001);
+        ::PostMessageA(native, WM_KEYUP, c.key, static_cast<LPARAM>(0xC0000001u));
+        controltest::RunLoop(100);
+        EXPECT_EQ(c.returns, f.returns.m_seen.size());
+        EXPECT_STREQ(c.text, f.first->GetText().GetData());
+    }
+}

@@ -164,6 +164,7 @@ private:
     void Wheel(std::ostringstream& what);
     void ScrollTo(std::ostringstream& what);
     void HideOrShow(std::ostringstream& what);
+    void Busy(std::ostringstream& what);
     void SwitchPage(std::ostringstream& what);
     void Resize(std::ostringstream& what);
     std::string ResizeWhileTyping(std::ostringstream& what);
@@ -188,6 +189,8 @@ private:
     bool Visible(const Item& item);
     std::string Check();
 
+    // The item that held its window's focus through a busy guard this step.
+    Item* m_guarded = nullptr;
     HHOOK m_hook = nullptr;
     int m_excused = 0;
     bool m_stepExcused = false;

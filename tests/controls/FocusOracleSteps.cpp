@@ -232,6 +232,36 @@ void Oracle::HideOrShow(std::ostringstream& what) {
     item->control->SetVisible(!item->control->IsVisible());
 }
 
+// A handler's busy guard: the control, or the box it stands in, disabled
+// or hidden and back in one go. One that held its window's focus holds it
+// again once the step is settled (checked in Step).
+void Oracle::Busy(std::ostringstream& what) {
+    std::vector<Item*> placed = Placed();
+    if (placed.empty()) {
+        what << " nothing to guard";
+        return;
+    }
+    Item* item = placed[Pick(static_cast<int>(placed.size()))];
+    CControlUI* guarded = Pick(3) == 0 ? item->control->GetParent() : item->control;
+    const bool hide = Pick(2) == 0;
+    if (guarded == nullptr || !guarded->IsVisible() || !guarded->IsEnabled()) {
+        what << " " << item->name << " not guarded (off already)";
+        return;
+    }
+    if (item->window->Manager().GetFocus() == item->control)
+        m_guarded = item;
+    what << " " << item->name << (m_guarded != nullptr ? " (focused)" : "")
+         << (guarded == item->control ? "" : "'s box")
+         << (hide ? " hidden and shown" : " disabled and enabled") << " by a busy handler";
+    if (hide) {
+        guarded->SetVisible(false);
+        guarded->SetVisible(true);
+    } else {
+        guarded->SetEnabled(false);
+        guarded->SetEnabled(true);
+    }
+}
+
 void Oracle::SwitchPage(std::ostringstream& what) {
     Window& w = AnyWindow();
     const int page = w.tab->GetCurSel() == 0 ? 1 : 0;

@@ -8,7 +8,8 @@
 // filler, most in the first window's box. A seed draws the steps: clicks
 // where something shows (delivered to the window under the point, as the
 // system would), keys typed where the keyboard focus is, the wheel and
-// SetScrollPos, hiding and showing, a page switch, a resize, the header's
+// SetScrollPos, hiding and showing, a busy guard (disabled or hidden and
+// back in one handler), a page switch, a resize, the header's
 // height, moves within and across windows with or without the focus set at
 // once, taking out, putting back, SetFocus(nullptr), SetFocus(control), a
 // window activated, an owned pop-up opened and closed (as a message box), a
@@ -31,7 +32,9 @@
 //   the focus of the active window, and in no other, right after the letter
 //   typed before it when nothing moved the caret since (a click does);
 // - keys the user sent into a plain child window stay there through every
-//   step that is no click, activation or focus set by code.
+//   step that is no click, activation or focus set by code, and no such
+//   step activates another window;
+// - a control that held its window's focus through a busy guard holds it.
 // Tests of other programs run beside these and may take the activation: the
 // keys are judged only while this program's window stays the active one.
 // Such a step is excused, and counted: a seed that had more than a tenth of
@@ -183,12 +186,16 @@ std::string Oracle::Step(int index) {
     // by code).
     const HWND plainKeys = PlainWithKeys();
     const int deactivations = g_deactivations;
+    const HWND active = ::GetActiveWindow();
     m_stepExcused = false;
+    m_guarded = nullptr;
     bool movesKeys = false;
     const int k = Pick(100);
-    if (k < 18) {
+    if (k < 15) {
         Click(what);
         movesKeys = true;
+    } else if (k < 18) {
+        Busy(what);
     } else if (k < 33) {
         problems = Type(what);
     } else if (k < 36) {
@@ -236,6 +243,12 @@ std::string Oracle::Step(int index) {
         else if (::GetFocus() != plainKeys)
             problems += "the keys left the plain window the user clicked into\n";
     }
+    // A focus handed on moves no activation.
+    if (!movesKeys && g_deactivations == deactivations && ::GetActiveWindow() != active)
+        problems += "a step that moves no keys activated another window\n";
+    if (m_guarded != nullptr && m_guarded->window != nullptr &&
+        m_guarded->window->Manager().GetFocus() != m_guarded->control)
+        problems += m_guarded->name + " lost its window's focus to a busy guard\n";
     problems += Check();
     if (m_stepExcused) {
         ++m_excused;

@@ -10,6 +10,7 @@
 #include "UIButton.h"
 #include "UIEdit.h"
 #include "UILabel.h"
+#include "UIMessageBox.h"
 #include "UITabLayout.h"
 
 #include "ControlTestSupport.h"
@@ -521,6 +522,64 @@ TEST(KeyOrder, AfterAMessageBoxTheFocusedButtonTakesKeysAgain) {
     stop = true;
     closer.join();
     w.Manager().RemoveNotifyListener(&hook);
+}
+
+// A message box that a button's press shows takes the keys from the moment
+// it shows: the key that pressed the button, still held, does nothing
+// there - neither its repeats (Return would press "OK") nor its release
+// (Space would click it) - and a new press of the same key closes it.
+TEST(KeyOrder, AMessageBoxTakesNothingOfAKeyPressedBeforeIt) {
+    const char* const caption = "held key box";
+    for (WPARAM key : {WPARAM(VK_RETURN), kSpace}) {
+        SCOPED_TRACE(key == VK_RETURN ? "Return" : "Space");
+        KeyWindow w;
+        int boxes = 0;
+        int result = -1;
+        NotifyHook hook("click", w.Find("b1"), [&] {
+            ++boxes;
+            result = UIMessageBox(w.host.Hwnd(), "shown", caption, MB_OK);
+        });
+        w.Manager().AddNotifyListener(&hook);
+        w.FocusOn("b1");
+        HWND box = nullptr;
+        bool stayed = false;
+        int ticks = 0;
+        winharness::TimerSteps steps({
+            [&] { return (box = winharness::FindProcessWindow("#32770", caption)) != nullptr; },
+            [&] {
+                HWND focus = ::GetFocus();
+                for (int i = 0; i < 4; ++i) ::PostMessageA(focus, WM_KEYDOWN, key, 0x40000001);
+                ::PostMessageA(focus, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+                return true;
+            },
+            [&] { return ++ticks == 6; },
+            [&] {
+                stayed = ::IsWindow(box) != FALSE;
+                if (stayed) {
+                    HWND focus = ::GetFocus();
+                    ::PostMessageA(focus, WM_KEYDOWN, key, 0x00000001);
+                    ::PostMessageA(focus, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+                }
+                return true;
+            },
+            // A box the keys left open is closed, so the test goes on.
+            [&] {
+                if (::IsWindow(box) && ++ticks < 40)
+                    return false;
+                if (::IsWindow(box))
+                    ::PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+                return true;
+            },
+        });
+        HWND focus = ::GetFocus();
+        ::PostMessageA(focus, WM_KEYDOWN, key, 0x00000001);
+        winharness::PumpUntil([&] { return steps.Done() && !::IsWindow(box); }, 6000);
+        EXPECT_EQ(1, boxes);
+        EXPECT_TRUE(stayed) << "the held key closed the box";
+        EXPECT_EQ(IDOK, result) << "a new press did not close the box";
+        EXPECT_TRUE(::IsWindowEnabled(w.host.Hwnd()));
+        w.Manager().RemoveNotifyListener(&hook);
+    }
 }
 
 // Across, as down: a row wider than its view scrolls by the smallest step

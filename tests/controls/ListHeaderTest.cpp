@@ -252,6 +252,7 @@ TEST(ListHeaderItem, ResizeCursorOverTheSeparatorZone) {
         int secondSep;  // the second column (100..180)'s separator width
         bool dragable, enabled;
         HCURSOR cursor;
+        bool listEnabled = true;
     } cases[] = {
         {"on the band", 98, 4, true, true, sizeWE},
         {"in the widened zone", 93, 4, true, true, sizeWE},
@@ -259,6 +260,7 @@ TEST(ListHeaderItem, ResizeCursorOverTheSeparatorZone) {
         {"mid column", 50, 4, true, true, arrow},
         {"band of a fixed column", 98, 4, false, true, arrow},
         {"band of a disabled column", 98, 4, true, false, arrow},
+        {"band of a column in a disabled list", 98, 4, true, true, arrow, false},
         {"on a left band", 101, -4, true, true, sizeWE},
         {"in a left band's zone", 107, -4, true, true, sizeWE},
         {"right of a left band's zone", 109, -4, true, true, arrow},
@@ -271,6 +273,7 @@ TEST(ListHeaderItem, ResizeCursorOverTheSeparatorZone) {
             column->SetDragable(c.dragable);
             column->SetEnabled(c.enabled);
         }
+        f.list->SetEnabled(c.listEnabled);
         f.host.Paint();
         EXPECT_EQ(c.cursor, winread::CursorAt(f.host.Hwnd(), c.x, f.Middle()));
     }

@@ -778,19 +778,32 @@ TEST(RichEditFaults, WordWrapSwitchesAtRunTime) {
     EXPECT_EQ(1, early->GetLineCount());
 }
 
+// Processor time of the calling thread, in seconds: what a layout costs,
+// whatever else the machine is running meanwhile.
+static double ThreadSeconds() {
+    FILETIME created, exited, kernel, user;
+    if (!::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user))
+        return 0.0;
+    auto ticks = [](const FILETIME& t) {
+        return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    return static_cast<double>(ticks(kernel) + ticks(user)) / 1e7;
+}
+
 // A megabyte on one line crashed, or for half a minute stalled, the
 // platform's text shaping. Every way the control takes text in keeps to its
 // limit (32767 characters unless raised), and the window stays responsive:
-// a wrapped line of that length takes Wine's layout about 2-3 s here, so each
-// step is held to a bound well above that.
+// a wrapped line of that length takes Wine's layout about 2-3 s of processor
+// time here, so each step is held to a bound well above that. The bound is on
+// the window thread's own processor time, so a busy machine does not move it.
 TEST(RichEditFaults, MegabyteLineKeepsToTheLimit) {
     const size_t megabyte = 1 << 20;
     const std::string line(megabyte, 'x');
     const double bound = 20.0;
-    auto start = std::chrono::steady_clock::now();
+    double start = ThreadSeconds();
     auto lap = [&]() {
-        const auto now = std::chrono::steady_clock::now();
-        const double seconds = std::chrono::duration<double>(now - start).count();
+        const double now = ThreadSeconds();
+        const double seconds = now - start;
         start = now;
         return seconds;
     };

@@ -361,6 +361,38 @@ TEST(UploadCount, WhatCrossedToServersThatGoOrStall) {
         }
 }
 
+// A count is spread over the time since the connection's count before, in
+// proportion to the milliseconds each second of the phase holds of it, and
+// no byte is lost to rounding: a receive that returns what a hole in the
+// stream held back puts those bytes where they crossed.
+TEST(SpreadOverSeconds, SharesFollowTheTimeAndSumToTheCount) {
+    const struct {
+        const char* name;
+        uint64_t bytes;
+        int64_t fromMs, toMs;
+        int seconds;
+        std::vector<uint64_t> shares;  // of seconds 0, 1, 2 ...
+    } cases[] = {
+        {"within one second", 1000, 100, 900, 4, {1000, 0, 0, 0}},
+        {"across a boundary", 1000, 500, 1500, 4, {500, 500, 0, 0}},
+        {"a hole of two seconds", 3000, 1000, 4000, 5, {0, 1000, 1000, 1000, 0}},
+        {"uneven, rounding kept", 10, 0, 3000, 3, {3, 3, 4}},
+        {"an empty interval: the second of its end", 77, 2000, 2000, 3, {0, 0, 77}},
+        {"before the phase's start: its first second", 50, -300, -10, 2, {50, 0}},
+        {"past the last slot: only what falls inside", 1000, 1500, 2500, 2, {0, 500}},
+        {"wholly past the last slot", 1000, 5000, 6000, 2, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint64_t> got(c.shares.size(), 0);
+        SpreadOverSeconds(c.bytes, c.fromMs, c.toMs, c.seconds, [&](int second, uint64_t share) {
+            ASSERT_GE(second, 0) << c.name;
+            ASSERT_LT(second, c.seconds) << c.name;
+            got[second] += share;
+        });
+        EXPECT_EQ(c.shares, got) << c.name;
+    }
+}
+
 TEST(ConnectionWire, BindsOnlyWhenBothAddressesAreSet) {
     WSADATA wsa;
     WSAStartup(0x202, &wsa);

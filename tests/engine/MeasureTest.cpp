@@ -391,35 +391,87 @@ TEST(MeasureRunConnections, SecondServerTakesConnectionsFromEightUp) {
     EXPECT_EQ(12, fixtures::RecordedRequests(down2).count);
 }
 
-// A server that takes each upload connection's bytes at a steady pace, as a
-// slow line does, and sends each download at the same pace: what the engine
-// reads must be the paced rate (times the engine's overhead factor), not what
-// the system's buffers took in. Once with the contracted rate the main window
-// passes, once without one.
-void ExpectPacedLineRead(double contractedUploadMbps) {
-    const int connections = 4, kbitPerConnection = 12500;
-    const std::string url = "http://127.0.0.1:" + std::to_string(fixtures::PacedPort) + "/paced/" +
-                            std::to_string(kbitPerConnection);
-    MeasuredRun run(url, url, connections, "", contractedUploadMbps);
+// The mean of the ten best of a phase's seconds, as the run makes its
+// result (of fewer seconds, their mean).
+double BestTenMean(std::vector<double> seconds) {
+    std::sort(seconds.rbegin(), seconds.rend());
+    seconds.resize(std::min<size_t>(seconds.size(), SampleCount));
+    double sum = 0.0;
+    for (double s : seconds) sum += s;
+    return seconds.empty() ? 0.0 : sum / seconds.size();
+}
+
+std::string SecondsText(const std::vector<double>& rates) {
+    std::string text;
+    char one[32];
+    for (double r : rates) {
+        snprintf(one, sizeof one, "%.2f ", r);
+        text += one;
+    }
+    return text;
+}
+
+// A line paced by the counting server, which reads each upload (and sends
+// each download) at a steady pace per connection and counts, second by
+// second, what it read (or sent). A result counts only what crossed: it is
+// never above the server's own ten best seconds times the engine's overhead
+// factor (within 0.3 %, the two clocks' seconds falling a little apart), and
+// it reads the line, not far below it.
+void ExpectPacedLineRead(int connections, int kbitPerConnection, double contractedUploadMbps) {
+    const std::string key = fixtures::UniquePath("paced").substr(1);
+    const std::string base = "http://" + std::string(fixtures::CountingServerAddress) + ":" +
+                             std::to_string(fixtures::SpeedServerPort) + "/counted/" +
+                             std::to_string(kbitPerConnection) + "/";
+    MeasuredRun run(base + key + "-down", base + key + "-up", connections, "",
+                    contractedUploadMbps);
     ASSERT_EQ(0, run.result);
-    const double line = connections * kbitPerConnection / 1000.0 * RateOverheadFactor;
-    auto seconds = [](const std::vector<double>& rates) {
-        std::string text;
-        for (double r : rates) text += std::to_string(r) + " ";
-        return text;
-    };
-    const std::string down = seconds(run.rates(DownloadRate)), up = seconds(run.rates(UploadRate));
-    printf("download seconds: %s\nupload seconds: %s\n", down.c_str(), up.c_str());
-    EXPECT_NEAR(line, run.job.downloadMbps, line * 0.03) << down;
-    EXPECT_NEAR(line, run.job.uploadMbps, line * 0.03) << up;
+    const struct {
+        const char* name;
+        int32_t code;
+        double result;
+        std::string key;
+    } phases[] = {{"download", DownloadRate, run.job.downloadMbps, key + "-down"},
+                  {"upload", UploadRate, run.job.uploadMbps, key + "-up"}};
+    for (const auto& phase : phases) {
+        std::vector<double> crossed;
+        for (long long bytes : fixtures::CountedSeconds(phase.key))
+            crossed.push_back(bytes * 8.0 * RateOverheadFactor / 1e6);
+        // The server's seconds run on until its connections close: the last,
+        // cut short, only lowers nothing among the best.
+        const double ceiling = BestTenMean(crossed);
+        const std::string seen = std::string(phase.name) + ": engine " +
+                                 SecondsText(run.rates(phase.code)) + "\n  server " +
+                                 SecondsText(crossed);
+        printf("%s\n  result %.3f, server's ten best %.3f (%.4f of them)\n", seen.c_str(),
+               phase.result, ceiling, ceiling > 0 ? phase.result / ceiling : 0.0);
+        ASSERT_GE(crossed.size(), 10u) << seen;
+        EXPECT_LE(phase.result, ceiling * 1.003) << seen;
+        EXPECT_GE(phase.result, ceiling * 0.95) << seen;
+    }
 }
 
-TEST(MeasureRunPacedContracted, SlowReceiverReadsThePacedRate) {
-    ExpectPacedLineRead(50.0);
+TEST(MeasureRunPacedContracted, ReadsWhatCrossedAndNoMore) {
+    ExpectPacedLineRead(4, 12500, 50.0);
 }
 
-TEST(MeasureRunPacedUnknownRate, SlowReceiverReadsThePacedRate) {
-    ExpectPacedLineRead(0.0);
+TEST(MeasureRunPacedUnknownRate, ReadsWhatCrossedAndNoMore) {
+    ExpectPacedLineRead(4, 12500, 0.0);
+}
+
+// Four slow connections against a 16 KiB receive window: each upload's send
+// buffer refills in bursts whose seconds, read as the bursts fall, alternate
+// high and low.
+TEST(MeasureRunPacedSlowConnections, ReadsWhatCrossedAndNoMore) {
+    ExpectPacedLineRead(4, 5000, 20.0);
+}
+
+// One connection, as a line of 5 or 50 Mbit/s is tested, told no contract.
+TEST(MeasureRunPacedOneConnection, ReadsWhatCrossedAndNoMore) {
+    ExpectPacedLineRead(1, 5000, 0.0);
+}
+
+TEST(MeasureRunPacedOneFastConnection, ReadsWhatCrossedAndNoMore) {
+    ExpectPacedLineRead(1, 50000, 0.0);
 }
 
 // The program's end stops a run in either phase, whatever its server does:

@@ -623,6 +623,49 @@ TEST(WebServiceSlowAnswer, EachCopyReachesTheServiceOnce) {
     EXPECT_LT(took, 90000u);
 }
 
+// A try whose whole request never went out has not reached the service,
+// whatever it met: it ends by its own bound (the report's window is no
+// bound for it), and the report goes again after its pause and arrives.
+// Both copies' first connections are cut, the next ones answered.
+TEST_F(WebServiceRetry, ATryWhoseRequestDidNotGoOutIsSentAgain) {
+    struct {
+        const char* what;
+        int read;    // bytes of the request the service reads
+        int holdMs;  // then it says nothing, and closes this much later
+        DWORD firstTryMs;
+    } const cases[] = {
+        {"the handshake never starts", 0, 60000, ResultTrySendMs},
+        {"closed after part of the request", 20, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(webfixture::ResetLane());
+        ASSERT_TRUE(webfixture::CutConnections(2, c.read, c.holdMs))
+            << "the running webservice fixture cannot cut connections (an older copy)";
+        static ResultRecord r;
+        r = OrdinaryResult();
+        const DWORD start = GetTickCount();
+        std::thread sending([] { ResultUploadThread(&r); });
+        auto arrived = [] {
+            return TargetsOf("proxy_result.s92.php").size() == 1 &&
+                   TargetsOf("proxy_result.php").size() == 1;
+        };
+        // The first try's bound and its pause, and room for a loaded machine.
+        const DWORD bound = c.firstTryMs + FirstResultRetryPauseMs + 30000;
+        while (!arrived() && GetTickCount() - start < bound) Sleep(100);
+        const DWORD took = GetTickCount() - start;
+        EXPECT_TRUE(arrived()) << "not arrived " << took << " ms after the report began";
+        sending.join();
+        EXPECT_EQ(webfixture::CutsToCome(), 0);
+        EXPECT_EQ(TargetsOf("proxy_result.s92.php").size(), 1u);
+        EXPECT_EQ(TargetsOf("proxy_result.php").size(), 1u);
+        EXPECT_GE(took, c.firstTryMs + FirstResultRetryPauseMs);
+        if (arrived())
+            printf("%s: the report arrived after %lu ms\n", c.what,
+                   static_cast<unsigned long>(took));
+    }
+}
+
 // A service that never takes a result is asked a bounded number of times,
 // with pauses that grow; a leased-line test that failed is not sent, as its
 // message has no place to say so.
@@ -758,11 +801,12 @@ TEST_F(WebServiceUpload, DISABLED_DebugUploadChild) {
         r.downloadMbps = 0.0;
         strcpy(r.failureValue, "download-http503");
         strcpy(r.downloadFailed, "download-http503");
-    } else if (strcmp(kind, "silent") == 0 || strcmp(kind, "slow") == 0) {
-        const bool silent = strcmp(kind, "silent") == 0;
+    } else if (strcmp(kind, "up") != 0) {
+        const int status = strcmp(kind, "silent") == 0    ? webfixture::NoAnswer
+                           : strcmp(kind, "interim") == 0 ? 100
+                                                          : 200;
         for (const char* file : {"proxy_result.s92.php", "proxy_result.php"})
-            ASSERT_TRUE(webfixture::SetAnswer(file, "", silent ? 60000 : 10000,
-                                              silent ? webfixture::NoAnswer : 200));
+            ASSERT_TRUE(webfixture::SetAnswer(file, "", status == 200 ? 10000 : 60000, status));
     }
     DebugMode = 1;
     if (FILE* f = fopen(TestEndFile, "w")) {
@@ -871,8 +915,8 @@ TEST_F(WebServiceUpload, DebugModeEndsTheProcessAfterTheUpload) {
 // Whatever the service does, the unattended run logs its result as soon as
 // the test ends, sends both copies at once, and ends a few seconds later:
 // the log names each copy that never got through (given up) and each that
-// went out and is still unanswered. A phase that failed is logged as what
-// failed, not as a rate.
+// went out and is still unanswered (an interim answer is none). A phase
+// that failed is logged as what failed, not as a rate.
 TEST_F(WebServiceUpload, DebugRunLogsAtOnceAndEndsWhateverTheServiceDoes) {
     const std::string givenUp =
         "结果上报放弃重试:proxy_result.s92.php\r\n结果上报放弃重试:proxy_result.php\r\n";
@@ -888,6 +932,7 @@ TEST_F(WebServiceUpload, DebugRunLogsAtOnceAndEndsWhateverTheServiceDoes) {
         {"refused", "失败 download-http503", 0, givenUp},
         {"silent", "95.34 Mbps", 2, unanswered},
         {"slow", "95.34 Mbps", 2, unanswered},
+        {"interim", "95.34 Mbps", 2, unanswered},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);

@@ -19,6 +19,11 @@ void StartWinsock() {
 }  // namespace
 
 std::string TcpExchange(unsigned short port, const std::string& request, int timeoutMs) {
+    return TcpExchange("127.0.0.1", port, request, timeoutMs);
+}
+
+std::string TcpExchange(const char* address, unsigned short port, const std::string& request,
+                        int timeoutMs) {
     StartWinsock();
     std::string answer;
     SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
@@ -29,7 +34,7 @@ std::string TcpExchange(unsigned short port, const std::string& request, int tim
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_port = htons(port);
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sa.sin_addr.s_addr = inet_addr(address);
     if (connect(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 &&
         send(s, request.data(), static_cast<int>(request.size()), 0) ==
             static_cast<int>(request.size())) {
@@ -71,6 +76,26 @@ BodyRead BodyReadBy(const std::string& path) {
     if (sscanf(answer.c_str(), "READ %lld RCVBUF %lld", &r.read, &r.receiveBuffer) != 2)
         r.read = -1;
     return r;
+}
+
+std::vector<long long> CountedSeconds(const std::string& key) {
+    std::vector<long long> seconds;
+    const std::string answer = TcpExchange(CountingServerAddress, SpeedServerPort,
+                                           "GET /__counted/" + key + " HTTP/1.1\r\n\r\n");
+    int count = 0;
+    const size_t body = answer.find("\r\n\r\n");
+    if (sscanf(answer.c_str(), "SECONDS %d", &count) != 1 || body == std::string::npos)
+        return seconds;
+    const char* at = answer.c_str() + body + 4;
+    for (int t = 0; t < count; ++t) {
+        char* end = nullptr;
+        const long long bytes = strtoll(at, &end, 10);
+        if (end == at)
+            return {};
+        seconds.push_back(bytes);
+        at = end;
+    }
+    return seconds;
 }
 
 std::string UniquePath(const std::string& name) {

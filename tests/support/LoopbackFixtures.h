@@ -17,9 +17,16 @@ constexpr unsigned short PacedPort = 12355;  // "/paced/<kbit/s>": a line of tha
 // part of a body, then goes.
 constexpr unsigned short EndsPort = 12356;
 
-// Sends request to 127.0.0.1:port and returns all the peer sends until it
-// closes (or the time-out passes). Starts Winsock on first use.
+// The speed-test server that counts what crossed each second (countingserver),
+// on SpeedServerPort: "/counted/<kbit/s>/<key>" paces each connection of a
+// download or an upload at that rate (0: unpaced), with a 16 KiB receive buffer.
+constexpr char CountingServerAddress[] = "127.81.0.1";
+
+// Sends request to 127.0.0.1:port (or address:port) and returns all the peer
+// sends until it closes (or the time-out passes). Starts Winsock on first use.
 std::string TcpExchange(unsigned short port, const std::string& request, int timeoutMs = 5000);
+std::string TcpExchange(const char* address, unsigned short port, const std::string& request,
+                        int timeoutMs = 5000);
 
 struct Recorded {
     int count = 0;                   // requests recorded for the path
@@ -35,6 +42,11 @@ struct BodyRead {
 };
 // What the ends server read of the body sent to path.
 BodyRead BodyReadBy(const std::string& path);
+
+// The bytes the counting server read (uploads) or sent (downloads) in each
+// second of key's transfers, from the first request of key; empty when it
+// has none.
+std::vector<long long> CountedSeconds(const std::string& key);
 
 // A path prefix unique to this test process, so parallel test runs never
 // read each other's recordings.

@@ -108,6 +108,21 @@ bool SetAnswer(const std::string& name, const std::string& body, int delayMs, in
     return ok;
 }
 
+bool CutConnections(int count, int readBytes, int holdMs) {
+    bool ok = false;
+    Control("GET",
+            "/cut?lane=" + std::to_string(leasedLane) + "&count=" + std::to_string(count) +
+                "&read=" + std::to_string(readBytes) + "&hold=" + std::to_string(holdMs),
+            "", &ok);
+    return ok;
+}
+
+int CutsToCome() {
+    bool ok = false;
+    const std::string left = Control("GET", "/cut?lane=" + std::to_string(leasedLane), "", &ok);
+    return ok ? atoi(left.c_str()) : -1;
+}
+
 bool ResetLane() {
     bool ok = false;
     Control("GET", "/reset?lane=" + std::to_string(leasedLane), "", &ok);

@@ -29,7 +29,14 @@ std::string LaneAddress();
 // delayMs. Status NoAnswer closes the connection then without a word.
 constexpr int NoAnswer = 0;
 bool SetAnswer(const std::string& name, const std::string& body, int delayMs = 0, int status = 200);
-// Forget this lane's answers and recorded requests.
+// Cut this lane's next count connections (on any service port) short: read
+// readBytes of the request (0: nothing, and over TLS not even the
+// handshake), say nothing, close holdMs later. Such a connection records no
+// request.
+bool CutConnections(int count, int readBytes, int holdMs);
+// How many connections are still to be cut; -1 when the service does not say.
+int CutsToCome();
+// Forget this lane's answers, cuts and recorded requests.
 bool ResetLane();
 
 struct Request {

@@ -10,7 +10,9 @@
 #endif
 #include <windows.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace winharness {
@@ -58,6 +60,43 @@ bool PressKeys(const std::vector<WORD>& chord);
 // A visible top-level window of this process with that class (null: any)
 // and caption, or null.
 HWND FindProcessWindow(const char* className, const char* caption);
+
+// Steps run one at a time from a thread timer, in whatever loop runs (the
+// program's, a modal dialog's, a message box's). A step that answers false
+// is asked again at the next tick: it waits for what it needs. One runner
+// at a time.
+class TimerSteps {
+public:
+    explicit TimerSteps(std::vector<std::function<bool()>> steps, UINT tickMs = 60)
+        : steps_(std::move(steps)) {
+        current_ = this;
+        timer_ = SetTimer(nullptr, 0, tickMs, Tick);
+    }
+    ~TimerSteps() {
+        KillTimer(nullptr, timer_);
+        current_ = nullptr;
+    }
+    TimerSteps(const TimerSteps&) = delete;
+    TimerSteps& operator=(const TimerSteps&) = delete;
+    bool Done() const { return next_ == steps_.size(); }
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        TimerSteps* self = current_;
+        if (self == nullptr || self->running_ || self->Done())
+            return;
+        // A step may open a message box, whose loop ticks too.
+        self->running_ = true;
+        if (self->steps_[self->next_]())
+            ++self->next_;
+        self->running_ = false;
+    }
+    static inline TimerSteps* current_ = nullptr;
+    std::vector<std::function<bool()>> steps_;
+    size_t next_ = 0;
+    bool running_ = false;
+    UINT_PTR timer_ = 0;
+};
 
 struct ChildResult {
     bool started = false;
