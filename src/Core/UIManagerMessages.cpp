@@ -488,6 +488,10 @@ CManagerUI::Fate CManagerUI::EndClick(int kind, WPARAM wParam, LPARAM lParam) {
     // delete the control.
     CUILifeWatch alive(m_life);
     CUIWatchedPtr<CControlUI> click(m_click);
+    // The press is over once its release is being handled: the click may
+    // run a loop of its own (a dialog, a message box), and a close of the
+    // window meanwhile would release it again, a second click.
+    m_click = nullptr;
     ReleaseCapture();
     if (alive.Dead())
         return ManagerGone;
@@ -503,7 +507,6 @@ CManagerUI::Fate CManagerUI::EndClick(int kind, WPARAM wParam, LPARAM lParam) {
         if (Deliver(click.Get(), event) == ManagerGone)
             return ManagerGone;
     }
-    m_click = nullptr;
     return ManagerLives;
 }
 

@@ -297,6 +297,13 @@ LRESULT CWindowWnd::DispatchToObject(HWND hWnd, UINT message, WPARAM wParam, LPA
         if (window->m_bSubclassed)
             window->Unsubclass();
         window->m_hWnd = nullptr;
+        // A window that ends inside a sent message (a close sent from
+        // another thread or process) would leave the loop then waiting,
+        // its own or a message box's inside it, asleep until some message
+        // comes: one is posted, so the loop wakes and sees its window
+        // gone, and each loop around it sees its own before it waits.
+        if (IsInModalLoop(hWnd))
+            ::PostThreadMessageA(::GetCurrentThreadId(), WM_NULL, 0, 0);
         window->OnWindowDestroyed(hWnd);
         return result;
     } catch (...) {

@@ -14,11 +14,17 @@
 //     at once);
 //   - lookup: the web service takes the account lookup and says nothing.
 //
+// And a close asked while the program waits in a window of its own over
+// its main window (the settings dialog, the adapter notice, the dialog's
+// refusal of a bandwidth), by command 250 or WM_CLOSE, posted or sent: the
+// program ends the same way, the window it waited in cancelled.
+//
 // The unattended run's own end is read back too: the log it leaves names
 // the moment its test started, not the moment it was written.
 #include "UICommon.h"
 
 #include "UIFrame.h"
+#include "UIUserInfo.h"
 
 #include "AppTestSupport.h"
 #include "MainWindowFixture.h"
@@ -31,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -189,6 +196,9 @@ struct Case {
     // Answers true once the transfer is under way; may act on the window
     // to bring it about.
     std::function<bool(HWND)> reached;
+    // Asks the window to close in round n; none: WM_CLOSE posted.
+    std::function<void(HWND, int)> close = nullptr;
+    int rounds = Rounds;
 };
 
 class ProgramEnd : public ::testing::Test {
@@ -209,7 +219,7 @@ protected:
         ASSERT_EQ(FindProgramWindow(), nullptr) << "a copy of the program is running already";
         int gone = 0, counted = 0;
         DWORD slowest = 0;
-        for (int round = 1; round <= Rounds; ++round) {
+        for (int round = 1; round <= test.rounds; ++round) {
             SCOPED_TRACE(std::string(test.name) + ", round " + std::to_string(round));
             // The program's first lookup reads the system's certificates
             // within its 3-second limit: on a busy machine it can run out
@@ -240,8 +250,13 @@ protected:
             bool ended = false;
             {
                 BusyCores busy;
-                PostMessageA(window, WM_CLOSE, 0, 0);
-                took = program.WaitForEnd(GoneWithinMs);
+                const DWORD asked = GetTickCount();
+                if (test.close)
+                    test.close(window, round);
+                else
+                    PostMessageA(window, WM_CLOSE, 0, 0);
+                const DWORD left = GetTickCount() - asked;
+                took = left + program.WaitForEnd(GoneWithinMs > left ? GoneWithinMs - left : 0);
                 ended = took <= GoneWithinMs || program.WaitForEnd(10000) <= 10000;
             }
             const std::string left = program.EndCount();
@@ -255,7 +270,7 @@ protected:
             slowest = took > slowest ? took : slowest;
         }
         printf("%s: %d of %d rounds gone within %lu ms (slowest %lu ms), %d said \"%s0\"\n",
-               test.name, gone, Rounds, static_cast<unsigned long>(GoneWithinMs),
+               test.name, gone, test.rounds, static_cast<unsigned long>(GoneWithinMs),
                static_cast<unsigned long>(slowest), counted, EndLine);
     }
 };
@@ -308,6 +323,267 @@ TEST_F(EndDuringReport, GoneWithNoTransferLeft) {
 TEST_F(EndDuringLookup, GoneWithNoTransferLeft) {
     Run({"lookup", false, [] { return webfixture::SetAnswer("getServerIps.php", "", SilentMs); },
          [](HWND) { return ServiceGot("getServerIps.php"); }});
+}
+
+// A close asked while the program waits in a window of its own over the
+// main window: the settings dialog, or one of its message boxes. The close
+// comes from outside, as command 250 or WM_CLOSE, posted or sent (a sender
+// waits at most as long as the program has to end).
+
+// A visible window of the program's thread with that class, and that
+// caption unless it is null.
+struct WindowSearch {
+    const char* className;
+    const char* caption;
+    HWND found;
+    static BOOL CALLBACK Visit(HWND hwnd, LPARAM lParam) {
+        WindowSearch* s = reinterpret_cast<WindowSearch*>(lParam);
+        char cls[64] = "", text[256] = "";
+        GetClassNameA(hwnd, cls, sizeof cls);
+        if (!IsWindowVisible(hwnd) || strcmp(cls, s->className) != 0)
+            return TRUE;
+        if (s->caption != nullptr) {
+            GetWindowTextA(hwnd, text, sizeof text);
+            if (strcmp(text, s->caption) != 0)
+                return TRUE;
+        }
+        s->found = hwnd;
+        return FALSE;
+    }
+};
+
+HWND ThreadWindow(DWORD thread, const char* className, const char* caption) {
+    WindowSearch search = {className, caption, nullptr};
+    EnumThreadWindows(thread, WindowSearch::Visit, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND ProgramWindow(HWND main, const char* className, const char* caption) {
+    return ThreadWindow(GetWindowThreadProcessId(main, nullptr), className, caption);
+}
+
+HWND SettingsDialog(HWND main) {
+    return ProgramWindow(main, "UserInfo", "UserInfo");
+}
+
+// Where a named control of the settings dialog is, in the dialog.
+POINT DialogControlMiddle(const char* name) {
+    ProbeUI::CManagerUI::SetInstance(GetModuleHandleA(nullptr));
+    UIUserInfo probe(nullptr);
+    const POINT middle = ControlMiddle(probe.GetManager(), name);
+    DestroyWindow(probe.GetHWND());
+    winharness::PumpMessages(50);
+    return middle;
+}
+
+// Clicks at a point of a window again and again, a pause between, until
+// done() answers true: a click before the window's first layout finds
+// nothing to press.
+class ClickUntil {
+public:
+    bool operator()(HWND hwnd, POINT at, const std::function<bool()>& done) {
+        if (done())
+            return true;
+        if (GetTickCount() - last_ > 2000) {
+            winharness::PostClick(hwnd, at.x, at.y, true);
+            last_ = GetTickCount();
+        }
+        return false;
+    }
+
+private:
+    DWORD last_ = GetTickCount() - 10000;
+};
+
+// Command 250 or WM_CLOSE, posted in odd rounds and sent in even ones.
+std::function<void(HWND, int)> CloseBy(UINT message, WPARAM wParam) {
+    return [message, wParam](HWND window, int round) {
+        if (round % 2 == 1) {
+            PostMessageA(window, message, wParam, 0);
+            return;
+        }
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutA(window, message, wParam, 0, SMTO_NORMAL, GoneWithinMs, &answer);
+    };
+}
+
+// The way to one of the program's windows over its main window, a step
+// each time it is asked, from a fresh start of the program.
+class WayIn {
+public:
+    WayIn() {
+        start_ = ProgramControlMiddle("bt_start_speed");
+        settings_ = ProgramControlMiddle("setbtn");
+        field_ = DialogControlMiddle("EditBandDown");
+        save_ = DialogControlMiddle("ButtonUISave");
+    }
+    bool Measured() const {
+        return start_.x >= 0 && settings_.x >= 0 && field_.x >= 0 && save_.x >= 0;
+    }
+    void Reset() {
+        answered_ = 0;
+        typed_ = false;
+        open_ = fieldClick_ = saveClick_ = ClickUntil();
+    }
+
+    // The settings dialog, opened by its button once the account lookup
+    // has been answered (its thread gone: the end finds no lookup running).
+    bool SettingsOpen(HWND window) {
+        return Answered() &&
+               open_(window, settings_, [&] { return SettingsDialog(window) != nullptr; });
+    }
+    // The gigabit line's adapter notice, which a start on such a line shows
+    // (a start before the answer is in would test the line as unknown).
+    bool NoticeOpen(HWND window) {
+        return Answered() && open_(window, start_, [&] {
+                   return ProgramWindow(window, "#32770", "2000M测速启用网卡") != nullptr;
+               });
+    }
+    // The dialog's refusal of a download bandwidth of 0, typed into its
+    // field's native edit (opened by a click) and saved.
+    bool RefusalOpen(HWND window) {
+        if (!SettingsOpen(window))
+            return false;
+        if (ProgramWindow(window, "#32770", "错误提示") != nullptr)
+            return true;
+        HWND dialog = SettingsDialog(window);
+        if (!typed_) {
+            HWND edit = ChildWindowFromPointEx(dialog, field_, CWP_SKIPINVISIBLE);
+            if (edit == nullptr || edit == dialog)
+                return fieldClick_(dialog, field_, [] { return false; });
+            PostMessageA(edit, WM_CHAR, '0', 1);
+            typed_ = true;
+        }
+        return saveClick_(dialog, save_, [] { return false; });
+    }
+
+private:
+    bool Answered() {
+        if (answered_ == 0 && ServiceGot("getServerIps.php"))
+            answered_ = GetTickCount();
+        return answered_ != 0 && GetTickCount() - answered_ >= 1000;
+    }
+
+    POINT start_, settings_, field_, save_;
+    DWORD answered_ = 0;
+    bool typed_ = false;
+    ClickUntil open_, fieldClick_, saveClick_;
+};
+
+// An account answer for the round: a line above 1000 Mbit/s for the notice,
+// else no bandwidths, so the settings dialog's fields are empty.
+std::function<bool()> AnswerFor(WayIn& way, bool gigabit) {
+    return [&way, gigabit] {
+        way.Reset();
+        return webfixture::SetAnswer(
+            "getServerIps.php",
+            Answer("acc-close", "127.0.0.3", gigabit ? "2000" : "", gigabit ? "20" : ""));
+    };
+}
+
+using CommandDuringSettings = ProgramEnd;
+using CloseDuringSettings = ProgramEnd;
+using CloseDuringMessageBox = ProgramEnd;
+
+TEST_F(CommandDuringSettings, EndsTheProgramEveryTime) {
+    WayIn way;
+    ASSERT_TRUE(way.Measured());
+    Run({"command 250 during the settings dialog", false, AnswerFor(way, false),
+         [&](HWND window) { return way.SettingsOpen(window); }, CloseBy(WM_COMMAND, 250)});
+}
+
+TEST_F(CloseDuringSettings, EndsTheProgramEveryTime) {
+    WayIn way;
+    ASSERT_TRUE(way.Measured());
+    Run({"WM_CLOSE during the settings dialog", false, AnswerFor(way, false),
+         [&](HWND window) { return way.SettingsOpen(window); }, CloseBy(WM_CLOSE, 0)});
+}
+
+// The notice over the main window, and the refusal over the settings
+// dialog over it; each asked to close both ways, posted and sent.
+TEST_F(CloseDuringMessageBox, EndsTheProgramEveryTime) {
+    WayIn way;
+    ASSERT_TRUE(way.Measured());
+    for (const bool notice : {true, false}) {
+        for (const UINT message : {WM_COMMAND, WM_CLOSE}) {
+            const std::string name =
+                std::string(message == WM_COMMAND ? "command 250" : "WM_CLOSE") +
+                (notice ? " during the adapter notice" : " during the refusal");
+            Run({name.c_str(), false, AnswerFor(way, notice),
+                 [&](HWND window) {
+                     return notice ? way.NoticeOpen(window) : way.RefusalOpen(window);
+                 },
+                 CloseBy(message, message == WM_COMMAND ? 250 : 0), 2});
+        }
+    }
+}
+
+// The real main window, as the app tests open it: a close asked from
+// another thread while its settings dialog is open ends the window, and the
+// dialog's loop with it, as a cancel, every way the close may come. What is
+// still open or waiting 2 s after the close is ended by the test, so it goes
+// on to tell.
+using CloseWithSettingsOpen = MainWindowFixture;
+
+TEST_F(CloseWithSettingsOpen, EndsTheWindowAndCancelsTheDialog) {
+    const struct {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        bool sent;
+    } ways[] = {
+        {"command 250, posted", WM_COMMAND, 250, false},
+        {"command 250, sent", WM_COMMAND, 250, true},
+        {"WM_CLOSE, posted", WM_CLOSE, 0, false},
+        {"WM_CLOSE, sent", WM_CLOSE, 0, true},
+    };
+    const DWORD ui = GetCurrentThreadId();
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        // No server list in the answer: a save would add the second server.
+        ASSERT_TRUE(OpenFor("acc-close", "", "20", "20"));
+        const HWND main = frame->GetHWND();
+        std::atomic<bool> asked{false}, returned{false};
+        std::atomic<DWORD> tookMs{0};
+        std::atomic<int> leftOpen{0};
+        std::thread closer([&] {
+            HWND dialog = nullptr;
+            for (int i = 0; i < 500 && dialog == nullptr; ++i, Sleep(10))
+                dialog = ThreadWindow(ui, "UserInfo", "UserInfo");
+            if (dialog == nullptr)
+                return;
+            Sleep(200);
+            asked = true;
+            const DWORD start = GetTickCount();
+            if (way.sent) {
+                DWORD_PTR answer = 0;
+                SendMessageTimeoutA(main, way.message, way.wParam, 0, SMTO_NORMAL, GoneWithinMs,
+                                    &answer);
+            } else {
+                PostMessageA(main, way.message, way.wParam, 0);
+            }
+            while (!returned && GetTickCount() - start <= GoneWithinMs) Sleep(10);
+            tookMs = GetTickCount() - start;
+            for (int i = 0; i < 100 && !returned; ++i, Sleep(100)) {
+                for (HWND left; (left = ThreadWindow(ui, "UserInfo", "UserInfo")) != nullptr;
+                     Sleep(100)) {
+                    ++leftOpen;
+                    PostMessageA(left, WM_CLOSE, IDCANCEL, 0);
+                }
+                PostThreadMessageA(ui, WM_NULL, 0, 0);
+            }
+        });
+        // The dialog's loop runs inside the click.
+        Click("setbtn");
+        returned = true;
+        closer.join();
+        ASSERT_TRUE(asked) << "the settings dialog did not open";
+        EXPECT_LE(tookMs.load(), GoneWithinMs) << "the click's dialog loop still waited";
+        EXPECT_FALSE(IsWindow(main)) << "the main window stayed";
+        EXPECT_EQ(leftOpen.load(), 0) << "settings dialogs open after the close";
+        EXPECT_EQ(frame->ServerIndex(), -1) << "the dialog was saved";
+        EXPECT_STREQ(frame->DownloadUrl2(), "");
+    }
 }
 
 // Seconds on the local clock, from a SYSTEMTIME.
