@@ -401,6 +401,19 @@ double BestTenMean(std::vector<double> seconds) {
     return seconds.empty() ? 0.0 : sum / seconds.size();
 }
 
+// What the server counted, in Mbit/s of whole seconds that start `offset`
+// slots after its own start.
+std::vector<double> SecondsFrom(const fixtures::CountedSlots& counted, size_t offset) {
+    std::vector<double> seconds;
+    const size_t perSecond = static_cast<size_t>(1000 / counted.slotMs);
+    for (size_t at = offset; at + perSecond <= counted.bytes.size(); at += perSecond) {
+        long long bytes = 0;
+        for (size_t k = at; k < at + perSecond; ++k) bytes += counted.bytes[k];
+        seconds.push_back(bytes * 8.0 * RateOverheadFactor / 1e6);
+    }
+    return seconds;
+}
+
 std::string SecondsText(const std::vector<double>& rates) {
     std::string text;
     char one[32];
@@ -412,11 +425,15 @@ std::string SecondsText(const std::vector<double>& rates) {
 }
 
 // A line paced by the counting server, which reads each upload (and sends
-// each download) at a steady pace per connection and counts, second by
-// second, what it read (or sent). A result counts only what crossed: it is
-// never above the server's own ten best seconds times the engine's overhead
-// factor (within 0.3 %, the two clocks' seconds falling a little apart), and
-// it reads the line, not far below it.
+// each download) at a steady pace per connection and counts, every 10 ms,
+// what it read (or sent). A result counts only what crossed: it is never
+// above the server's ten best seconds times the engine's overhead factor
+// (within 0.3 %, the two clocks' ticks falling a little apart), and it reads
+// the line, not far below it. Where the engine's seconds start on the
+// server's clock is not known, and on a busy machine the server's own pace
+// comes in bursts that whole seconds of one alignment catch and another does
+// not: the server's seconds are taken at the alignment whose ten best are
+// highest, the most the engine's could honestly read.
 void ExpectPacedLineRead(int connections, int kbitPerConnection, double contractedUploadMbps) {
     const std::string key = fixtures::UniquePath("paced").substr(1);
     const std::string base = "http://" + std::string(fixtures::CountingServerAddress) + ":" +
@@ -433,12 +450,20 @@ void ExpectPacedLineRead(int connections, int kbitPerConnection, double contract
     } phases[] = {{"download", DownloadRate, run.job.downloadMbps, key + "-down"},
                   {"upload", UploadRate, run.job.uploadMbps, key + "-up"}};
     for (const auto& phase : phases) {
-        std::vector<double> crossed;
-        for (long long bytes : fixtures::CountedSeconds(phase.key))
-            crossed.push_back(bytes * 8.0 * RateOverheadFactor / 1e6);
+        const fixtures::CountedSlots counted = fixtures::CountedBytes(phase.key);
+        ASSERT_GT(counted.slotMs, 0) << phase.name << ": the counting server answered nothing";
         // The server's seconds run on until its connections close: the last,
         // cut short, only lowers nothing among the best.
-        const double ceiling = BestTenMean(crossed);
+        std::vector<double> crossed;
+        double ceiling = 0.0;
+        for (int offset = 0; offset < 1000 / counted.slotMs; ++offset) {
+            std::vector<double> seconds = SecondsFrom(counted, static_cast<size_t>(offset));
+            const double best = BestTenMean(seconds);
+            if (best > ceiling) {
+                ceiling = best;
+                crossed.swap(seconds);
+            }
+        }
         const std::string seen = std::string(phase.name) + ": engine " +
                                  SecondsText(run.rates(phase.code)) + "\n  server " +
                                  SecondsText(crossed);

@@ -78,24 +78,26 @@ BodyRead BodyReadBy(const std::string& path) {
     return r;
 }
 
-std::vector<long long> CountedSeconds(const std::string& key) {
-    std::vector<long long> seconds;
+CountedSlots CountedBytes(const std::string& key) {
+    CountedSlots slots;
     const std::string answer = TcpExchange(CountingServerAddress, SpeedServerPort,
                                            "GET /__counted/" + key + " HTTP/1.1\r\n\r\n");
-    int count = 0;
+    int count = 0, slotMs = 0;
     const size_t body = answer.find("\r\n\r\n");
-    if (sscanf(answer.c_str(), "SECONDS %d", &count) != 1 || body == std::string::npos)
-        return seconds;
+    if (sscanf(answer.c_str(), "SLOTS %d %d", &count, &slotMs) != 2 || body == std::string::npos ||
+        slotMs < 1)
+        return slots;
     const char* at = answer.c_str() + body + 4;
     for (int t = 0; t < count; ++t) {
         char* end = nullptr;
         const long long bytes = strtoll(at, &end, 10);
         if (end == at)
             return {};
-        seconds.push_back(bytes);
+        slots.bytes.push_back(bytes);
         at = end;
     }
-    return seconds;
+    slots.slotMs = slotMs;
+    return slots;
 }
 
 std::string UniquePath(const std::string& name) {

@@ -44,9 +44,13 @@ struct BodyRead {
 BodyRead BodyReadBy(const std::string& path);
 
 // The bytes the counting server read (uploads) or sent (downloads) in each
-// second of key's transfers, from the first request of key; empty when it
-// has none.
-std::vector<long long> CountedSeconds(const std::string& key);
+// slot of slotMs milliseconds of key's transfers, from the first request of
+// key; no slots when it has none.
+struct CountedSlots {
+    int slotMs = 0;
+    std::vector<long long> bytes;
+};
+CountedSlots CountedBytes(const std::string& key);
 
 // A path prefix unique to this test process, so parallel test runs never
 // read each other's recordings.
