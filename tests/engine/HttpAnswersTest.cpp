@@ -123,7 +123,9 @@ TEST(MeasureRunAnswers, ServedInPartInterimAnswersAndMalformedStatusLines) {
 // Two of four upload connections carry payload for 2 s and are then answered
 // 503, beside two served throughout: those two count nothing, in the result
 // as in the phase's bytes, whichever second their answer came in. The
-// result is what the phase's byte total gives over its fifteen seconds.
+// result is the two served connections' line, and not below what the
+// phase's byte total gives over its fifteen seconds (the ten best seconds of
+// a busy machine's uneven ones read a little above their mean, never below).
 TEST(MeasureRunAnswers, AConnectionAnsweredWithAnErrorCountsNothingWheneverItsAnswerCame) {
     AnswersRun run("127.80.0.1");
     SCOPED_TRACE("seconds: " + run.seconds);
@@ -132,7 +134,7 @@ TEST(MeasureRunAnswers, AConnectionAnsweredWithAnErrorCountsNothingWheneverItsAn
                              RateOverheadFactor / (DefaultPhaseSeconds * 1e6);
     printf("upload result %.2f Mbit/s, its bytes %lld (%.2f Mbit/s)\n", run.job.uploadMbps,
            static_cast<long long>(run.job.uploadBytes.load()), fromBytes);
-    EXPECT_NEAR(fromBytes, run.job.uploadMbps, fromBytes * 0.03);
+    EXPECT_GE(run.job.uploadMbps, fromBytes * 0.97);
     EXPECT_NEAR(2 * OneServed, run.job.uploadMbps, 2 * OneServed * 0.03);
     EXPECT_NEAR(4 * OneServed, run.job.downloadMbps, 4 * OneServed * 0.03);
 }
