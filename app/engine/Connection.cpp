@@ -135,10 +135,9 @@ struct TransferPlan {
 // holds anything from two thirds of it to all of it, and a count read at any
 // send runs behind by up to that third, a sawtooth that one-second readings
 // sample high and low in turn (their best ten then read high). So it counts
-// when a send has just filled the buffer, at a moment read before the look
-// that found it full (and, when the buffer never fills, UnfilledCountMs after
-// its last count once more than it may hold went in since), and each count
-// is spread over the time since the one before (CountCrossed).
+// when a send has just filled the buffer (and UnfilledCountMs after its last
+// count when the buffer never fills), and each count is spread over the time
+// since the one before (CountCrossed).
 class CrossedCount {
 public:
     CrossedCount(SOCKET s, const TransferPlan& plan, PhaseBlock* phase, int i)
@@ -172,36 +171,13 @@ public:
         return callBytes < small ? callBytes : small;
     }
 
-    // The system took bytes of a send.
-    void Sent(int bytes) {
+    // The system took bytes of a send; full when its buffer held all it
+    // could until now.
+    void Sent(int bytes, bool full) {
         sent_ += static_cast<uint64_t>(bytes);
-        // A buffer that has not filled though more than it may hold went in
-        // since the last count is one the line empties faster than the
-        // connection fills it. One found half empty after the thread was
-        // away (a busy machine) fills again within a few sends: counted
-        // now, what it no longer holds would be counted late, in the
-        // second of the next count, not in the seconds it crossed.
-        if (!acknowledgedKnown_ && (timeGetTime() - lastCount_ < UnfilledCountMs ||
-                                    sent_ - sentAtCount_ < static_cast<uint64_t>(mayHold_)))
+        if (!acknowledgedKnown_ && !full && timeGetTime() - lastCount_ < UnfilledCountMs)
             return;
-        Count(timeGetTime());
-    }
-
-    // The buffer had no room at `before`, a moment read before the look
-    // that found it so: it held then no less than at the look, and no more
-    // than the last send left in it, whose level is within one send of the
-    // host's wake level. However long the thread was away between that
-    // moment and the look, the count is what had crossed at `before`.
-    // (What the peer acknowledged is read now, and counted now.)
-    void Full(DWORD before) { Count(acknowledgedKnown_ ? timeGetTime() : before); }
-
-    // The connection is over: the last word on what crossed, while the
-    // system still knows it.
-    void Ended() { Update(timeGetTime()); }
-
-private:
-    void Count(DWORD now) {
-        Update(now);
+        Update();
         if (!acknowledgedKnown_ && mayHold_ < mayHoldAtMost_ &&
             counted_ >= static_cast<uint64_t>(mayHold_)) {
             mayHold_ = mayHold_ > mayHoldAtMost_ / 2 ? mayHoldAtMost_ : mayHold_ * 2;
@@ -209,9 +185,14 @@ private:
         }
     }
 
-    void Update(DWORD now) {
+    // The connection is over: the last word on what crossed, while the
+    // system still knows it.
+    void Ended() { Update(); }
+
+private:
+    void Update() {
+        const DWORD now = timeGetTime();
         lastCount_ = now;
-        sentAtCount_ = sent_;
         uint64_t crossed = 0;
         if (acknowledgedKnown_) {
             if (!AcknowledgedBytes(socket_, &crossed))
@@ -234,7 +215,6 @@ private:
     int mayHold_;
     uint64_t sent_;
     uint64_t counted_ = 0;
-    uint64_t sentAtCount_ = 0;
     DWORD lastCount_ = timeGetTime();
 };
 
@@ -354,12 +334,11 @@ private:
     // smaller than that (CrossedCount::CallBytes), so it never waits there.
     // When a send has just left no room the buffer is as full as at every
     // such moment, however late a busy machine wakes the wait: the count is
-    // taken then (CrossedCount::Full).
+    // taken then.
     bool SendOnce() {
-        const DWORD beforeLook = timeGetTime();
         const int ready = SelectWritable(0);
         if (ready == 0) {
-            crossed_.Full(beforeLook);
+            crossed_.Sent(0, true);
             // No room for ConnectionTimeoutMs is a server gone quiet, not
             // one that ended the connection.
             if (SelectWritable(ConnectionTimeoutMs) != 1)
@@ -372,7 +351,7 @@ private:
             NoteEnd(sent);
             return false;
         }
-        crossed_.Sent(sent);
+        crossed_.Sent(sent, false);
         return true;
     }
 

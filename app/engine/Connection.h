@@ -69,7 +69,7 @@ constexpr int UploadDeclaredLength = 1073741824;
 constexpr int AnswerPollMs = 250;
 // Where an upload counts by the size of its send buffer, it counts when the
 // buffer is full (then what it was handed less what it holds is what
-// crossed), and, when the buffer never fills, no more often than this.
+// crossed), and at least this often when the buffer never fills.
 constexpr int UnfilledCountMs = 100;
 // There, each send is at most this share of what the buffer may hold (and
 // no smaller than the least below), so that the count taken when a send
