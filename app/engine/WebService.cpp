@@ -177,7 +177,7 @@ struct TransferEnd {
 };
 
 // What one transfer may take, and what its request carries after its head.
-struct TransferPlan {
+struct WebRequestPlan {
     long timeLimitMs;          // the whole transfer
     long sendLimitMs = 0;      // of that, until its whole request is out; 0: none of its own
     curl_off_t bodyBytes = 0;  // none for a GET
@@ -267,7 +267,7 @@ CURLcode RunToEnd(CURL* handle, const RequestOut& request, long sendLimitMs, boo
 // on failure; otherwise copies the answer into out. Refused (-1) once the
 // program is ending.
 template <size_t CollectSize, typename Options>
-int Transfer(const char* url, char* out, unsigned outSize, const TransferPlan& plan,
+int Transfer(const char* url, char* out, unsigned outSize, const WebRequestPlan& plan,
              Options setOptions, TransferEnd* ended = nullptr) {
     TransferEnd own;
     TransferEnd& end = ended != nullptr ? *ended : own;
@@ -331,7 +331,7 @@ void VerifiedGet(CURL* handle) {
         curl_easy_setopt(handle, CURLOPT_CAINFO, ExtraCaFile());
 }
 
-int JsonPostStatus(const char* body, const char* url, char* out, TransferPlan plan,
+int JsonPostStatus(const char* body, const char* url, char* out, WebRequestPlan plan,
                    TransferEnd* ended);
 
 // How one try of a report ended.
@@ -398,8 +398,8 @@ void SendUntilTaken(Report& report, const SendWindow& window, const Send& send) 
         const DWORD left = window.Left();
         if (left == 0)
             break;
-        report.end = send(report.target, TransferPlan{static_cast<long>(left),
-                                                      static_cast<long>(ResultTrySendMs)});
+        report.end = send(report.target, WebRequestPlan{static_cast<long>(left),
+                                                        static_cast<long>(ResultTrySendMs)});
         if (report.end != TryEnd::SendAgain || attempt == ResultAttempts || pause >= window.Left())
             break;
         if (!StopAwareSleep(pause)) {
@@ -469,7 +469,7 @@ void UploadOrdinary(const ResultRecord& r, const SendWindow& window) {
     }
     if (count == 0)
         return;
-    SendAll(reports, count, window, [](const char* url, const TransferPlan& plan) {
+    SendAll(reports, count, window, [](const char* url, const WebRequestPlan& plan) {
         TransferEnd end;
         Transfer<HttpGetCollectSize>(url, nullptr, 0, plan, VerifiedGet, &end);
         return ReadTry(end);
@@ -513,7 +513,7 @@ void UploadLeasedLine(const ResultRecord& r, const SendWindow& window) {
     report.name = "sendZDMessage.do";
     report.end = TryEnd::SendAgain;
     CopyBounded(report.target, sizeof report.target, 0, url);
-    SendAll(&report, 1, window, [&body](const char* to, const TransferPlan& plan) {
+    SendAll(&report, 1, window, [&body](const char* to, const WebRequestPlan& plan) {
         char answer[ServerAnswerSize];
         TransferEnd end;
         JsonPostStatus(body, to, answer, plan, &end);
@@ -585,7 +585,7 @@ int JsonPost(const char* body, const char* url, char* out) {
 
 namespace {
 
-int JsonPostStatus(const char* body, const char* url, char* out, TransferPlan plan,
+int JsonPostStatus(const char* body, const char* url, char* out, WebRequestPlan plan,
                    TransferEnd* ended) {
     if (body == nullptr)
         body = "";
