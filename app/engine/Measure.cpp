@@ -217,11 +217,9 @@ bool RunPhase(MeasureJob* job, PhaseBlock* phase, int n, bool upload) {
 
 void ReadSeconds(const PhaseBlock& phase, int n, int seconds, PhaseSecondsRecord* record) {
     record->seconds = std::min(std::max(seconds, 0), MaxPhaseSeconds);
-    for (int t = 0; t < record->seconds; ++t) {
-        record->micros[t] = 1000000u;
+    for (int t = 0; t < record->seconds; ++t)
         for (int i = 0; i < n && i < MaxConnections; ++i)
             record->bytes[t][i] = phase.SecondBytes[t][i].load(std::memory_order_relaxed);
-    }
 }
 
 PhaseTally TallyPhase(const PhaseBlock& phase) {
@@ -258,14 +256,14 @@ PhaseTally TallyPhase(const PhaseBlock& phase) {
 }
 
 double SecondRate(const PhaseSecondsRecord& record, int t, const bool* counts, int n) {
-    if (t < 0 || t >= record.seconds || t >= MaxPhaseSeconds || record.micros[t] == 0)
+    if (t < 0 || t >= record.seconds || t >= MaxPhaseSeconds)
         return 0.0;
     uint64_t moved = 0;
     for (int i = 0; i < n && i < MaxConnections; ++i)
         if (counts[i])
             moved += record.bytes[t][i];
-    return static_cast<double>(moved) * 8.0 * RateOverheadFactor /
-           static_cast<double>(record.micros[t]);
+    // Bytes of one second, in Mbit/s.
+    return static_cast<double>(moved) * 8.0 * RateOverheadFactor / 1e6;
 }
 
 double PhaseResult(const PhaseSecondsRecord& record, const PhaseTally& tally) {

@@ -80,12 +80,11 @@ constexpr double UsableRateFloorMbps = 0.005;
 // counted could not be timed.
 constexpr int MinimumGoodSeconds = 4;
 
-// Each connection's own bytes in each second of a phase, and each second's
-// length: the seconds of the phase's result are made from these at its end,
-// once it is known which connections count.
+// Each connection's own bytes in each second of a phase's clock: the
+// seconds of the phase's result are made from these at its end, once it is
+// known which connections count.
 struct PhaseSecondsRecord {
     int seconds = 0;  // ticks recorded
-    uint64_t micros[MaxPhaseSeconds] = {};
     uint64_t bytes[MaxPhaseSeconds][MaxConnections] = {};
 };
 
