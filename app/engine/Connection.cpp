@@ -137,7 +137,9 @@ struct TransferPlan {
 // sample high and low in turn (their best ten then read high). So it counts
 // when a send has just filled the buffer (and UnfilledCountMs after its last
 // count when the buffer never fills), and each count is spread over the time
-// since the one before (CountCrossed).
+// since the one before (CountCrossed). A count's time is when the buffer was
+// seen full, not when the count was made: a thread that stood still between
+// the two would otherwise put what crossed meanwhile into a later second.
 class CrossedCount {
 public:
     CrossedCount(SOCKET s, const TransferPlan& plan, PhaseBlock* phase, int i)
@@ -171,13 +173,13 @@ public:
         return callBytes < small ? callBytes : small;
     }
 
-    // The system took bytes of a send; full when its buffer held all it
-    // could until now.
-    void Sent(int bytes, bool full) {
+    // The system took bytes of a send; full when its buffer was seen to
+    // hold all it could at the moment `at`.
+    void Sent(int bytes, bool full, DWORD at) {
         sent_ += static_cast<uint64_t>(bytes);
-        if (!acknowledgedKnown_ && !full && timeGetTime() - lastCount_ < UnfilledCountMs)
+        if (!acknowledgedKnown_ && !full && at - lastLook_ < UnfilledCountMs)
             return;
-        Update();
+        Update(at);
         if (!acknowledgedKnown_ && mayHold_ < mayHoldAtMost_ &&
             counted_ >= static_cast<uint64_t>(mayHold_)) {
             mayHold_ = mayHold_ > mayHoldAtMost_ / 2 ? mayHoldAtMost_ : mayHold_ * 2;
@@ -187,12 +189,11 @@ public:
 
     // The connection is over: the last word on what crossed, while the
     // system still knows it.
-    void Ended() { Update(); }
+    void Ended() { Update(timeGetTime()); }
 
 private:
-    void Update() {
-        const DWORD now = timeGetTime();
-        lastCount_ = now;
+    void Update(DWORD now) {
+        lastLook_ = now;
         uint64_t crossed = 0;
         if (acknowledgedKnown_) {
             if (!AcknowledgedBytes(socket_, &crossed))
@@ -203,8 +204,9 @@ private:
         }
         if (crossed <= counted_)
             return;
-        phase_->CountCrossed(index_, crossed - counted_, now);
+        phase_->CountCrossed(index_, crossed - counted_, countedAt_, now);
         counted_ = crossed;
+        countedAt_ = now;
     }
 
     SOCKET socket_;
@@ -215,7 +217,8 @@ private:
     int mayHold_;
     uint64_t sent_;
     uint64_t counted_ = 0;
-    DWORD lastCount_ = timeGetTime();
+    DWORD lastLook_ = timeGetTime();
+    DWORD countedAt_ = lastLook_;  // what crossed before this is counted
 };
 
 // Whether a receive or send that returned result (below 1) was ended by the
@@ -269,7 +272,6 @@ public:
           start_(timeGetTime()),
           lastPoll_(start_),
           limit_(static_cast<DWORD>(phase->phaseSeconds > 0 ? phase->phaseSeconds : 0)) {
-        phase->StartCounting(i, start_);
     }
     ~Transfer() { delete[] receiveBuffer_; }
 
@@ -336,9 +338,10 @@ private:
     // such moment, however late a busy machine wakes the wait: the count is
     // taken then.
     bool SendOnce() {
+        const DWORD looked = timeGetTime();
         const int ready = SelectWritable(0);
         if (ready == 0) {
-            crossed_.Sent(0, true);
+            crossed_.Sent(0, true, looked);
             // No room for ConnectionTimeoutMs is a server gone quiet, not
             // one that ended the connection.
             if (SelectWritable(ConnectionTimeoutMs) != 1)
@@ -351,7 +354,7 @@ private:
             NoteEnd(sent);
             return false;
         }
-        crossed_.Sent(sent, false);
+        crossed_.Sent(sent, false, timeGetTime());
         return true;
     }
 
@@ -363,7 +366,17 @@ private:
         return select(0, nullptr, &writable, nullptr, &wait);
     }
 
+    // A download counts what it received once the receives after it show
+    // when that came. A receive that had to wait (ReceiveWaitedMs) was called
+    // when all read before it had arrived, so that is counted up to its call;
+    // what a receive returns sooner was waiting already and is counted with
+    // what follows. A thread that stood still (a busy machine) reads what
+    // came meanwhile at once, in as many receives as it takes: all of it
+    // counts in the seconds it crossed, not in the moment it was read. A line
+    // faster than the reader never lets a receive wait, so the count comes at
+    // least every DrainCountMs.
     bool ReceiveOnce() {
+        const DWORD called = timeGetTime();
         const int received = recv(s_, receiveBuffer_, ReceiveBufferBytes, 0);
         if (received < 1) {
             NoteEnd(received);
@@ -372,9 +385,26 @@ private:
         uint64_t counted = static_cast<uint64_t>(received);
         if (status_.Status() == StatusPending && !HoldUntilStatus(received, &counted))
             return false;
-        if (counted > 0)
-            phase_->CountCrossed(index_, counted, timeGetTime());
+        const DWORD now = timeGetTime();
+        if (now - called >= static_cast<DWORD>(ReceiveWaitedMs)) {
+            CountReceived(called);
+            receivingSince_ = now;
+        }
+        received_ += counted;
+        if (now - receivingSince_ >= static_cast<DWORD>(DrainCountMs))
+            CountReceived(now);
         return true;
+    }
+
+    // Counts what was received and not yet counted, as having arrived since
+    // the last count and before `until`.
+    void CountReceived(DWORD until) {
+        if (received_ == 0)
+            return;
+        phase_->CountCrossed(index_, received_, countedUntil_, until);
+        received_ = 0;
+        countedUntil_ = until;
+        receivingSince_ = until;
     }
 
     // A download's first bytes wait until its final status is read: an error
@@ -415,6 +445,8 @@ private:
         }
         if (upload_)
             crossed_.Ended();
+        else
+            CountReceived(timeGetTime());
         if (endedByServer_)
             met_.endedByServer.store(1, std::memory_order_relaxed);
     }
@@ -433,6 +465,11 @@ private:
     bool boundPending_;
     bool endedByServer_ = false;
     const DWORD start_;
+    // A download's bytes received and not yet counted, the time up to which
+    // it has counted, and when its receives began to return at once.
+    uint64_t received_ = 0;
+    DWORD countedUntil_ = start_;
+    DWORD receivingSince_ = start_;
     DWORD lastPoll_;
     const DWORD limit_;
 };
@@ -573,7 +610,7 @@ void PhaseBlock::ClearEntry(int i) {
     met[i].endedByServer.store(0, std::memory_order_relaxed);
 }
 
-void PhaseBlock::CountCrossed(int i, uint64_t bytes, DWORD now) {
+void PhaseBlock::CountCrossed(int i, uint64_t bytes, DWORD fromMs, DWORD toMs) {
     if (bytes == 0)
         return;
     ConnectionBytes[i].fetch_add(bytes, std::memory_order_relaxed);
@@ -582,11 +619,10 @@ void PhaseBlock::CountCrossed(int i, uint64_t bytes, DWORD now) {
     const auto sinceStart = [this](DWORD ms) {
         return static_cast<int64_t>(static_cast<int32_t>(ms - startMs));
     };
-    SpreadOverSeconds(bytes, sinceStart(lastCountMs_[i]), sinceStart(now), MaxPhaseSeconds,
+    SpreadOverSeconds(bytes, sinceStart(fromMs), sinceStart(toMs), MaxPhaseSeconds,
                       [this, i](int second, uint64_t share) {
                           SecondBytes[second][i].fetch_add(share, std::memory_order_relaxed);
                       });
-    lastCountMs_[i] = now;
 }
 
 void PhaseBlock::Release() {

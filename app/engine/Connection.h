@@ -34,6 +34,13 @@ constexpr int DefaultPhaseSeconds = 15;
 constexpr int MaxPhaseSeconds = 60;
 constexpr int ConnectionTimeoutMs = 5000;
 constexpr int ReceiveBufferBytes = 524288;
+// A download's receive that returns sooner than this after its call took
+// bytes that were waiting already (a ms clock ticks within a quick one, and a
+// thread draining a backlog on a busy machine is not always quick). Such
+// receives go uncounted for DrainCountMs at the most: a backlog is read in
+// far less, and each second's live rate is read that much short of it.
+constexpr int ReceiveWaitedMs = 10;
+constexpr int DrainCountMs = 20;
 // One send call of an upload: this many zero bytes, again and again.
 constexpr int UploadSendBytes = 65536;
 // The send buffer a download asks for (it only sends its request).
@@ -178,10 +185,10 @@ struct PhaseBlock {
     // are spread (CountCrossed); what came after the last slot is in its
     // ConnectionBytes entry only.
     std::atomic<uint64_t> SecondBytes[MaxPhaseSeconds][MaxConnections];
-    // Connection i starts counting now: its first count is spread from here.
-    void StartCounting(int i, DWORD now) { lastCountMs_[i] = now; }
-    // Connection i counts bytes that crossed since its last count, now.
-    void CountCrossed(int i, uint64_t bytes, DWORD now);
+    // Connection i counts bytes that crossed between fromMs and toMs (the
+    // millisecond clock). The connection knows when its bytes may have
+    // crossed, so it names the time they are spread over.
+    void CountCrossed(int i, uint64_t bytes, DWORD fromMs, DWORD toMs);
 
     // What connection i met, written by that connection alone: whether it
     // connected, the final status its server answered (StatusNone while none
@@ -215,7 +222,6 @@ struct PhaseBlock {
 
 private:
     std::atomic<int32_t> refs{1};
-    DWORD lastCountMs_[MaxConnections] = {};  // written by connection i alone
 };
 
 // The send buffer one upload connection asks for: its share of the rate for

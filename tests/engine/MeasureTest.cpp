@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <process.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <atomic>
@@ -434,7 +435,8 @@ std::string SecondsText(const std::vector<double>& rates) {
 // comes in bursts that whole seconds of one alignment catch and another does
 // not: the server's seconds are taken at the alignment whose ten best are
 // highest, the most the engine's could honestly read.
-void ExpectPacedLineRead(int connections, int kbitPerConnection, double contractedUploadMbps) {
+void ExpectPacedLineRead(int connections, int kbitPerConnection, double contractedUploadMbps,
+                         double leastShare = 0.95) {
     const std::string key = fixtures::UniquePath("paced").substr(1);
     const std::string base = "http://" + std::string(fixtures::CountingServerAddress) + ":" +
                              std::to_string(fixtures::SpeedServerPort) + "/counted/" +
@@ -471,7 +473,7 @@ void ExpectPacedLineRead(int connections, int kbitPerConnection, double contract
                phase.result, ceiling, ceiling > 0 ? phase.result / ceiling : 0.0);
         ASSERT_GE(crossed.size(), 10u) << seen;
         EXPECT_LE(phase.result, ceiling * 1.003) << seen;
-        EXPECT_GE(phase.result, ceiling * 0.95) << seen;
+        EXPECT_GE(phase.result, ceiling * leastShare) << seen;
     }
 }
 
@@ -497,6 +499,72 @@ TEST(MeasureRunPacedOneConnection, ReadsWhatCrossedAndNoMore) {
 
 TEST(MeasureRunPacedOneFastConnection, ReadsWhatCrossedAndNoMore) {
     ExpectPacedLineRead(1, 50000, 0.0);
+}
+
+// Makes every other thread of this process stand still for stillMs, every
+// everyMs, as a busy machine does to a program, until it goes out of scope.
+// It allocates only while every thread runs, so a thread held with a lock
+// cannot stop it.
+class ProcessStalls {
+public:
+    ProcessStalls(DWORD stillMs, DWORD everyMs) : stillMs_(stillMs), everyMs_(everyMs) {
+        thread_ = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, Run, this, 0, nullptr));
+    }
+    ~ProcessStalls() {
+        stop_ = true;
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+    }
+    int count() const { return count_; }
+
+private:
+    static unsigned __stdcall Run(void* self) {
+        static_cast<ProcessStalls*>(self)->Loop();
+        return 0;
+    }
+    void Loop() {
+        while (!stop_) {
+            Sleep(everyMs_ - stillMs_);
+            std::vector<HANDLE> held;
+            held.reserve(256);
+            const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+            THREADENTRY32 entry{};
+            entry.dwSize = sizeof entry;
+            for (BOOL more = Thread32First(snapshot, &entry); more && held.size() < 256;
+                 more = Thread32Next(snapshot, &entry)) {
+                if (entry.th32OwnerProcessID != GetCurrentProcessId() ||
+                    entry.th32ThreadID == GetCurrentThreadId())
+                    continue;
+                const HANDLE t = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID);
+                if (t)
+                    held.push_back(t);
+            }
+            CloseHandle(snapshot);
+            for (HANDLE t : held) SuspendThread(t);
+            Sleep(stillMs_);
+            for (HANDLE t : held) ResumeThread(t);
+            for (HANDLE t : held) CloseHandle(t);
+            ++count_;
+        }
+    }
+    const DWORD stillMs_;
+    const DWORD everyMs_;
+    HANDLE thread_ = nullptr;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> count_{0};
+};
+
+// A program that stands still for over a second now and then reads, when it
+// runs again, all that arrived meanwhile at once, more than one receive
+// takes: it counts in the seconds it crossed, not in those it was read. Its
+// upload leaves the line idle meanwhile, and the count after the stall is
+// spread over the whole time since the one before, idle and busy alike: the
+// seconds beside a stall read lower than the server's, so the least share is
+// lower here.
+TEST(MeasureRunPacedStalledProgram, ReadsWhatCrossedAndNoMore) {
+    ProcessStalls stalls(1300, 7000);
+    ExpectPacedLineRead(1, 5000, 0.0, 0.9);
+    printf("the program stood still %d times\n", stalls.count());
 }
 
 // The program's end stops a run in either phase, whatever its server does:
