@@ -367,16 +367,19 @@ private:
     }
 
     // A download counts what it received once the receives after it show
-    // when that came. A receive that had to wait (ReceiveWaitedMs) was called
-    // when all read before it had arrived, so that is counted up to its call;
-    // what a receive returns sooner was waiting already and is counted with
-    // what follows. A thread that stood still (a busy machine) reads what
-    // came meanwhile at once, in as many receives as it takes: all of it
-    // counts in the seconds it crossed, not in the moment it was read. A line
-    // faster than the reader never lets a receive wait, so the count comes at
-    // least every DrainCountMs.
+    // when that came. A receive called with nothing waiting (the system
+    // tells; where it cannot, one that took ReceiveWaitedMs) was called when
+    // all read before it had arrived, so that is counted up to its call;
+    // what a receive finds waiting is counted with what follows. A thread
+    // that stood still (a busy machine) reads what came meanwhile in as many
+    // receives as it takes, each finding more waiting, however slowly it
+    // runs: all of it counts in the seconds it crossed, not in the moment it
+    // was read. A line faster than the reader always leaves something
+    // waiting, so the count comes at least every DrainCountMs.
     bool ReceiveOnce() {
         const DWORD called = timeGetTime();
+        u_long waiting = 0;
+        const bool toldWaiting = ioctlsocket(s_, FIONREAD, &waiting) == 0;
         const int received = recv(s_, receiveBuffer_, ReceiveBufferBytes, 0);
         if (received < 1) {
             NoteEnd(received);
@@ -386,7 +389,7 @@ private:
         if (status_.Status() == StatusPending && !HoldUntilStatus(received, &counted))
             return false;
         const DWORD now = timeGetTime();
-        if (now - called >= static_cast<DWORD>(ReceiveWaitedMs)) {
+        if (toldWaiting ? waiting == 0 : now - called >= static_cast<DWORD>(ReceiveWaitedMs)) {
             CountReceived(called);
             receivingSince_ = now;
         }

@@ -34,13 +34,12 @@ constexpr int DefaultPhaseSeconds = 15;
 constexpr int MaxPhaseSeconds = 60;
 constexpr int ConnectionTimeoutMs = 5000;
 constexpr int ReceiveBufferBytes = 524288;
-// A download's receive that returns sooner than this after its call took
-// bytes that were waiting already (a ms clock ticks within a quick one, and a
-// thread draining a backlog on a busy machine is not always quick). Such
-// receives go uncounted for DrainCountMs at the most: a backlog is read in
-// far less, and each second's live rate is read that much short of it.
+// Where the system cannot tell what waits on a download's socket, a receive
+// that returns sooner than this after its call took bytes that were waiting
+// already. Receives that find bytes waiting go uncounted for DrainCountMs at
+// the most: a backlog is read in far less.
 constexpr int ReceiveWaitedMs = 10;
-constexpr int DrainCountMs = 20;
+constexpr int DrainCountMs = 100;
 // One send call of an upload: this many zero bytes, again and again.
 constexpr int UploadSendBytes = 65536;
 // The send buffer a download asks for (it only sends its request).
