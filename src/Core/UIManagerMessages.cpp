@@ -25,6 +25,9 @@ namespace {
 // Hover time of the mouse tracking while there is no tooltip window.
 const DWORD kDefaultHoverTime = 400;
 
+// The move a leave sends itself, at (-1, -1), to end every hover.
+const LPARAM kPointerLeft = static_cast<LPARAM>(-1);
+
 // Keyboard events carry the last mouse position and no sender.
 TUIEvent MakeKeyEvent(int kind, WPARAM wParam, POINT lastMousePos) {
     TUIEvent event = MakeEvent(kind, nullptr, lastMousePos);
@@ -214,7 +217,7 @@ bool CManagerUI::HandleMessageCases(UINT uMsg, WPARAM wParam, LPARAM lParam, LRE
                                reinterpret_cast<LPARAM>(&m_toolTip));
             if (m_mouseTracking) {
                 // The point (-1, -1) lies in no control: every hover ends.
-                ::SendMessageA(m_hWndHost, WM_MOUSEMOVE, 0, static_cast<LPARAM>(-1));
+                ::SendMessageA(m_hWndHost, WM_MOUSEMOVE, 0, kPointerLeft);
                 if (alive.Dead())
                     return true;
             }
@@ -431,7 +434,10 @@ CManagerUI::Fate CManagerUI::OnMouseMove(LPARAM lParam) {
             return ManagerGone;
         m_hover = found.Get();
     }
-    CControlUI* target = m_click ? m_click : found.Get();
+    // A press held keeps its control, which follows the pointer's real
+    // moves only: the leave's point is no place the pointer went, and a
+    // dragged thumb or divider sent there would jump to the window's edge.
+    CControlUI* target = m_click ? (lParam == kPointerLeft ? nullptr : m_click) : found.Get();
     if (target) {
         TUIEvent event = MakeEvent(EventMouseMove, target, pt);
         if (Deliver(target, event) == ManagerGone)

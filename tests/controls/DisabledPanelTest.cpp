@@ -286,3 +286,45 @@ TEST(DisabledPanel, APressInsideADisabledContainerDoesNothing) {
         EXPECT_NE(c.look(w), before) << "enabled again, a press does nothing";
     }
 }
+
+// The pointer leaving the window while a press is held (the system's leave,
+// which ends every hover) does not move what the press drags: a thumb stays
+// where the pointer took it, a divider at the width the pointer gave it.
+TEST(PressHeld, ALeaveMidDragLeavesWhatItDragsWhereThePointerWent) {
+    struct Drag {
+        const char* what;
+        std::function<POINT(Window&)> from;
+        int by;  // pixels along the drag, down or right
+        bool down;
+        std::function<int(Window&)> read;
+    };
+    const Drag drags[] = {
+        {"the scroll bar's thumb", [](Window& w) { return Centre(w.Bar()->GetThumbRect()); }, 30,
+         true, [](Window& w) { return static_cast<int>(w.box->GetScrollPos().cy); }},
+        {"the header's divider",
+         [](Window& w) { return POINT{98, Centre(w.columns[0]->GetPos()).y}; }, 40, false,
+         [](Window& w) { return w.columns[0]->GetWidth(); }},
+    };
+    for (const Drag& d : drags) {
+        SCOPED_TRACE(d.what);
+        Window w;
+        const int before = d.read(w);
+        const POINT from = d.from(w);
+        const POINT to = d.down ? POINT{from.x, from.y + d.by} : POINT{from.x + d.by, from.y};
+        w.Mouse(WM_MOUSEMOVE, from);
+        w.Mouse(WM_LBUTTONDOWN, from, MK_LBUTTON);
+        w.Mouse(WM_MOUSEMOVE, to, MK_LBUTTON);
+        // A thumb's position follows at the bar's timer ticks.
+        winharness::PumpUntil([&] { return d.read(w) != before; }, 3000);
+        const int dragged = d.read(w);
+        ASSERT_NE(dragged, before) << "the drag took";
+
+        ::SendMessageA(w.host.Hwnd(), WM_MOUSELEAVE, 0, 0);
+        w.Settle();
+        RunLoop(300);
+        EXPECT_EQ(d.read(w), dragged) << "after the leave, the press still held";
+        w.Mouse(WM_LBUTTONUP, to);
+        w.Settle();
+        EXPECT_EQ(d.read(w), dragged) << "released where the pointer went";
+    }
+}
