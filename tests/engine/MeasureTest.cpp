@@ -578,11 +578,11 @@ TEST(MeasureRunPacedStalledProgram, ReadsWhatCrossedAndNoMore) {
 // the bytes that crossed meanwhile count over the stillness, not in the
 // moments after it, when the sending thread fills its buffer again (that
 // read 1.3 % above the server). Their period is no divisor of a second, so
-// they fall across the seconds' boundaries in turn. What a buffer of the
-// same size holds when it is seen full differs after a stillness, by how the
-// system books what it holds, so the count by its size stays unsure of a
-// little: up to 0.6 % above the server here, where a line's count is held to
-// 0.3 %; the one below it is the line left idle.
+// they fall across the seconds' boundaries in turn. Even with no count at a
+// buffer not seen full, the count by the buffer's size read up to 0.6 %
+// above the server here (what a buffer seen full holds seems not quite the
+// same after it was drained), where a line's count is held to 0.3 %; the
+// bound below is the line left idle.
 TEST(MeasureRunPacedBriefStalls, ReadsWhatCrossedAndNoMore) {
     ProcessStalls stalls(150, 1700);
     ExpectPacedLineRead(1, 5000, 0.0, 0.9, 1.008);
