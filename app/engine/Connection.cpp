@@ -140,13 +140,6 @@ struct TransferPlan {
 // since the one before (CountCrossed). A count's time is when the buffer was
 // seen full, not when the count was made: a thread that stood still between
 // the two would otherwise put what crossed meanwhile into a later second.
-// A count at a buffer not seen full is sure of less than crossed, and the
-// first send of a thread that stood still makes one, the buffer drained by
-// the line meanwhile: what the next full count adds beyond it crossed since
-// the last full count, and is spread from there, not over the moments the
-// thread took to fill the buffer again (on a busy machine that put a
-// stillness's bytes into the second after it, and the best ten seconds read
-// 1.3 % above what the server read).
 class CrossedCount {
 public:
     CrossedCount(SOCKET s, const TransferPlan& plan, PhaseBlock* phase, int i)
@@ -186,7 +179,7 @@ public:
         sent_ += static_cast<uint64_t>(bytes);
         if (!acknowledgedKnown_ && !full && at - lastLook_ < UnfilledCountMs)
             return;
-        Update(at, full);
+        Update(at);
         if (!acknowledgedKnown_ && mayHold_ < mayHoldAtMost_ &&
             counted_ >= static_cast<uint64_t>(mayHold_)) {
             mayHold_ = mayHold_ > mayHoldAtMost_ / 2 ? mayHoldAtMost_ : mayHold_ * 2;
@@ -196,10 +189,10 @@ public:
 
     // The connection is over: the last word on what crossed, while the
     // system still knows it.
-    void Ended() { Update(timeGetTime(), false); }
+    void Ended() { Update(timeGetTime()); }
 
 private:
-    void Update(DWORD now, bool full) {
+    void Update(DWORD now) {
         lastLook_ = now;
         uint64_t crossed = 0;
         if (acknowledgedKnown_) {
@@ -211,12 +204,9 @@ private:
         }
         if (crossed <= counted_)
             return;
-        const bool sure = full || acknowledgedKnown_;
-        phase_->CountCrossed(index_, crossed - counted_, sure ? sureAt_ : countedAt_, now);
+        phase_->CountCrossed(index_, crossed - counted_, countedAt_, now);
         counted_ = crossed;
         countedAt_ = now;
-        if (sure)
-            sureAt_ = now;
     }
 
     SOCKET socket_;
@@ -229,7 +219,6 @@ private:
     uint64_t counted_ = 0;
     DWORD lastLook_ = timeGetTime();
     DWORD countedAt_ = lastLook_;  // what crossed before this is counted
-    DWORD sureAt_ = lastLook_;     // the last count that was sure of all
 };
 
 // Whether a receive or send that returned result (below 1) was ended by the
