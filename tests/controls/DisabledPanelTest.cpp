@@ -294,15 +294,14 @@ TEST(PressHeld, ALeaveMidDragLeavesWhatItDragsWhereThePointerWent) {
     struct Drag {
         const char* what;
         std::function<POINT(Window&)> from;
-        int by;  // pixels along the drag, down or right
-        bool down;
+        POINT by;  // how far the pointer goes
         std::function<int(Window&)> read;
     };
     const Drag drags[] = {
-        {"the scroll bar's thumb", [](Window& w) { return Centre(w.Bar()->GetThumbRect()); }, 30,
-         true, [](Window& w) { return static_cast<int>(w.box->GetScrollPos().cy); }},
+        {"the scroll bar's thumb", [](Window& w) { return Centre(w.Bar()->GetThumbRect()); },
+         {0, 30}, [](Window& w) { return static_cast<int>(w.box->GetScrollPos().cy); }},
         {"the header's divider",
-         [](Window& w) { return POINT{98, Centre(w.columns[0]->GetPos()).y}; }, 40, false,
+         [](Window& w) { return POINT{98, Centre(w.columns[0]->GetPos()).y}; }, {40, 0},
          [](Window& w) { return w.columns[0]->GetWidth(); }},
     };
     for (const Drag& d : drags) {
@@ -310,7 +309,7 @@ TEST(PressHeld, ALeaveMidDragLeavesWhatItDragsWhereThePointerWent) {
         Window w;
         const int before = d.read(w);
         const POINT from = d.from(w);
-        const POINT to = d.down ? POINT{from.x, from.y + d.by} : POINT{from.x + d.by, from.y};
+        const POINT to = {from.x + d.by.x, from.y + d.by.y};
         w.Mouse(WM_MOUSEMOVE, from);
         w.Mouse(WM_LBUTTONDOWN, from, MK_LBUTTON);
         w.Mouse(WM_MOUSEMOVE, to, MK_LBUTTON);
