@@ -140,6 +140,14 @@ struct TransferPlan {
 // since the one before (CountCrossed). A count's time is when the buffer was
 // seen full, not when the count was made: a thread that stood still between
 // the two would otherwise put what crossed meanwhile into a later second.
+// A count at a buffer not seen full is sure of less than crossed: what the
+// next full count adds beyond it is spread from it, so it is made only after
+// the thread has sent for UnfilledCountMs without filling the buffer, its
+// pauses (PauseMs) left out. A thread back from a pause finds its buffer
+// drained by the line meanwhile; counted then, the bytes that drained it
+// would land in the moments the thread takes to fill it again (a program
+// held still 150 ms every 1.7 s read 1.3 % above what its server read),
+// where the next full count spreads them over the pause.
 class CrossedCount {
 public:
     CrossedCount(SOCKET s, const TransferPlan& plan, PhaseBlock* phase, int i)
@@ -177,7 +185,10 @@ public:
     // hold all it could at the moment `at`.
     void Sent(int bytes, bool full, DWORD at) {
         sent_ += static_cast<uint64_t>(bytes);
-        if (!acknowledgedKnown_ && !full && at - lastLook_ < UnfilledCountMs)
+        if (at - lastCall_ >= static_cast<DWORD>(PauseMs))
+            unfilledSince_ += at - lastCall_;
+        lastCall_ = at;
+        if (!acknowledgedKnown_ && !full && at - unfilledSince_ < UnfilledCountMs)
             return;
         Update(at);
         if (!acknowledgedKnown_ && mayHold_ < mayHoldAtMost_ &&
@@ -193,7 +204,7 @@ public:
 
 private:
     void Update(DWORD now) {
-        lastLook_ = now;
+        unfilledSince_ = now;
         uint64_t crossed = 0;
         if (acknowledgedKnown_) {
             if (!AcknowledgedBytes(socket_, &crossed))
@@ -217,8 +228,11 @@ private:
     int mayHold_;
     uint64_t sent_;
     uint64_t counted_ = 0;
-    DWORD lastLook_ = timeGetTime();
-    DWORD countedAt_ = lastLook_;  // what crossed before this is counted
+    // Since the last look at the buffer, pauses left out: the thread has
+    // sent without filling it from then.
+    DWORD unfilledSince_ = timeGetTime();
+    DWORD countedAt_ = unfilledSince_;  // what crossed before this is counted
+    DWORD lastCall_ = unfilledSince_;
 };
 
 // Whether a receive or send that returned result (below 1) was ended by the
@@ -375,9 +389,17 @@ private:
     // receives as it takes, each finding more waiting, however slowly it
     // runs: all of it counts in the seconds it crossed, not in the moment it
     // was read. A line faster than the reader always leaves something
-    // waiting, so the count comes at least every DrainCountMs.
+    // waiting, so the count comes at least every DrainCountMs of receiving,
+    // pauses (PauseMs) left out: what the first receive after one finds
+    // crossed during it. What still waits at such a count arrived before it
+    // too, and counts with it: a drain that a busy machine stretched past
+    // the count would otherwise put the rest of a backlog into the moments
+    // it was read (a program held still 1.3 s read its download up to
+    // 0.5 % above what its server sent).
     bool ReceiveOnce() {
         const DWORD called = timeGetTime();
+        if (called - lastReturn_ >= static_cast<DWORD>(PauseMs))
+            receivingSince_ += called - lastReturn_;
         u_long waiting = 0;
         const bool toldWaiting = ioctlsocket(s_, FIONREAD, &waiting) == 0;
         const int received = recv(s_, receiveBuffer_, ReceiveBufferBytes, 0);
@@ -388,15 +410,56 @@ private:
         uint64_t counted = static_cast<uint64_t>(received);
         if (status_.Status() == StatusPending && !HoldUntilStatus(received, &counted))
             return false;
+        const uint64_t paid = counted < prepaid_ ? counted : prepaid_;
+        prepaid_ -= paid;
+        counted -= paid;
         const DWORD now = timeGetTime();
+        lastReturn_ = now;
         if (toldWaiting ? waiting == 0 : now - called >= static_cast<DWORD>(ReceiveWaitedMs)) {
             CountReceived(called);
             receivingSince_ = now;
+            if (toldWaiting)
+                counted = CountHeldBack(counted, called, now);
         }
+        if (payload_ == 0)
+            payloadSince_ = called;
+        payload_ += counted;
         received_ += counted;
-        if (now - receivingSince_ >= static_cast<DWORD>(DrainCountMs))
-            CountReceived(now);
+        if (now - receivingSince_ >= static_cast<DWORD>(DrainCountMs)) {
+            u_long still = 0;
+            if (status_.Status() != StatusPending && ioctlsocket(s_, FIONREAD, &still) == 0) {
+                received_ += still;
+                prepaid_ += still;
+            }
+            lastReturn_ = timeGetTime();
+            CountReceived(lastReturn_);
+        }
         return true;
+    }
+
+    // A receive called with nothing waiting takes what arrives after its
+    // call, but a hole in the stream (a segment lost and sent again) holds
+    // back all that arrives behind it until the segment comes, and then
+    // hands it over at once. Beyond what the line could have carried while
+    // the receive waited (twice the connection's rate since its first byte,
+    // and MinHeldBackBytes more), what it took crossed before its call: that
+    // is counted over the time the connection's rate takes to carry it, up
+    // to the call, not in the moment it was read (a fill at a second's end
+    // read that second 5 % above the line). Returns what is left to count
+    // with what follows.
+    uint64_t CountHeldBack(uint64_t counted, DWORD called, DWORD now) {
+        const DWORD known = called - payloadSince_;
+        if (payload_ == 0 || known == 0)
+            return counted;
+        const double perMs = static_cast<double>(payload_) / known;
+        const double waited = static_cast<double>(now - called);
+        if (static_cast<double>(counted) <= 2.0 * perMs * waited + MinHeldBackBytes)
+            return counted;
+        const uint64_t held = counted - static_cast<uint64_t>(perMs * waited);
+        const double carryMs = static_cast<double>(held) / perMs;
+        const DWORD from = carryMs < known ? called - static_cast<DWORD>(carryMs) : payloadSince_;
+        phase_->CountCrossed(index_, held, from, called);
+        return counted - held;
     }
 
     // Counts what was received and not yet counted, as having arrived since
@@ -469,10 +532,17 @@ private:
     bool endedByServer_ = false;
     const DWORD start_;
     // A download's bytes received and not yet counted, the time up to which
-    // it has counted, and when its receives began to return at once.
+    // it has counted, when its receives began to return at once (pauses left
+    // out), and when its last receive returned.
     uint64_t received_ = 0;
+    // Bytes a count took while they still waited, not yet read.
+    uint64_t prepaid_ = 0;
+    // The payload counted so far, and when its first byte came.
+    uint64_t payload_ = 0;
+    DWORD payloadSince_ = start_;
     DWORD countedUntil_ = start_;
     DWORD receivingSince_ = start_;
+    DWORD lastReturn_ = start_;
     DWORD lastPoll_;
     const DWORD limit_;
 };

@@ -40,6 +40,14 @@ constexpr int ReceiveBufferBytes = 524288;
 // the most: a backlog is read in far less.
 constexpr int ReceiveWaitedMs = 10;
 constexpr int DrainCountMs = 100;
+// What a receive may take beyond what its connection's rate carries while it
+// waits, before the rest counts as held back by a hole in the stream.
+constexpr int MinHeldBackBytes = 65536;
+// A connection's thread that made no call on its socket for this long after
+// the last one returned (a busy machine held it still, or an upload waited
+// for room) has paused: the pause is left out of the time it has received or
+// sent since its last count, after which it counts what it is not sure of.
+constexpr int PauseMs = 50;
 // One send call of an upload: this many zero bytes, again and again.
 constexpr int UploadSendBytes = 65536;
 // The send buffer a download asks for (it only sends its request).
@@ -75,7 +83,7 @@ constexpr int UploadDeclaredLength = 1073741824;
 constexpr int AnswerPollMs = 250;
 // Where an upload counts by the size of its send buffer, it counts when the
 // buffer is full (then what it was handed less what it holds is what
-// crossed), and at least this often when the buffer never fills.
+// crossed), and when it has sent this long without filling the buffer.
 constexpr int UnfilledCountMs = 100;
 // There, each send is at most this share of what the buffer may hold (and
 // no smaller than the least below), so that the count taken when a send
