@@ -101,6 +101,14 @@ void SetSendBufferHolding(SOCKET s, int holdBytes) {
     SetIntOption(s, SO_SNDBUF, HostDoublesSendBuffers() ? holdBytes / 2 : holdBytes);
 }
 
+// A thread that made no call on its socket for PauseMs after its last one
+// (lastCall) has paused: the pause is left out of the time its count's
+// clock (since) has run by `at`.
+void LeaveOutPause(DWORD* since, DWORD lastCall, DWORD at) {
+    if (at - lastCall >= static_cast<DWORD>(PauseMs))
+        *since += at - lastCall;
+}
+
 // How one connection moves its bytes. A download receives and counts from
 // its first byte. An upload sends callBytes at a time into a send buffer
 // that ends at boundBytes (see CrossedCount).
@@ -185,8 +193,7 @@ public:
     // hold all it could at the moment `at`.
     void Sent(int bytes, bool full, DWORD at) {
         sent_ += static_cast<uint64_t>(bytes);
-        if (at - lastCall_ >= static_cast<DWORD>(PauseMs))
-            unfilledSince_ += at - lastCall_;
+        LeaveOutPause(&unfilledSince_, lastCall_, at);
         lastCall_ = at;
         if (!acknowledgedKnown_ && !full && at - unfilledSince_ < UnfilledCountMs)
             return;
@@ -398,8 +405,7 @@ private:
     // 0.5 % above what its server sent).
     bool ReceiveOnce() {
         const DWORD called = timeGetTime();
-        if (called - lastReturn_ >= static_cast<DWORD>(PauseMs))
-            receivingSince_ += called - lastReturn_;
+        LeaveOutPause(&receivingSince_, lastReturn_, called);
         u_long waiting = 0;
         const bool toldWaiting = ioctlsocket(s_, FIONREAD, &waiting) == 0;
         const int received = recv(s_, receiveBuffer_, ReceiveBufferBytes, 0);
